@@ -1,0 +1,112 @@
+// Command-line administration: create or upgrade a database, set the first
+// administrator's password, load the demo company, generate benchmark data.
+#include "app/startup.h"
+#include "data/database.h"
+#include "db/schema.h"
+#include "maintenance/demodata.h"
+#include "security/password.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QFile>
+#include <QTextStream>
+#include <cstdio>
+
+using namespace hl;
+
+static QString readPassword(const QString& source)
+{
+    QFile f;
+    if (source == QLatin1String("-")) {
+        if (!f.open(stdin, QIODevice::ReadOnly))
+            return {};
+    } else {
+        f.setFileName(source);
+        if (!f.open(QIODevice::ReadOnly))
+            return {};
+    }
+    return QString::fromUtf8(f.readLine()).trimmed();
+}
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("hanlin"));
+    QCoreApplication::setOrganizationName(QStringLiteral("hanlin"));
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+
+    QCommandLineParser cli;
+    cli.setApplicationDescription(QStringLiteral(
+        "Creates or upgrades a Hanlin database. The PostgreSQL password comes from ~/.pgpass or a libpq service."));
+    cli.addHelpOption();
+    const QCommandLineOption sqlite(QStringLiteral("sqlite"), QStringLiteral("SQLite database file."), QStringLiteral("file"));
+    const QCommandLineOption host(QStringLiteral("pg-host"), QStringLiteral("PostgreSQL host or socket directory."), QStringLiteral("host"));
+    const QCommandLineOption port(QStringLiteral("pg-port"), QStringLiteral("PostgreSQL port."), QStringLiteral("port"));
+    const QCommandLineOption dbname(QStringLiteral("pg-db"), QStringLiteral("PostgreSQL database."), QStringLiteral("name"));
+    const QCommandLineOption user(QStringLiteral("pg-user"), QStringLiteral("PostgreSQL user."), QStringLiteral("user"));
+    const QCommandLineOption service(QStringLiteral("pg-service"), QStringLiteral("libpq service name."), QStringLiteral("name"));
+    const QCommandLineOption password(QStringLiteral("admin-password-file"),
+                                      QStringLiteral("Set the first administrator's password, read from the first line of "
+                                                     "this file (- for standard input). HANLIN_ADMIN_PASSWORD works too."),
+                                      QStringLiteral("file"));
+    const QCommandLineOption demo(QStringLiteral("demo"), QStringLiteral("Load the demo company (new database only)."));
+    const QCommandLineOption generate(QStringLiteral("generate"), QStringLiteral("Add synthetic benchmark data at this scale factor."),
+                                      QStringLiteral("factor"));
+    cli.addOptions({sqlite, host, port, dbname, user, service, password, demo, generate});
+    cli.process(app);
+
+    ConnectionSettings s;
+    if (cli.isSet(dbname) || cli.isSet(service)) {
+        s.engine = Engine::PostgreSQL;
+        s.host = cli.value(host);
+        s.port = cli.value(port).toInt();
+        s.database = cli.value(dbname);
+        s.user = cli.value(user);
+        s.service = cli.value(service);
+    } else if (cli.isSet(sqlite)) {
+        s.sqlitePath = cli.value(sqlite);
+    } else {
+        err << "hanlin-admin: name a database with --sqlite FILE or --pg-db NAME (see --help)\n";
+        return 2;
+    }
+
+    StartupResult start = OpenCompanyDatabase(s, false);
+    if (!start.db) {
+        err << QStringLiteral("连接失败: ") << start.error << '\n';
+        return 1;
+    }
+    Database& db = *start.db;
+    try {
+        if (start.schema.created)
+            out << "created schema version " << start.schema.toVersion << " (" << db.tableNames().size() << " tables)\n";
+        else if (start.schema.fromVersion != start.schema.toVersion)
+            out << "upgraded schema " << start.schema.fromVersion << " -> " << start.schema.toVersion << '\n';
+        else
+            out << "schema version " << start.schema.toVersion << " is current\n";
+
+        QString pw = qEnvironmentVariable("HANLIN_ADMIN_PASSWORD");
+        if (cli.isSet(password))
+            pw = readPassword(cli.value(password));
+        if (cli.isSet(password) || !pw.isEmpty()) {
+            SetFirstAdministrator(db, pw);
+            out << "first administrator password set\n";
+        }
+        if (cli.isSet(demo)) {
+            if (!start.schema.created && db.queryInt(QStringLiteral("SELECT COUNT(*) FROM JC_WPINFO")) > 0) {
+                err << "hanlin-admin: the database already holds items; demo data goes into a new database only\n";
+                return 1;
+            }
+            LoadDemoCompany(db);
+            out << "demo company loaded\n";
+        }
+        if (cli.isSet(generate)) {
+            const SyntheticResult r = GenerateSyntheticData(db, SyntheticScale::byFactor(cli.value(generate).toDouble()));
+            out << "generated " << r.items << " items, " << r.documents << " documents, " << r.lines << " lines\n";
+        }
+    } catch (const Error& e) {
+        err << e.text() << '\n';
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,30 @@
+#pragma once
+#include "data/database.h"
+
+#include <QStringList>
+#include <QVariantList>
+
+namespace hl {
+
+// Inserts many rows with multi-row statements (bound values), for seeding
+// and generated data. Call flush() (or let it go out of scope) at the end.
+class BulkInsert {
+public:
+    BulkInsert(Database& db, const QString& table, const QStringList& columns, int rowsPerStatement = 200);
+    ~BulkInsert();
+    void add(const QVariantList& row);
+    void flush();
+    qint64 count() const { return total_; }
+
+private:
+    Database& db_;
+    QString head_;
+    QString rowMarks_;
+    int columns_;
+    int perStatement_;
+    int pending_ = 0;
+    qint64 total_ = 0;
+    QVariantList binds_;
+};
+
+}  // namespace hl

@@ -1,0 +1,252 @@
+#include "data/database.h"
+
+#include <QAtomicInt>
+#include <QDir>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QSqlError>
+#include <QSqlRecord>
+#include <QThread>
+
+namespace hl {
+
+namespace {
+QAtomicInt connectionCounter;
+}
+
+Rows::Rows(Rows&& other) noexcept : db_(other.db_), sql_(std::move(other.sql_)), q_(other.q_)
+{
+    other.q_ = nullptr;
+}
+
+Rows::~Rows()
+{
+    if (q_)
+        db_->giveBack(sql_, q_);
+}
+
+int Rows::columnCount() const { return q_->record().count(); }
+QString Rows::columnName(int i) const { return q_->record().fieldName(i); }
+
+Database::Database(const ConnectionSettings& settings)
+    : settings_(settings), dialect_(Dialect::create(settings.engine)),
+      name_(QStringLiteral("hanlin-%1").arg(connectionCounter.fetchAndAddRelaxed(1)))
+{
+}
+
+Database::~Database() { close(); }
+
+QSqlDatabase Database::handle() const { return QSqlDatabase::database(name_, false); }
+
+bool Database::open(QString* why)
+{
+    close();
+    QSqlDatabase db = QSqlDatabase::addDatabase(dialect_->driverName(), name_);
+    if (engine() == Engine::SQLite) {
+        QDir().mkpath(QFileInfo(settings_.sqlitePath).absolutePath());
+        db.setDatabaseName(settings_.sqlitePath);
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=60000"));
+    } else {
+        if (!settings_.host.isEmpty())
+            db.setHostName(settings_.host);
+        if (settings_.port)
+            db.setPort(settings_.port);
+        db.setDatabaseName(settings_.database);
+        if (!settings_.user.isEmpty())
+            db.setUserName(settings_.user);
+        QString opts = settings_.options;
+        if (!settings_.service.isEmpty())
+            opts = QStringLiteral("service=") + settings_.service + (opts.isEmpty() ? QString() : QStringLiteral(";") + opts);
+        db.setConnectOptions(opts);
+    }
+    if (!db.open()) {
+        if (why)
+            *why = db.lastError().text().trimmed();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(name_);
+        return false;
+    }
+    try {
+        if (engine() == Engine::SQLite) {
+            execRaw(QStringLiteral("PRAGMA journal_mode=WAL"));
+            execRaw(QStringLiteral("PRAGMA synchronous=NORMAL"));
+        } else {
+            execRaw(QStringLiteral("SET client_min_messages TO warning"));
+            execRaw(QStringLiteral("SET datestyle TO ISO"));
+        }
+    } catch (const Error& e) {
+        if (why)
+            *why = e.message();
+        close();
+        return false;
+    }
+    return true;
+}
+
+void Database::close()
+{
+    for (auto& list : idle_)
+        for (QSqlQuery* q : list)
+            delete q;
+    idle_.clear();
+    if (QSqlDatabase::contains(name_)) {
+        {
+            QSqlDatabase db = QSqlDatabase::database(name_, false);
+            if (db.isOpen())
+                db.close();
+        }
+        QSqlDatabase::removeDatabase(name_);
+    }
+    txDepth_ = 0;
+}
+
+bool Database::isOpen() const { return QSqlDatabase::contains(name_) && handle().isOpen(); }
+
+void Database::fail(const QSqlError& e, const QString& sql)
+{
+    QString server = e.databaseText().trimmed();
+    if (server.isEmpty())
+        server = e.text().trimmed();
+    throw DbError(server + QLatin1Char(' ') + sql, dialect_->isTransient(e));
+}
+
+Rows Database::exec(const QString& sql, const QVariantList& values)
+{
+    QSqlQuery* q = nullptr;
+    auto it = idle_.find(sql);
+    if (it != idle_.end() && !it->empty()) {
+        q = it->back();
+        it->pop_back();
+    } else {
+        q = new QSqlQuery(handle());
+        q->setForwardOnly(true);
+        if (!q->prepare(sql)) {
+            QSqlError e = q->lastError();
+            delete q;
+            fail(e, sql);
+        }
+    }
+    for (int i = 0; i < values.size(); ++i)
+        q->bindValue(i, values.at(i));
+    if (!q->exec()) {
+        QSqlError e = q->lastError();
+        delete q;
+        fail(e, sql);
+    }
+    return Rows(this, sql, q);
+}
+
+void Database::giveBack(const QString& sql, QSqlQuery* q)
+{
+    q->finish();
+    auto& list = idle_[sql];
+    if (list.size() < 4)
+        list.push_back(q);
+    else
+        delete q;
+}
+
+void Database::execRaw(const QString& sql)
+{
+    QSqlQuery q(handle());
+    if (!q.exec(sql))
+        fail(q.lastError(), sql);
+}
+
+QVariant Database::scalar(const QString& sql, const QVariantList& values)
+{
+    Rows r = exec(sql, values);
+    return r.next() ? r.value(0) : QVariant();
+}
+
+qint64 Database::queryInt(const QString& sql, const QVariantList& values)
+{
+    return scalar(sql, values).toLongLong();
+}
+
+double Database::queryDouble(const QString& sql, const QVariantList& values)
+{
+    return scalar(sql, values).toDouble();
+}
+
+QDate Database::serverDate()
+{
+    const QVariant v = scalar(QStringLiteral("SELECT ") + dialect_->currentDate());
+    return v.typeId() == QMetaType::QDate ? v.toDate() : QDate::fromString(v.toString().left(10), Qt::ISODate);
+}
+
+void Database::begin()
+{
+    if (txDepth_++ > 0)
+        return;
+    rollbackOnly_ = false;
+    try {
+        execRaw(dialect_->beginStatement());
+    } catch (...) {
+        txDepth_ = 0;
+        throw;
+    }
+}
+
+void Database::commit()
+{
+    if (txDepth_ <= 0)
+        return;
+    if (--txDepth_ > 0)
+        return;
+    if (rollbackOnly_) {
+        execRaw(QStringLiteral("ROLLBACK"));
+        throw Error(QStringLiteral("事务已回滚"));
+    }
+    try {
+        execRaw(QStringLiteral("COMMIT"));
+    } catch (...) {
+        QSqlQuery q(handle());
+        q.exec(QStringLiteral("ROLLBACK"));
+        throw;
+    }
+}
+
+void Database::rollback()
+{
+    if (txDepth_ <= 0)
+        return;
+    if (--txDepth_ > 0) {
+        rollbackOnly_ = true;  // an inner part failed: the whole action must not commit
+        return;
+    }
+    QSqlQuery q(handle());
+    q.exec(QStringLiteral("ROLLBACK"));
+}
+
+void Database::pauseBeforeRetry(int attempt)
+{
+    const int base = 20 * attempt;
+    QThread::msleep(base + QRandomGenerator::global()->bounded(base));
+}
+
+QStringList Database::tableNames() const { return handle().tables(QSql::Tables); }
+
+bool Database::isEmptyValue(const QVariant& v)
+{
+    return !v.isValid() || v.isNull() || v.toString().trimmed().isEmpty();
+}
+
+Transaction::Transaction(Database& db) : db_(db), owner_(true)
+{
+    db_.begin();
+}
+
+Transaction::~Transaction()
+{
+    if (!done_)
+        db_.rollback();
+}
+
+void Transaction::commit()
+{
+    done_ = true;
+    db_.commit();
+}
+
+}  // namespace hl

@@ -1,0 +1,148 @@
+#pragma once
+// One connection to the company database, with the SQL dialect it speaks.
+// Every statement takes its values as bound parameters.
+
+#include "data/connectionsettings.h"
+#include "data/dialect.h"
+#include "data/error.h"
+
+#include <QDate>
+#include <QHash>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QVariant>
+#include <QVariantList>
+#include <memory>
+#include <vector>
+
+namespace hl {
+
+class Database;
+
+// The result rows of one statement. Hands its prepared statement back to the
+// connection's cache when it goes out of scope.
+class Rows {
+public:
+    Rows(Rows&& other) noexcept;
+    Rows& operator=(Rows&&) = delete;
+    Rows(const Rows&) = delete;
+    ~Rows();
+
+    bool next() { return q_->next(); }
+    QVariant value(int i) const { return q_->value(i); }
+    QVariant value(const QString& name) const { return q_->value(name); }
+    int columnCount() const;
+    QString columnName(int i) const;
+    int numRowsAffected() const { return q_->numRowsAffected(); }
+    QSqlQuery& query() { return *q_; }
+
+private:
+    friend class Database;
+    Rows(Database* db, QString sql, QSqlQuery* q) : db_(db), sql_(std::move(sql)), q_(q) {}
+    Database* db_;
+    QString sql_;
+    QSqlQuery* q_;
+};
+
+class Database {
+public:
+    explicit Database(const ConnectionSettings& settings);
+    ~Database();
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+
+    // Connects; on failure returns false and sets *why to the driver's reason.
+    bool open(QString* why = nullptr);
+    void close();
+    bool isOpen() const;
+
+    const ConnectionSettings& settings() const { return settings_; }
+    const Dialect& dialect() const { return *dialect_; }
+    Engine engine() const { return dialect_->engine(); }
+    QSqlDatabase handle() const;
+
+    // Runs a statement with positional '?' values. Errors raise DbError with
+    // "错误:" + server message + " " + statement.
+    Rows exec(const QString& sql, const QVariantList& values = {});
+    // Runs a statement without parameters and without caching (DDL, scripts).
+    void execRaw(const QString& sql);
+    // First column of the first row; invalid QVariant when there is no row.
+    QVariant scalar(const QString& sql, const QVariantList& values = {});
+    // First column of the first row as integer, 0 without a row (QueryInt).
+    qint64 queryInt(const QString& sql, const QVariantList& values = {});
+    double queryDouble(const QString& sql, const QVariantList& values = {});
+    // The database's date: local date on SQLite, CURRENT_DATE on PostgreSQL.
+    QDate serverDate();
+
+    bool inTransaction() const { return txDepth_ > 0; }
+    int transactionDepth() const { return txDepth_; }
+
+    // Runs one user action in one transaction. A transient failure (deadlock,
+    // busy database) rolls back and runs the action again; any other error
+    // rolls back and propagates. The action must be safe to run again: build
+    // its records inside it. Inside an open transaction it just runs.
+    template <class F>
+    void runAction(F&& action);
+
+    QStringList tableNames() const;
+
+    static bool isEmptyValue(const QVariant& v);
+
+private:
+    friend class Transaction;
+    friend class Rows;
+    void begin();
+    void commit();
+    void rollback();
+    void giveBack(const QString& sql, QSqlQuery* q);
+    [[noreturn]] void fail(const QSqlError& e, const QString& sql);
+    static void pauseBeforeRetry(int attempt);
+
+    ConnectionSettings settings_;
+    std::unique_ptr<Dialect> dialect_;
+    QString name_;
+    int txDepth_ = 0;
+    bool rollbackOnly_ = false;
+    QHash<QString, std::vector<QSqlQuery*>> idle_;
+};
+
+// Begins a transaction, or joins the one already open. Rolls back when it
+// goes out of scope without commit(); a joined guard leaves the decision to
+// the outer one.
+class Transaction {
+public:
+    explicit Transaction(Database& db);
+    ~Transaction();
+    void commit();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+
+private:
+    Database& db_;
+    bool owner_;
+    bool done_ = false;
+};
+
+template <class F>
+void Database::runAction(F&& action)
+{
+    if (inTransaction()) {
+        action();
+        return;
+    }
+    constexpr int kAttempts = 8;
+    for (int attempt = 1;; ++attempt) {
+        try {
+            Transaction t(*this);
+            action();
+            t.commit();
+            return;
+        } catch (const DbError& e) {
+            if (!e.transient() || attempt >= kAttempts)
+                throw;
+        }
+        pauseBeforeRetry(attempt);
+    }
+}
+
+}  // namespace hl

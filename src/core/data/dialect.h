@@ -1,0 +1,34 @@
+#pragma once
+// Everything that differs between SQLite and PostgreSQL lives behind this
+// interface; the rest of the code writes portable SQL.
+#include "db/schemadef.h"
+
+#include <QSqlError>
+#include <QString>
+#include <memory>
+
+namespace hl {
+
+enum class Engine { SQLite, PostgreSQL };
+
+class Dialect {
+public:
+    virtual ~Dialect() = default;
+    virtual Engine engine() const = 0;
+    virtual QString driverName() const = 0;
+    virtual QString columnType(db::ColType t) const = 0;
+    virtual QString identityColumn(const QString& name) const = 0;  // full column definition
+    virtual QString beginStatement() const = 0;
+    // Suffix that locks the selected rows until the transaction ends.
+    virtual QString forUpdate() const = 0;
+    // Scalar larger of two values.
+    virtual QString greatest(const QString& a, const QString& b) const = 0;
+    virtual QString currentDate() const = 0;
+    // Error worth running the action again for (deadlock, busy, serialization).
+    virtual bool isTransient(const QSqlError& e) const = 0;
+    virtual QString literal(const QVariant& v) const;  // for DDL defaults only
+
+    static std::unique_ptr<Dialect> create(Engine e);
+};
+
+}  // namespace hl

@@ -1,0 +1,370 @@
+#include "data/record.h"
+
+#include "data/ids.h"
+#include "data/toolkit.h"
+#include "db/schema.h"
+
+#include <QDateTime>
+#include <QRegularExpression>
+#include <QSqlRecord>
+
+namespace hl {
+
+using db::ColType;
+using db::ColumnDef;
+using db::IdScheme;
+
+Tbase::Tbase(Database& db, const QString& table) : db_(db), table_(db::findTable(table))
+{
+    if (!table_)
+        RaiseError(QStringLiteral("未知的表: ") + table);
+    CreateNew();
+}
+
+void Tbase::CreateNew()
+{
+    state_ = New;
+    loaded_ = false;
+    values_.clear();
+    for (const ColumnDef& c : table_->columns)
+        values_.append(normalize(c, c.defaultValue));
+    loadedValues_ = QVector<QVariant>(values_.size());
+    DefaultValues();
+}
+
+bool Tbase::CreateLoad(const QVariant& id)
+{
+    CreateNew();
+    state_ = Loaded;
+    const QString key = table_->keyColumn();
+    if (key.isEmpty())
+        RaiseError(QStringLiteral("表没有单列主键: ") + table_->name);
+    Rows r = db_.exec(QStringLiteral("SELECT * FROM %1 WHERE %2 = ?").arg(table_->name, key), {id});
+    if (r.next())
+        LoadFromQuery(r);
+    return loaded_;
+}
+
+void Tbase::LoadFromQuery(const Rows& rows)
+{
+    const QSqlRecord rec = const_cast<Rows&>(rows).query().record();
+    for (int i = 0; i < table_->columns.size(); ++i) {
+        const ColumnDef& c = table_->columns.at(i);
+        const int at = rec.indexOf(c.name);  // case-insensitive
+        values_[i] = at >= 0 ? normalize(c, rows.value(at)) : normalize(c, c.defaultValue);
+    }
+    loadedValues_ = values_;
+    loaded_ = true;
+    state_ = Loaded;
+}
+
+int Tbase::columnIndex(const QString& column) const
+{
+    for (int i = 0; i < table_->columns.size(); ++i)
+        if (table_->columns.at(i).name.compare(column, Qt::CaseInsensitive) == 0)
+            return i;
+    RaiseError(QStringLiteral("表%1没有字段%2").arg(table_->name, column));
+}
+
+QVariant Tbase::value(const QString& column) const { return values_.at(columnIndex(column)); }
+QVariant Tbase::loadedValue(const QString& column) const { return loadedValues_.at(columnIndex(column)); }
+
+void Tbase::setValue(const QString& column, const QVariant& v)
+{
+    const int i = columnIndex(column);
+    values_[i] = normalize(table_->columns.at(i), v);
+}
+
+bool Tbase::changed(const QString& column) const
+{
+    const int i = columnIndex(column);
+    return values_.at(i) != loadedValues_.at(i);
+}
+
+QVariant Tbase::id() const
+{
+    const QString key = table_->keyColumn();
+    return key.isEmpty() ? QVariant() : value(key);
+}
+
+void Tbase::setId(const QVariant& v) { setValue(table_->keyColumn(), v); }
+
+// Values are held in one representation per column type, whatever the
+// driver returned (SQLite hands dates back as text).
+QVariant Tbase::normalize(const ColumnDef& c, const QVariant& v) const
+{
+    const bool null = !v.isValid() || v.isNull();
+    switch (c.type) {
+    case ColType::Int:
+    case ColType::BigInt:
+        return null ? QVariant(QMetaType(QMetaType::LongLong)) : QVariant(v.toLongLong());
+    case ColType::Flag:
+        if (null)
+            return QVariant(0);
+        if (v.typeId() == QMetaType::Bool)
+            return QVariant(v.toBool() ? 1 : 0);
+        return QVariant(v.toInt() != 0 ? 1 : 0);
+    case ColType::Real:
+        return null ? QVariant(QMetaType(QMetaType::Double)) : QVariant(v.toDouble());
+    case ColType::Text:
+        return null ? QVariant(QString()) : QVariant(v.toString());
+    case ColType::Date: {
+        QDate d;
+        if (!null)
+            d = v.typeId() == QMetaType::QString ? QDate::fromString(v.toString().left(10), Qt::ISODate) : v.toDate();
+        return TKVRTOOL::IsEmptyDate(d) ? QVariant(QMetaType(QMetaType::QDate)) : QVariant(d);
+    }
+    case ColType::DateTime: {
+        if (null)
+            return QVariant(QMetaType(QMetaType::QDateTime));
+        QDateTime t = v.typeId() == QMetaType::QString ? QDateTime::fromString(v.toString(), Qt::ISODate) : v.toDateTime();
+        if (TKVRTOOL::IsEmptyDate(t.date()))
+            return QVariant(QMetaType(QMetaType::QDateTime));
+        return QVariant(t);
+    }
+    case ColType::Blob:
+        return null ? QVariant(QMetaType(QMetaType::QByteArray)) : QVariant(v.toByteArray());
+    }
+    return v;
+}
+
+// Texts are written as '' rather than NULL, as every row of the program has them.
+QVariant Tbase::bindable(const ColumnDef& c, const QVariant& v) const
+{
+    if (c.type == ColType::Text && v.isNull())
+        return QVariant(QString(QLatin1String("")));
+    return v;
+}
+
+QString Tbase::keyWhere(QVariantList& binds) const
+{
+    QStringList conds;
+    for (const QString& k : table_->primaryKey) {
+        const int i = columnIndex(k);
+        conds << k + QStringLiteral(" = ?");
+        binds << (loaded_ ? loadedValues_.at(i) : values_.at(i));
+    }
+    return conds.join(QStringLiteral(" AND "));
+}
+
+void Tbase::Save()
+{
+    if (state_ != Loaded && state_ != New)
+        return;
+    BeforeWrite();
+    Write();
+    AfterWrite();
+}
+
+void Tbase::translateAndThrow(const DbError& e) const
+{
+    // A unique key refused the row: show the key's own message when it has one.
+    const QString text = e.message();
+    for (const db::IndexDef& ix : table_->indexes) {
+        if (!ix.unique || ix.message.isEmpty())
+            continue;
+        bool hit = text.contains(ix.name, Qt::CaseInsensitive);
+        if (!hit && text.contains(QLatin1String("UNIQUE constraint failed"), Qt::CaseInsensitive)) {
+            hit = true;
+            for (const QString& col : ix.columns)
+                hit = hit && text.contains(table_->name + QLatin1Char('.') + col, Qt::CaseInsensitive);
+        }
+        if (hit)
+            RaiseError(ix.message);
+    }
+    throw e;
+}
+
+void Tbase::Write()
+{
+    const QString key = table_->keyColumn();
+    QVariantList binds;
+    if (state_ == Loaded) {
+        QStringList sets;
+        for (int i = 0; i < table_->columns.size(); ++i) {
+            const ColumnDef& c = table_->columns.at(i);
+            if (table_->primaryKey.contains(c.name, Qt::CaseInsensitive))
+                continue;
+            sets << c.name + QStringLiteral(" = ?");
+            binds << bindable(c, values_.at(i));
+        }
+        const QString where = keyWhere(binds);
+        const QString sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(table_->name, sets.join(QStringLiteral(", ")), where);
+        int affected = 0;
+        try {
+            affected = db_.exec(sql, binds).numRowsAffected();
+        } catch (const DbError& e) {
+            translateAndThrow(e);
+        }
+        if (affected == 0)
+            RaiseError(QStringLiteral("记录不存在或已被删除，不能保存(%1)").arg(table_->name));
+        loadedValues_ = values_;
+        loaded_ = true;
+        return;
+    }
+
+    const bool identity = table_->ids == IdScheme::Identity;
+    const bool generated = table_->ids == IdScheme::MaxPlus1 || table_->ids == IdScheme::Counter;
+    if (generated && (id().isNull() || id().toLongLong() == 0))
+        setId(NextId(db_, table_->name, key));
+    QStringList cols, marks;
+    for (int i = 0; i < table_->columns.size(); ++i) {
+        const ColumnDef& c = table_->columns.at(i);
+        if (identity && c.name.compare(key, Qt::CaseInsensitive) == 0 && (values_.at(i).isNull() || values_.at(i).toLongLong() == 0))
+            continue;
+        cols << c.name;
+        marks << QStringLiteral("?");
+        binds << bindable(c, values_.at(i));
+    }
+    QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table_->name, cols.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+    if (identity)
+        sql += QStringLiteral(" RETURNING ") + key;
+    try {
+        Rows r = db_.exec(sql, binds);
+        if (identity && r.next())
+            setId(r.value(0));
+    } catch (const DbError& e) {
+        translateAndThrow(e);
+    }
+}
+
+void Tbase::Delete()
+{
+    BeforeDelete();
+    QVariantList binds;
+    const QString where = keyWhere(binds);
+    db_.exec(QStringLiteral("DELETE FROM %1 WHERE %2").arg(table_->name, where), binds);
+    AfterDelete();
+}
+
+void Tbase::Reload(int newFlag)
+{
+    if (newFlag == 0) {
+        const QVariant key = id();
+        CreateLoad(key);
+    } else if (!loaded_) {
+        state_ = New;
+    }
+}
+
+// Table and column names in dictionary rows are data: only names of the
+// schema are accepted, so a row cannot change what a statement does.
+static QString schemaColumn(const QString& table, const QString& column, QString* tableOut)
+{
+    const db::TableDef* t = db::findTable(table.trimmed());
+    const ColumnDef* c = t ? t->column(column.trimmed()) : nullptr;
+    if (!c)
+        RaiseError(QStringLiteral("数据字典引用了不存在的字段: %1.%2").arg(table, column));
+    *tableOut = t->name;
+    return c->name;
+}
+
+static bool violates(const QString& verdict, int cmp)
+{
+    const QString v = verdict.trimmed();
+    if (v == QLatin1String("="))
+        return cmp == 0;
+    if (v == QLatin1String(">"))
+        return cmp > 0;
+    if (v == QLatin1String(">="))
+        return cmp >= 0;
+    if (v == QLatin1String("<"))
+        return cmp < 0;
+    if (v == QLatin1String("<="))
+        return cmp <= 0;
+    return false;
+}
+
+static QString asText(const QVariant& v)
+{
+    if (v.isNull())
+        return QString();
+    if (v.typeId() == QMetaType::QDate)
+        return v.toDate().toString(Qt::ISODate);
+    return v.toString();
+}
+
+void Tbase::ValidateField(const QString& tableName, const QString& column, const QVariant& value, const QVariant& loadedValue)
+{
+    {
+        Rows r = db_.exec(QStringLiteral("SELECT fieldtype, verdict, errvalue, errinfo, isrepeat, isyxf, repinfo "
+                                         "FROM sys_tbfields WHERE tablename = ? AND fieldname = ?"),
+                          {tableName, column});
+        if (r.next() && r.value(5).toInt() != 0) {
+            const QString type = r.value(0).toString().trimmed().toLower();
+            const QString verdict = r.value(1).toString();
+            const QString errvalue = r.value(2).toString().trimmed();
+            const QString errinfo = r.value(3).toString();
+            const bool repeat = r.value(4).toInt() != 0;
+            const QString repinfo = r.value(6).toString();
+            const QString v = asText(value).trimmed();
+            if (type == QLatin1String("string")) {
+                if (v == errvalue)
+                    RaiseError(errinfo);
+                if (repeat) {
+                    QString t;
+                    const QString c = schemaColumn(tableName, column, &t);
+                    qint64 n;
+                    if (state_ == Loaded && loaded_)
+                        n = db_.queryInt(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = ? AND %2 <> ?").arg(t, c),
+                                         {asText(value), asText(loadedValue)});
+                    else
+                        n = db_.queryInt(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = ?").arg(t, c), {asText(value)});
+                    if (n > 0)
+                        RaiseError(repinfo);
+                }
+            } else if (type == QLatin1String("integer") || type == QLatin1String("real")) {
+                // Compared as numbers: (">", "9") rejects 10 as well as 95.
+                bool okV = false, okE = false;
+                const double dv = v.toDouble(&okV);
+                const double de = errvalue.toDouble(&okE);
+                if (okV && okE && violates(verdict, dv < de ? -1 : (dv > de ? 1 : 0)))
+                    RaiseError(errinfo);
+            } else if (type == QLatin1String("datetime")) {
+                const bool emptyDate = value.isNull() || (value.typeId() == QMetaType::QDate && TKVRTOOL::IsEmptyDate(value.toDate()))
+                                       || v.compare(QLatin1String("null"), Qt::CaseInsensitive) == 0;
+                if (errvalue.isEmpty() && emptyDate)
+                    RaiseError(errinfo);
+            }
+        }
+    }
+    Rows r = db_.exec(QStringLiteral("SELECT fieldtype, rtablename, rfieldname, rstopfield, errinfo, isvalid "
+                                     "FROM sys_rtable WHERE tablename = ? AND fieldname = ?"),
+                      {tableName, column});
+    if (!r.next() || r.value(5).toInt() == 0)
+        return;
+    QString rt;
+    const QString rf = schemaColumn(r.value(1).toString(), r.value(2).toString(), &rt);
+    const QString stop = r.value(3).toString().trimmed();
+    const QString errinfo = r.value(4).toString();
+    qint64 n;
+    if (stop.isEmpty()) {
+        n = db_.queryInt(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = ?").arg(rt, rf), {value});
+    } else {
+        QString st;
+        const QString sc = schemaColumn(rt, stop, &st);
+        n = db_.queryInt(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = ? AND COALESCE(%3, 0) <> 1").arg(rt, rf, sc), {value});
+    }
+    if (n == 0)
+        RaiseError(errinfo);
+}
+
+void Tbase::CheckNone(const QString& tableName, const QString& condition, const QVariantList& values, const QString& message)
+{
+    if (db_.queryInt(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2").arg(tableName, condition), values) > 0)
+        RaiseError(message);
+}
+
+QList<Txt_tablefields> Txt_tablefields::List(Database& db, const QString& table)
+{
+    QList<Txt_tablefields> out;
+    Rows r = db.exec(QStringLiteral("SELECT autoid, tbname, tbfields, fieldstype, zyfields FROM xt_tablefields "
+                                    "WHERE tbname = ? ORDER BY autoid"),
+                     {table});
+    while (r.next())
+        out.append({r.value(0).toLongLong(), r.value(1).toString(), r.value(2).toString(), r.value(3).toString(),
+                    r.value(4).toString()});
+    return out;
+}
+
+}  // namespace hl

@@ -1,0 +1,112 @@
+#pragma once
+// Record base: one object per row of a table, table-driven. A record class
+// names its table and adds its checks; columns, load, insert, update and
+// delete come from the schema definition.
+
+#include "data/database.h"
+#include "db/schemadef.h"
+
+#include <QDate>
+#include <QVariant>
+#include <QVector>
+
+namespace hl {
+
+class Tbase {
+public:
+    enum State { Loaded = 0, New = 1 };
+
+    Tbase(Database& db, const QString& table);
+    virtual ~Tbase() = default;
+    Tbase(const Tbase&) = delete;
+    Tbase& operator=(const Tbase&) = delete;
+
+    // A fresh row (state New) with the column defaults, then DefaultValues().
+    void CreateNew();
+    // State Loaded; loads the row with that key. False when there is none
+    // (the object is then empty and not loaded).
+    bool CreateLoad(const QVariant& id);
+    // Takes the values of the current row of a query over this table.
+    void LoadFromQuery(const Rows& rows);
+
+    bool loaded() const { return loaded_; }
+    State state() const { return state_; }
+    Database& db() const { return db_; }
+    const db::TableDef& table() const { return *table_; }
+
+    QVariant id() const;
+    qint64 idValue() const { return id().toLongLong(); }
+    void setId(const QVariant& v);
+
+    QVariant value(const QString& column) const;
+    QVariant loadedValue(const QString& column) const;
+    void setValue(const QString& column, const QVariant& v);
+    QString text(const QString& column) const { return value(column).toString(); }
+    qint64 integer(const QString& column) const { return value(column).toLongLong(); }
+    double real(const QString& column) const { return value(column).toDouble(); }
+    bool flag(const QString& column) const { return value(column).toInt() != 0; }
+    QDate date(const QString& column) const { return value(column).toDate(); }
+    bool changed(const QString& column) const;
+
+    // Before-write checks, write, after-write checks.
+    void Save();
+    // The insert (state New, after taking a new key) or the update.
+    virtual void Write();
+    // Before-delete checks, delete, after-delete step.
+    void Delete();
+    // 0: switch to Loaded and load again by the current key; otherwise switch
+    // to New when the object is not loaded.
+    void Reload(int newFlag);
+
+    // Data dictionary check of one column value (sys_tbfields, sys_rtable).
+    void ValidateField(const QString& table, const QString& column, const QVariant& value, const QVariant& loadedValue);
+    // Raises the message when rows of the table match the condition.
+    void CheckNone(const QString& table, const QString& condition, const QVariantList& values, const QString& message);
+
+protected:
+    virtual void DefaultValues() {}
+    virtual void BeforeWrite() {}
+    virtual void AfterWrite() {}
+    virtual void BeforeDelete() {}
+    virtual void AfterDelete() {}
+
+    int columnIndex(const QString& column) const;  // raises for an unknown column
+
+private:
+    QVariant normalize(const db::ColumnDef& c, const QVariant& v) const;
+    QVariant bindable(const db::ColumnDef& c, const QVariant& v) const;
+    QString keyWhere(QVariantList& binds) const;
+    [[noreturn]] void translateAndThrow(const DbError& e) const;
+
+    Database& db_;
+    const db::TableDef* table_;
+    QVector<QVariant> values_;
+    QVector<QVariant> loadedValues_;
+    State state_ = New;
+    bool loaded_ = false;
+};
+
+// A row/column/amount triple for the distribution table.
+struct TRecord {
+    QString row;
+    QString column;
+    double amount = 0;
+};
+
+// Searchable columns of a table for the find window.
+struct Txt_tablefields {
+    qint64 autoid = 0;
+    QString tbname;
+    QString tbfields;
+    QString fieldstype;
+    QString zyfields;
+    static QList<Txt_tablefields> List(Database& db, const QString& table);
+};
+
+// A record class for a table that needs no checks of its own.
+class TRow : public Tbase {
+public:
+    using Tbase::Tbase;
+};
+
+}  // namespace hl

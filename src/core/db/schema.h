@@ -1,0 +1,41 @@
+#pragma once
+// The versioned schema: table metadata, DDL generation for each dialect,
+// creation of an empty database and forward upgrades.
+
+#include "db/schemadef.h"
+
+#include <QList>
+#include <functional>
+
+namespace hl {
+class Database;
+class Dialect;
+}
+
+namespace hl::db {
+
+// Version of the schema this program writes. Raise it when a table or column
+// is added (declare it with since(N)) or a step is added to upgradeSteps().
+constexpr int kSchemaVersion = 1;
+
+const QList<TableDef>& schemaTables();
+const TableDef* findTable(const QString& name);  // case-insensitive
+
+QStringList createTableStatements(const TableDef& t, const Dialect& d);
+QString addColumnStatement(const TableDef& t, const ColumnDef& c, const Dialect& d);
+
+struct SchemaStatus {
+    bool created = false;   // the database was empty and got the whole schema
+    int fromVersion = 0;    // version found (0 for an empty database)
+    int toVersion = 0;
+};
+
+// Creates the schema on an empty database or upgrades an older one, in one
+// transaction. A database newer than this program is refused.
+SchemaStatus ensureSchema(Database& db);
+int storedSchemaVersion(Database& db);  // 0 when the database has no schema
+
+// Re-creates every view (used after upgrades).
+void createViews(Database& db);
+
+}  // namespace hl::db

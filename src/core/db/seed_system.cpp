@@ -1,0 +1,132 @@
+// Prepared rows of a new company database.
+#include "data/bulkinsert.h"
+#include "data/database.h"
+#include "data/doctypes.h"
+#include "db/schemadef.h"
+#include "db/seed.h"
+
+#include <unicode/translit.h>
+#include <unicode/unistr.h>
+
+#include <memory>
+
+namespace hl::db {
+
+void seedSystemRows(SeedSink& s)
+{
+    // System parameters: zt 1 = switch (value1), zt 0 = valued (defvalue).
+    struct Param {
+        int id;
+        const char* name;
+        const char* desc;
+        int value1;
+        const char* defvalue;
+        int zt;
+    };
+    static const Param params[] = {
+        {2, "订单即时查询", "订单查询窗口在条件改变时立即查询", 1, "", 1},
+        {5, "允许负库存", "审核出入库单时允许库存为负数", 0, "", 1},
+        {6, "允许零单价", "出入库单允许单价为零", 1, "", 1},
+        {7, "订单审核提示", "销售订单保存并审核后提示保存成功", 1, "", 1},
+        {8, "成本核算方法", "成本核算方法", 0, "移动加权平均法", 0},
+        {9, "默认仓库", "默认仓库编号", 0, "", 0},
+        {10, "销售折扣", "销售单显示折扣栏", 0, "", 1},
+        {16, "其他出库默认仓库", "其他出库单选择物品时取物品的默认仓库", 1, "", 1},
+        {17, "销售退货关联订单", "销售退货单输入物品时关联客户未完成的销售订单", 0, "", 1},
+        {19, "其他出库关联订单", "其他出库单输入物品时关联订单并带出未完成数量", 0, "", 1},
+        {21, "删除价格停用物品", "删除客户价格记录时停用该物品", 0, "", 1},
+        {22, "必须选择基础资料", "单据中的物品和单位必须从基础资料中选择", 1, "", 1},
+        {23, "销售取物品售价", "销售单的单价取物品的销售价（否则取客户价格记忆）", 0, "", 1},
+        {24, "采购取物品进价", "采购入库单的单价取物品的进价（否则取供应商价格记忆）", 0, "", 1},
+        {25, "单价格式", "单价的小数格式", 0, "0.00", 0},
+        {26, "金额格式", "金额的小数格式", 0, "0.00", 0},
+        {27, "隐藏含税标志", "销售单隐藏含税价标志（1 隐藏，0 显示）", 0, "0", 0},
+    };
+    for (const Param& p : params)
+        s.row(QStringLiteral("sys_xtcs"), {{"ID", p.id},
+                                           {"NAME1", QString::fromUtf8(p.name)},
+                                           {"SM1", QString::fromUtf8(p.desc)},
+                                           {"value1", p.value1},
+                                           {"defvalue", QString::fromUtf8(p.defvalue)},
+                                           {"zt", p.zt}});
+
+    // Numbering keys and their prefixes; js_hm starts empty.
+    static const std::pair<const char*, const char*> keys[] = {
+        {"ck_rkd", "RK"}, {"ck_cgthd", "CT"}, {"ck_qtrkd", "QR"}, {"ck_xsd", "XS"}, {"ck_xsthd", "XT"},
+        {"ck_qtckd", "QC"}, {"PSD", "BS"}, {"psd", "BS"}, {"PYD", "BY"}, {"pyd", "BY"}, {"CK_KCCS", "KC"},
+        {"xsdd", "XD"}, {"cgdd", "CD"}, {"SKD", "SK"}, {"FKD", "FK"}, {"TX", "TX"}, {"KP", "KP"},
+        {"SCZLD", "SC"}, {"YELLD", "LL"}, {"WGRKD", "WG"}, {"GZJS", "GZ"},
+    };
+    for (const auto& [key, prefix] : keys)
+        s.row(QStringLiteral("xt_js"), {{"js_tb", QString::fromLatin1(key)},
+                                        {"js_zy", QString::fromLatin1(prefix)},
+                                        {"js_hm", QVariant()}});
+
+    // Document kinds. Deleting a register row of a kind needs the permission
+    // "删除" + kind name, so nobody but an administrator may until granted.
+    for (const DocKind& k : DocKinds::all()) {
+        const QString name = k.nameText();
+        s.row(QStringLiteral("JC_DJLX"), {{"id", k.code},
+                                          {"djmc", name},
+                                          {"kjmc", name.isEmpty() ? QString() : QStringLiteral("删除") + name}});
+    }
+}
+
+namespace {
+
+class DatabaseSink final : public SeedSink {
+public:
+    explicit DatabaseSink(Database& db) : db_(db) {}
+    void row(const QString& table, std::initializer_list<std::pair<const char*, QVariant>> values) override
+    {
+        QStringList cols, marks;
+        QVariantList binds;
+        for (const auto& [c, v] : values) {
+            cols << QString::fromLatin1(c);
+            marks << QStringLiteral("?");
+            binds << v;
+        }
+        db_.exec(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                     .arg(table, cols.join(QLatin1Char(',')), marks.join(QLatin1Char(','))),
+                 binds);
+    }
+
+private:
+    Database& db_;
+};
+
+}  // namespace
+
+void seedPinyinDictionary(Database& db)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::Transliterator> tr(
+        icu::Transliterator::createInstance("Han-Latin; Latin-ASCII; Lower", UTRANS_FORWARD, status));
+    if (U_FAILURE(status) || !tr)
+        RaiseError(QStringLiteral("无法加载拼音转换"));
+
+    // CJK Unified Ideographs.
+    BulkInsert rows(db, QStringLiteral("RS_HZZD"), {QStringLiteral("hz"), QStringLiteral("py")}, 400);
+    for (UChar32 cp = 0x4E00; cp <= 0x9FFF; ++cp) {
+        icu::UnicodeString u(cp);
+        tr->transliterate(u);
+        std::string out;
+        u.toUTF8String(out);
+        const QString py = QString::fromStdString(out).trimmed();
+        if (py.isEmpty() || py.at(0).unicode() > 127 || !py.at(0).isLetter())
+            continue;  // no reading known
+        const char32_t c = char32_t(cp);
+        rows.add({QString::fromUcs4(&c, 1), py});
+    }
+    rows.flush();
+}
+
+void seedDatabase(Database& db)
+{
+    DatabaseSink sink(db);
+    seedSystemRows(sink);
+    seedSecurityRows(sink);
+    seedPinyinDictionary(db);
+}
+
+}  // namespace hl::db

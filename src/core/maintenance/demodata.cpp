@@ -1,0 +1,343 @@
+#include "maintenance/demodata.h"
+
+#include "data/bulkinsert.h"
+#include "data/database.h"
+#include "data/toolkit.h"
+
+#include <QDate>
+#include <random>
+
+namespace hl {
+
+using TKVRTOOL::PadZero;
+
+namespace {
+
+struct ItemRow {
+    QString code;
+    QString number;
+    QString name;
+    QString spec;
+    QString unit;
+    double price;
+};
+
+class ItemWriter {
+public:
+    explicit ItemWriter(Database& db)
+        : items_(db, QStringLiteral("JC_WPINFO"),
+                 {"ID", "WP_NO", "WP_MC", "WP_GG", "WP_JLDW", "WP_CCBM", "WP_SJBM", "WP_CS", "WP_XJCS", "WP_SFXJ",
+                  "WP_LSJG", "wp_cgdj", "WP_CBJG", "WP_TYF", "wp_zjm", "wp_cbhx", "wp_shzt"}),
+          mirror_(db, QStringLiteral("ptype"),
+                  {"ID", "ptypeid", "ParId", "pusercode", "pfullname", "Standard", "Unit1", "isStop", "deleted"}),
+          next_(db.queryInt(QStringLiteral("SELECT COALESCE(MAX(ID), 0) FROM JC_WPINFO")) + 1)
+    {
+    }
+    qint64 add(const ItemRow& r, int children)
+    {
+        const qint64 id = next_++;
+        const QString parent = r.code.size() > 5 ? r.code.left(r.code.size() - 5) : QStringLiteral("00000");
+        items_.add({id, r.number, r.name, r.spec, r.unit, r.code, parent, int(r.code.size() / 5), children,
+                    children ? QStringLiteral("*") : QString(), r.price, r.price * 0.7, r.price * 0.6, 0,
+                    TKVRTOOL::PinyinInitials(r.name), QStringLiteral("移动加权平均法"), QStringLiteral("已审")});
+        mirror_.add({id, r.code, parent, r.number, r.name, r.spec, r.unit, 0, 0});
+        return id;
+    }
+    void flush()
+    {
+        items_.flush();
+        mirror_.flush();
+    }
+
+private:
+    BulkInsert items_;
+    BulkInsert mirror_;
+    qint64 next_;
+};
+
+// Approved stock lines written straight into the tables, as approval would
+// leave them (posting serial, direction, approved flags).
+class StockWriter {
+public:
+    explicit StockWriter(Database& db)
+        : db_(db),
+          docs_(db, QStringLiteral("dbjl"), {"ID", "DJLX", "DWID", "DJRQ", "sh", "djbh", "ckid", "zdr", "djmc", "shzt", "shrq", "shy"}),
+          lines_(db, QStringLiteral("dbjlsub"),
+                 {"sub_id", "sub_wpid", "sub_wpsl", "sub_wpdj", "sub_wpje", "sub_cbj", "sub_fg", "sub_ckid", "sub_sh",
+                  "sub_djlx", "sub_djrq", "sub_dwid", "sub_shrq", "sub_djbh", "sub_blxh", "sub_xh"}),
+          next_(db.queryInt(QStringLiteral("SELECT COALESCE(MAX(ID), 0) FROM dbjl")) + 1)
+    {
+    }
+    struct Line {
+        qint64 item;
+        double qty;
+        double price;
+    };
+    void add(int kind, qint64 unit, qint64 warehouse, const QDate& day, const QList<Line>& lines)
+    {
+        const qint64 id = next_++;
+        const int fg = (kind == 0 || kind == 11 || kind == 13 || kind == 22 || kind == 62) ? 1 : -1;
+        const QString number = QStringLiteral("G%1%2").arg(TKVRTOOL::DateCode(day)).arg(id, 7, 10, QLatin1Char('0'));
+        docs_.add({id, kind, unit, day, 1, number, warehouse, QStringLiteral("管理员"), QString(), 1, day, QStringLiteral("管理员")});
+        int n = 0;
+        for (const Line& l : lines) {
+            ++serial_;
+            const qint64 blxh = TKVRTOOL::DateCode(day).toLongLong() * 10000000LL + (fg > 0 ? 1 : 2) * 1000000LL + serial_ % 1000000;
+            lines_.add({id, l.item, l.qty, l.price, l.qty * l.price, l.price, fg, warehouse, 1, kind, day, unit, day,
+                        number, blxh, ++n});
+        }
+    }
+    qint64 documents() const { return docs_.count(); }
+    qint64 lines() const { return lines_.count(); }
+    void flush()
+    {
+        docs_.flush();
+        lines_.flush();
+    }
+
+private:
+    Database& db_;
+    BulkInsert docs_;
+    BulkInsert lines_;
+    qint64 next_;
+    qint64 serial_ = 0;
+};
+
+}  // namespace
+
+void LoadDemoCompany(Database& db)
+{
+    db.runAction([&] {
+        BulkInsert wh(db, QStringLiteral("JC_CKINFO"), {"ID", "CK_NO", "CK_MC", "CK_BZ", "ck_jsf"});
+        wh.add({1, "01", QStringLiteral("成品仓"), QString(), 1});
+        wh.add({2, "02", QStringLiteral("原料仓"), QString(), 1});
+        wh.add({3, "03", QStringLiteral("半成品仓"), QString(), 1});
+        wh.add({4, "04", QStringLiteral("待检仓"), QStringLiteral("不参与运算"), 0});
+        wh.flush();
+
+        BulkInsert dept(db, QStringLiteral("JC_BMINFO"), {"ID", "bh", "mc", "bmmc", "sjbmmc", "isscbmf", "iswhf"});
+        const char* depts[][3] = {{"01", "总经理室", ""}, {"02", "销售部", ""}, {"03", "采购部", ""},
+                                  {"04", "财务部", ""},   {"05", "生产部", ""}, {"0501", "装配车间", "生产部"},
+                                  {"0502", "机加工车间", "生产部"}};
+        int i = 0;
+        for (const auto& d : depts) {
+            const bool production = QString::fromUtf8(d[0]).startsWith(QLatin1String("05"));
+            dept.add({++i, QString::fromUtf8(d[0]), QString::fromUtf8(d[1]), QString::fromUtf8(d[1]), QString::fromUtf8(d[2]),
+                      production ? 1 : 0, 0});
+        }
+        dept.flush();
+
+        BulkInsert staff(db, QStringLiteral("JC_RYXX"), {"ID", "BH", "XM", "cjm", "tyf", "dwid"});
+        const char* people[] = {"张伟", "王芳", "李娜", "刘洋", "陈静", "杨磊", "赵敏", "黄强"};
+        i = 0;
+        for (const char* p : people) {
+            const QString name = QString::fromUtf8(p);
+            staff.add({++i, QStringLiteral("R%1").arg(i, 3, 10, QLatin1Char('0')), name, TKVRTOOL::PinyinInitials(name), 0, 0});
+        }
+        staff.flush();
+
+        BulkInsert accounts(db, QStringLiteral("JC_ZKINFO"), {"ID", "zk_mc", "zk_lx"});
+        accounts.add({1, QStringLiteral("现金"), "Y"});
+        accounts.add({2, QStringLiteral("工商银行基本户"), "Y"});
+        accounts.add({3, QStringLiteral("建设银行一般户"), "Y"});
+        accounts.flush();
+
+        BulkInsert currency(db, QStringLiteral("JC_BB"), {"ID", "BBFH", "BBMC", "hl"});
+        currency.add({1, "RMB", QStringLiteral("人民币"), 1.0});
+        currency.add({2, "USD", QStringLiteral("美元"), 7.1});
+        currency.flush();
+
+        BulkInsert inout(db, QStringLiteral("JC_QTCRLX"), {"id", "crlx", "djlb"});
+        inout.add({1, QStringLiteral("盘盈入库"), "R"});
+        inout.add({2, QStringLiteral("赠品入库"), "R"});
+        inout.add({3, QStringLiteral("样品出库"), "C"});
+        inout.add({4, QStringLiteral("报废出库"), "C"});
+        inout.flush();
+
+        BulkInsert dict(db, QStringLiteral("JC_QTLX"), {"ID", "ZDLX", "SVALUE"});
+        const QList<QPair<const char*, QStringList>> values = {
+            {"计量单位", {"个", "件", "套", "千克", "米", "张"}},
+            {"区域", {"华东", "华南", "华北", "西南"}},
+            {"采购员", {"刘洋", "陈静"}},
+            {"物料类别", {"原材料", "半成品", "产成品"}},
+            {"收款方式", {"现金", "转账", "承兑汇票"}},
+            {"付款方式", {"现金", "转账", "月结30天"}},
+            {"收付账户", {"现金", "工商银行基本户", "建设银行一般户"}},
+        };
+        i = 0;
+        for (const auto& [type, list] : values)
+            for (const QString& v : list)
+                dict.add({++i, QString::fromUtf8(type), v});
+        dict.flush();
+
+        // Item tree: three categories with sub-categories and items.
+        ItemWriter items(db);
+        struct Cat {
+            const char* code;
+            const char* name;
+            int children;
+        };
+        const Cat cats[] = {{"00001", "原材料", 2}, {"0000100001", "金属材料", 4}, {"0000100002", "电子元件", 4},
+                            {"00002", "半成品", 3}, {"00003", "产成品", 4}};
+        for (const Cat& c : cats)
+            items.add({QString::fromLatin1(c.code), QStringLiteral("C") + QString::fromLatin1(c.code).right(5) + QString::number(QString::fromLatin1(c.code).size() / 5),
+                       QString::fromUtf8(c.name), QString(), QString(), 0},
+                      c.children);
+        struct It {
+            const char* code;
+            const char* no;
+            const char* name;
+            const char* spec;
+            const char* unit;
+            double price;
+        };
+        const It list[] = {
+            {"000010000100001", "M001", "冷轧钢板", "1.0mm", "张", 86},
+            {"000010000100002", "M002", "不锈钢管", "Φ25", "米", 32.5},
+            {"000010000100003", "M003", "铝合金型材", "6063", "米", 18},
+            {"000010000100004", "M004", "六角螺栓", "M8×30", "个", 0.35},
+            {"000010000200001", "E001", "电阻", "10kΩ", "个", 0.02},
+            {"000010000200002", "E002", "电容", "100μF", "个", 0.15},
+            {"000010000200003", "E003", "控制板", "KB-2", "件", 45},
+            {"000010000200004", "E004", "电源模块", "24V", "件", 38},
+            {"0000200001", "S001", "机架焊接件", "JX-1", "件", 260},
+            {"0000200002", "S002", "控制箱组件", "KX-1", "套", 420},
+            {"0000200003", "S003", "传动轴", "CD-40", "件", 75},
+            {"0000300001", "P001", "小型输送机", "SS-500", "台", 5800},
+            {"0000300002", "P002", "升降工作台", "SJ-300", "台", 7600},
+            {"0000300003", "P003", "电控柜", "DK-2", "台", 3200},
+            {"0000300004", "P004", "手推车", "ST-100", "台", 680},
+        };
+        QList<qint64> ids;
+        for (const It& it : list)
+            ids << items.add({QString::fromLatin1(it.code), QString::fromLatin1(it.no), QString::fromUtf8(it.name),
+                              QString::fromUtf8(it.spec), QString::fromUtf8(it.unit), it.price},
+                             0);
+        items.flush();
+
+        // Customers ("K") and suppliers ("G") under two groups.
+        BulkInsert units(db, QStringLiteral("JC_DWINFO"),
+                         {"ID", "dw_no", "dw_mc", "dw_lx", "dw_bcbm", "dw_sjbm", "dw_sfxj", "dw_lxr", "dw_lxdh", "dw_khdz", "dw_zjm"});
+        struct Unit {
+            const char* code;
+            const char* no;
+            const char* name;
+            const char* kind;
+            const char* contact;
+            const char* phone;
+            const char* address;
+        };
+        const Unit us[] = {
+            {"00001", "K", "客户", "K", "", "", ""},
+            {"0000100001", "K001", "华盛机械有限公司", "K", "周经理", "021-55550101", "上海市嘉定区"},
+            {"0000100002", "K002", "远航物流设备厂", "K", "吴先生", "0571-8888202", "杭州市萧山区"},
+            {"0000100003", "K003", "鼎新自动化科技", "K", "郑女士", "0755-2666303", "深圳市宝安区"},
+            {"00002", "G", "供应商", "G", "", "", ""},
+            {"0000200001", "G001", "宝钢金属贸易公司", "G", "孙经理", "021-6600404", "上海市宝山区"},
+            {"0000200002", "G002", "立创电子元器件", "G", "钱先生", "0755-8300505", "深圳市福田区"},
+            {"0000200003", "G003", "恒通标准件厂", "G", "冯女士", "0573-8200606", "嘉兴市海盐县"},
+        };
+        i = 0;
+        for (const Unit& u : us) {
+            const QString code = QString::fromLatin1(u.code);
+            const QString name = QString::fromUtf8(u.name);
+            units.add({++i, QString::fromLatin1(u.no), name, QString::fromLatin1(u.kind), code,
+                       code.size() > 5 ? code.left(code.size() - 5) : QStringLiteral("00000"),
+                       code.size() == 5 ? QStringLiteral("*") : QString(), QString::fromUtf8(u.contact),
+                       QString::fromLatin1(u.phone), QString::fromUtf8(u.address), TKVRTOOL::PinyinInitials(name)});
+        }
+        units.flush();
+
+        // Approved opening stock.
+        const QDate day = QDate(db.serverDate().year(), 1, 1);
+        StockWriter stock(db);
+        QList<StockWriter::Line> raw, finished;
+        for (int k = 0; k < 8; ++k)
+            raw.append({ids.at(k), 100.0 * (k + 1), list[k].price * 0.7});
+        for (int k = 8; k < 15; ++k)
+            finished.append({ids.at(k), 5.0 + k, list[k].price * 0.6});
+        stock.add(0, 0, 2, day, raw);
+        stock.add(0, 0, 1, day, finished);
+        stock.flush();
+
+        db.exec(QStringLiteral("UPDATE sys_xtcs SET defvalue = ? WHERE ID = 9"), {QStringLiteral("01")});
+    });
+}
+
+SyntheticScale SyntheticScale::byFactor(double f)
+{
+    SyntheticScale s;
+    auto scale = [f](int v) { return std::max(1, int(v * f)); };
+    s.warehouses = std::max(2, scale(s.warehouses));
+    s.items = scale(s.items);
+    s.units = scale(s.units);
+    s.documents = scale(s.documents);
+    return s;
+}
+
+SyntheticResult GenerateSyntheticData(Database& db, const SyntheticScale& scale, quint32 seed)
+{
+    SyntheticResult result;
+    std::mt19937 rng(seed);
+    db.runAction([&] {
+        const qint64 firstWarehouse = db.queryInt(QStringLiteral("SELECT COALESCE(MAX(ID), 0) FROM JC_CKINFO")) + 1;
+        {
+            BulkInsert wh(db, QStringLiteral("JC_CKINFO"), {"ID", "CK_NO", "CK_MC", "ck_jsf"});
+            for (int w = 0; w < scale.warehouses; ++w)
+                wh.add({firstWarehouse + w, QStringLiteral("BW%1").arg(firstWarehouse + w), QStringLiteral("仓库%1").arg(firstWarehouse + w), 1});
+        }
+
+        // Categories of up to 50 items, under a top-level node of their own.
+        const int topSeg = int(db.queryInt(QStringLiteral("SELECT COUNT(*) FROM JC_WPINFO WHERE WP_SJBM = '00000'"))) + 1;
+        const QString top = PadZero(QString::number(topSeg), 5);
+        const int perCategory = 50;
+        const int categories = (scale.items + perCategory - 1) / perCategory;
+        ItemWriter items(db);
+        items.add({top, QStringLiteral("BENCH%1").arg(topSeg), QStringLiteral("基准物品"), QString(), QString(), 0}, categories);
+        QList<qint64> itemIds;
+        int made = 0;
+        for (int c = 1; c <= categories; ++c) {
+            const QString cat = top + PadZero(QString::number(c), 5);
+            const int n = std::min(perCategory, scale.items - made);
+            items.add({cat, QStringLiteral("BC%1-%2").arg(topSeg).arg(c), QStringLiteral("类别%1").arg(c), QString(), QString(), 0}, n);
+            for (int k = 1; k <= n; ++k, ++made)
+                itemIds << items.add({cat + PadZero(QString::number(k), 5), QStringLiteral("B%1-%2").arg(topSeg).arg(made + 1, 7, 10, QLatin1Char('0')),
+                                      QStringLiteral("物品%1").arg(made + 1), QStringLiteral("规格%1").arg(k), QStringLiteral("个"),
+                                      1.0 + (made % 200)},
+                                     0);
+        }
+        items.flush();
+        result.items = itemIds.size();
+
+        const qint64 firstUnit = db.queryInt(QStringLiteral("SELECT COALESCE(MAX(ID), 0) FROM JC_DWINFO")) + 1;
+        {
+            BulkInsert units(db, QStringLiteral("JC_DWINFO"), {"ID", "dw_no", "dw_mc", "dw_lx", "dw_bcbm", "dw_sjbm", "dw_sfxj"});
+            for (int u = 0; u < scale.units; ++u) {
+                const qint64 id = firstUnit + u;
+                units.add({id, QStringLiteral("BU%1").arg(id), QStringLiteral("单位%1").arg(id), u % 2 ? "G" : "K",
+                           QStringLiteral("9%1").arg(id, 9, 10, QLatin1Char('0')), QStringLiteral("00000"), QString()});
+            }
+        }
+
+        StockWriter stock(db);
+        std::uniform_int_distribution<int> pickItem(0, int(itemIds.size()) - 1);
+        std::uniform_int_distribution<int> pickWh(0, scale.warehouses - 1);
+        std::uniform_int_distribution<int> pickUnit(0, scale.units - 1);
+        std::uniform_int_distribution<int> qty(1, 50);
+        const QDate start = db.serverDate().addDays(-365);
+        for (int d = 0; d < scale.documents; ++d) {
+            const bool receipt = d % 10 < 6;
+            QList<StockWriter::Line> lines;
+            for (int l = 0; l < scale.linesPerDocument; ++l)
+                lines.append({itemIds.at(pickItem(rng)), double(qty(rng)), 1.0 + qty(rng)});
+            stock.add(receipt ? 11 : 21, firstUnit + pickUnit(rng), firstWarehouse + pickWh(rng),
+                      start.addDays(d * 365 / std::max(1, scale.documents)), lines);
+        }
+        stock.flush();
+        result.documents = stock.documents();
+        result.lines = stock.lines();
+    });
+    return result;
+}
+
+}  // namespace hl
