@@ -48,7 +48,7 @@ void openOrFail(Database& db)
 // Owns the template and every database made from it; removes them at exit.
 class Pool {
 public:
-    ~Pool()
+    void dropAll()
     {
         if (currentEngine() == Engine::PostgreSQL && built_) {
             Database admin(pgSettings(QStringLiteral("postgres")));
@@ -60,6 +60,8 @@ public:
                     }
             }
         }
+        made_.clear();
+        built_ = false;
     }
 
     std::unique_ptr<Database> fresh()
@@ -128,6 +130,8 @@ Pool& pool()
 }  // namespace
 
 std::unique_ptr<Database> fresh() { return pool().fresh(); }
+
+void dropDatabases() { pool().dropAll(); }
 
 std::unique_ptr<Database> connectAgain(const Database& db)
 {

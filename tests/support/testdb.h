@@ -20,6 +20,8 @@ bool engineAvailable();
 
 // A new, empty-of-business-data database with schema and seeds.
 std::unique_ptr<Database> fresh();
+// Removes the databases this process made (called before the application ends).
+void dropDatabases();
 // A second connection to the same database as `db` (for concurrency tests).
 std::unique_ptr<Database> connectAgain(const Database& db);
 
@@ -37,5 +39,7 @@ std::unique_ptr<Database> connectAgain(const Database& db);
             return 1;                                                                      \
         }                                                                                  \
         TestObject tc;                                                                     \
-        return QTest::qExec(&tc, argc, argv);                                              \
+        const int rc = QTest::qExec(&tc, argc, argv);                                      \
+        hl::test::dropDatabases();                                                         \
+        return rc;                                                                         \
     }

@@ -21,7 +21,8 @@ BulkInsert::~BulkInsert()
 void BulkInsert::add(const QVariantList& row)
 {
     Q_ASSERT(row.size() == columns_);
-    binds_ += row;
+    for (const QVariant& v : row)
+        binds_ << Database::textOrEmpty(v);
     ++total_;
     if (++pending_ == perStatement_)
         flush();

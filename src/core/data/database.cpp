@@ -227,6 +227,13 @@ void Database::pauseBeforeRetry(int attempt)
 
 QStringList Database::tableNames() const { return handle().tables(QSql::Tables); }
 
+QVariant Database::textOrEmpty(const QVariant& v)
+{
+    if (v.typeId() == QMetaType::QString && v.toString().isNull())
+        return QVariant(QStringLiteral(""));
+    return v;
+}
+
 bool Database::isEmptyValue(const QVariant& v)
 {
     return !v.isValid() || v.isNull() || v.toString().trimmed().isEmpty();

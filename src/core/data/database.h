@@ -87,6 +87,8 @@ public:
     QStringList tableNames() const;
 
     static bool isEmptyValue(const QVariant& v);
+    // A null QString binds as NULL; rows written by the program hold '' instead.
+    static QVariant textOrEmpty(const QVariant& v);
 
 private:
     friend class Transaction;

@@ -131,8 +131,8 @@ QVariant Tbase::normalize(const ColumnDef& c, const QVariant& v) const
 // Texts are written as '' rather than NULL, as every row of the program has them.
 QVariant Tbase::bindable(const ColumnDef& c, const QVariant& v) const
 {
-    if (c.type == ColType::Text && v.isNull())
-        return QVariant(QString(QLatin1String("")));
+    if (c.type == ColType::Text)
+        return Database::textOrEmpty(v.isNull() ? QVariant(QString()) : v);
     return v;
 }
 

@@ -84,7 +84,7 @@ public:
         for (const auto& [c, v] : values) {
             cols << QString::fromLatin1(c);
             marks << QStringLiteral("?");
-            binds << v;
+            binds << Database::textOrEmpty(v);
         }
         db_.exec(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                      .arg(table, cols.join(QLatin1Char(',')), marks.join(QLatin1Char(','))),

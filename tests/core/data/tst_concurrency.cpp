@@ -1,0 +1,127 @@
+// Several workstations at once: every worker has its own connection and
+// saves documents with numbers, counter ids and line ids in one action.
+#include "data/dblink.h"
+#include "data/ids.h"
+#include "data/record.h"
+#include "testdb.h"
+
+#include <QMutex>
+#include <QSet>
+#include <QTest>
+#include <QThread>
+#include <atomic>
+#include <thread>
+#include <vector>
+
+using namespace hl;
+
+class TstConcurrency : public QObject {
+    Q_OBJECT
+
+private slots:
+    void workstationsSaveAtOnce()
+    {
+        auto db = test::fresh();
+        constexpr int kWorkers = 6;
+        constexpr int kDocuments = 30;
+        QMutex mutex;
+        QStringList numbers;
+        QList<qint64> headerIds, approvalIds;
+        std::atomic<int> failures{0};
+        QString firstFailure;
+
+        std::vector<std::thread> workers;
+        for (int w = 0; w < kWorkers; ++w) {
+            workers.emplace_back([&, w] {
+                auto conn = test::connectAgain(*db);
+                tdblink link(*conn);
+                for (int i = 0; i < kDocuments; ++i) {
+                    try {
+                        QString number;
+                        qint64 header = 0, approval = 0;
+                        conn->runAction([&] {
+                            number = link.NextDocNo(3, QStringLiteral("ck_xsd"));
+                            TRow doc(*conn, QStringLiteral("dbjl"));
+                            doc.setValue(QStringLiteral("DJLX"), 21);
+                            doc.setValue(QStringLiteral("djbh"), number);
+                            doc.setValue(QStringLiteral("zdr"), QStringLiteral("工作站%1").arg(w));
+                            doc.Save();
+                            for (int l = 0; l < 2; ++l) {
+                                TRow line(*conn, QStringLiteral("dbjlsub"));
+                                line.setValue(QStringLiteral("sub_id"), doc.id());
+                                line.setValue(QStringLiteral("sub_wpsl"), l + 1);
+                                line.Save();
+                            }
+                            TRow reg(*conn, QStringLiteral("JC_DJQXB"));
+                            reg.setValue(QStringLiteral("djid"), doc.id());
+                            reg.setValue(QStringLiteral("djlx"), 21);
+                            reg.Save();
+                            header = doc.idValue();
+                            approval = reg.idValue();
+                        });
+                        QMutexLocker lock(&mutex);
+                        numbers << number;
+                        headerIds << header;
+                        approvalIds << approval;
+                    } catch (const Error& e) {
+                        QMutexLocker lock(&mutex);
+                        if (failures++ == 0)
+                            firstFailure = e.text();
+                    }
+                }
+            });
+        }
+        for (auto& t : workers)
+            t.join();
+
+        QVERIFY2(failures == 0, qPrintable(firstFailure));
+        const int total = kWorkers * kDocuments;
+        QCOMPARE(numbers.size(), total);
+        QCOMPARE(QSet<QString>(numbers.begin(), numbers.end()).size(), total);
+        QCOMPARE(QSet<qint64>(headerIds.begin(), headerIds.end()).size(), total);
+        QCOMPARE(QSet<qint64>(approvalIds.begin(), approvalIds.end()).size(), total);
+        QCOMPARE(db->queryInt(QStringLiteral("SELECT COUNT(*) FROM dbjl")), total);
+        QCOMPARE(db->queryInt(QStringLiteral("SELECT COUNT(DISTINCT autoid) FROM dbjlsub")), 2 * total);
+        QCOMPARE(db->queryInt(QStringLiteral("SELECT COUNT(*) FROM dbjlsub WHERE sub_id NOT IN (SELECT ID FROM dbjl)")), 0);
+        // The serials are exactly 1..total.
+        numbers.sort();
+        QVERIFY(numbers.first().endsWith(QStringLiteral("001")));
+        QVERIFY(numbers.last().endsWith(QString::number(total)));
+    }
+
+    // Two actions take the same counters in opposite order. A database that
+    // picks one of them as a deadlock victim must not turn it into a failed
+    // save: the action runs again.
+    void crossedCountersRetry()
+    {
+        auto db = test::fresh();
+        std::atomic<int> failures{0};
+        QList<qint64> got;
+        QMutex mutex;
+        auto worker = [&](const QString& first, const QString& second) {
+            auto conn = test::connectAgain(*db);
+            try {
+                qint64 a = 0, b = 0;
+                conn->runAction([&] {
+                    a = NextId(*conn, first, QStringLiteral("id"));
+                    QThread::msleep(300);
+                    b = NextId(*conn, second, QStringLiteral("id"));
+                });
+                QMutexLocker lock(&mutex);
+                got << a << b;
+            } catch (const Error&) {
+                ++failures;
+            }
+        };
+        std::thread t1(worker, QStringLiteral("SYS_QXB1"), QStringLiteral("QX_bmsq"));
+        std::thread t2(worker, QStringLiteral("QX_bmsq"), QStringLiteral("SYS_QXB1"));
+        t1.join();
+        t2.join();
+        QCOMPARE(failures.load(), 0);
+        QCOMPARE(db->queryInt(QStringLiteral("SELECT js FROM sys_js WHERE bm = 'SYS_QXB1'")), 2);
+        QCOMPARE(db->queryInt(QStringLiteral("SELECT js FROM sys_js WHERE bm = 'QX_bmsq'")), 2);
+    }
+};
+
+HANLIN_TEST_MAIN(TstConcurrency)
+#include "tst_concurrency.moc"

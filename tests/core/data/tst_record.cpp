@@ -1,0 +1,269 @@
+// Record base: write paths, key schemes, dictionary checks, transactions.
+#include "data/record.h"
+#include "testdb.h"
+
+#include <QTest>
+
+using namespace hl;
+
+class TstRecord : public QObject {
+    Q_OBJECT
+    std::unique_ptr<Database> db;
+
+private slots:
+    void init() { db = test::fresh(); }
+    void cleanup() { db.reset(); }
+
+    void insertLoadUpdateDelete()
+    {
+        TRow wh(*db, QStringLiteral("jc_ckinfo"));  // any case finds the table
+        wh.setValue(QStringLiteral("CK_NO"), QStringLiteral("A1"));
+        wh.setValue(QStringLiteral("CK_MC"), QStringLiteral("主仓"));
+        wh.setValue(QStringLiteral("ck_jsf"), true);
+        db->runAction([&] { wh.Save(); });
+        QVERIFY(wh.idValue() > 0);
+
+        TRow again(*db, QStringLiteral("JC_CKINFO"));
+        QVERIFY(again.CreateLoad(wh.id()));
+        QCOMPARE(again.text(QStringLiteral("ck_mc")), QStringLiteral("主仓"));
+        QCOMPARE(again.flag(QStringLiteral("CK_JSF")), true);
+        QCOMPARE(again.text(QStringLiteral("CK_BZ")), QString());  // texts come back as '' not NULL
+
+        again.setValue(QStringLiteral("CK_MC"), QStringLiteral("成品仓"));
+        QVERIFY(again.changed(QStringLiteral("CK_MC")));
+        db->runAction([&] { again.Save(); });
+        QCOMPARE(db->scalar(QStringLiteral("SELECT CK_MC FROM JC_CKINFO WHERE ID = ?"), {wh.id()}).toString(),
+                 QStringLiteral("成品仓"));
+
+        db->runAction([&] { again.Delete(); });
+        QCOMPARE(db->queryInt(QStringLiteral("SELECT COUNT(*) FROM JC_CKINFO")), 0);
+    }
+
+    void keySchemes()
+    {
+        // Identity: the key is read back from the inserted row.
+        qint64 first = 0, second = 0;
+        db->runAction([&] {
+            TRow a(*db, QStringLiteral("JC_FIELDSMC"));
+            a.setValue(QStringLiteral("fname"), QStringLiteral("w"));
+            a.Save();
+            TRow b(*db, QStringLiteral("JC_FIELDSMC"));
+            b.Save();
+            first = a.idValue();
+            second = b.idValue();
+        });
+        QVERIFY(first > 0);
+        QCOMPARE(second, first + 1);
+        QCOMPARE(db->scalar(QStringLiteral("SELECT fname FROM JC_FIELDSMC WHERE autoid = ?"), {first}).toString(),
+                 QStringLiteral("w"));
+
+        // Max+1 above rows written with their own keys, and never a key again
+        // after the top row is deleted.
+        db->exec(QStringLiteral("INSERT INTO JC_BB (ID, BBFH) VALUES (41, 'X')"));
+        TRow c(*db, QStringLiteral("JC_BB"));
+        db->runAction([&] { c.Save(); });
+        QCOMPARE(c.idValue(), 42);
+        db->exec(QStringLiteral("DELETE FROM JC_BB WHERE ID = 42"));
+        TRow d(*db, QStringLiteral("JC_BB"));
+        db->runAction([&] { d.Save(); });
+        QCOMPARE(d.idValue(), 43);
+    }
+
+    void updateOfMissingRowFails()
+    {
+        TRow wh(*db, QStringLiteral("JC_CKINFO"));
+        QVERIFY(!wh.CreateLoad(999));
+        QCOMPARE(wh.state(), Tbase::Loaded);
+        wh.setValue(QStringLiteral("CK_NO"), QStringLiteral("X"));
+        try {
+            db->runAction([&] { wh.Save(); });
+            QFAIL("saving a vanished row must not pass");
+        } catch (const Error& e) {
+            QVERIFY(e.text().startsWith(QStringLiteral("错误:")));
+        }
+    }
+
+    void valuesAreBoundNotSpliced()
+    {
+        const QStringList names = {QStringLiteral("O'Brien"), QStringLiteral("' or '1'='1"),
+                                   QStringLiteral("x'); DROP TABLE JC_BB; --")};
+        for (const QString& n : names) {
+            TRow r(*db, QStringLiteral("JC_BB"));
+            r.setValue(QStringLiteral("BBMC"), n);
+            db->runAction([&] { r.Save(); });
+        }
+        QCOMPARE(db->queryInt(QStringLiteral("SELECT COUNT(*) FROM JC_BB")), 3);
+        QCOMPARE(db->queryInt(QStringLiteral("SELECT COUNT(*) FROM JC_BB WHERE BBMC = ?"), {names.at(1)}), 1);
+    }
+
+    void emptyDatesAreNull()
+    {
+        TRow p(*db, QStringLiteral("JC_DWWP"));
+        p.setValue(QStringLiteral("djrq"), QDate(1905, 1, 1));
+        db->runAction([&] { p.Save(); });
+        QVERIFY(db->scalar(QStringLiteral("SELECT djrq FROM JC_DWWP WHERE id = ?"), {p.id()}).isNull());
+        p.setValue(QStringLiteral("djrq"), QDate(2024, 1, 5));
+        TRow q(*db, QStringLiteral("JC_DWWP"));
+        q.setValue(QStringLiteral("djrq"), QDate(2024, 1, 5));
+        db->runAction([&] { q.Save(); });
+        TRow r(*db, QStringLiteral("JC_DWWP"));
+        QVERIFY(r.CreateLoad(q.id()));
+        QCOMPARE(r.date(QStringLiteral("djrq")), QDate(2024, 1, 5));
+        QCOMPARE(db->queryInt(QStringLiteral("SELECT COUNT(*) FROM JC_DWWP WHERE djrq >= ?"), {QDate(2024, 1, 1)}), 1);
+    }
+
+    void actionRollsBackWhole()
+    {
+        try {
+            db->runAction([&] {
+                TRow a(*db, QStringLiteral("JC_CKINFO"));
+                a.setValue(QStringLiteral("CK_NO"), QStringLiteral("01"));
+                a.Save();
+                TRow b(*db, QStringLiteral("JC_CKINFO"));
+                b.setValue(QStringLiteral("CK_NO"), QStringLiteral("01"));
+                b.Save();  // refused by the unique key, with its own message
+            });
+            QFAIL("duplicate warehouse number saved");
+        } catch (const Error& e) {
+            QCOMPARE(e.text(), QStringLiteral("错误:仓库编号有重复，故不能保存"));
+        }
+        QCOMPARE(db->queryInt(QStringLiteral("SELECT COUNT(*) FROM JC_CKINFO")), 0);
+        QCOMPARE(db->queryInt(QStringLiteral("SELECT COUNT(*) FROM sys_js WHERE bm = 'JC_CKINFO' AND js > 0")), 0);
+        QVERIFY(!db->inTransaction());
+    }
+
+    void uniqueSkipsEmptyValues()
+    {
+        // Staff numbers are unique only when given.
+        for (int i = 0; i < 2; ++i) {
+            TRow r(*db, QStringLiteral("JC_RYXX"));
+            r.setValue(QStringLiteral("XM"), QStringLiteral("人员%1").arg(i));
+            db->runAction([&] { r.Save(); });
+        }
+        TRow r(*db, QStringLiteral("JC_RYXX"));
+        r.setValue(QStringLiteral("XM"), QStringLiteral("人员0"));
+        QVERIFY_THROWS_EXCEPTION(Error, db->runAction([&] { r.Save(); }));
+    }
+
+    void databaseErrorText()
+    {
+        try {
+            db->exec(QStringLiteral("SELECT nosuchcolumn FROM JC_BB"));
+            QFAIL("bad statement ran");
+        } catch (const Error& e) {
+            QVERIFY(e.text().startsWith(QStringLiteral("错误:")));
+            QVERIFY(e.text().endsWith(QStringLiteral(" SELECT nosuchcolumn FROM JC_BB")));
+        }
+    }
+
+    void validateNumberRules_data()
+    {
+        QTest::addColumn<QString>("verdict");
+        QTest::addColumn<QString>("limit");
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("> 9 refuses 95") << ">" << "9" << QVariant(95) << true;
+        QTest::newRow("> 9 refuses 10 (numbers, not text)") << ">" << "9" << QVariant(10) << true;
+        QTest::newRow("> 9 accepts 5") << ">" << "9" << QVariant(5) << false;
+        QTest::newRow("<= 0 refuses 0") << "<=" << "0" << QVariant(0.0) << true;
+        QTest::newRow("<= 0 refuses -1.5") << "<=" << "0" << QVariant(-1.5) << true;
+        QTest::newRow("<= 0 accepts 0.01") << "<=" << "0" << QVariant(0.01) << false;
+        QTest::newRow("= 3 refuses 3.0") << "=" << "3" << QVariant(3.0) << true;
+        QTest::newRow(">= 100 accepts 99.9") << ">=" << "100" << QVariant(99.9) << false;
+        QTest::newRow("< 2 refuses 1") << "<" << "2" << QVariant(1) << true;
+    }
+    void validateNumberRules()
+    {
+        QFETCH(QString, verdict);
+        QFETCH(QString, limit);
+        QFETCH(QVariant, value);
+        QFETCH(bool, refused);
+        db->exec(QStringLiteral("INSERT INTO sys_tbfields (tablename, fieldname, fieldtype, verdict, errvalue, errinfo, isyxf) "
+                                "VALUES ('MRP_JSJG', 'jlsl', 'real', ?, ?, '数量不对', 1)"),
+                 {verdict, limit});
+        TRow r(*db, QStringLiteral("MRP_JSJG"));
+        bool threw = false;
+        try {
+            r.ValidateField(QStringLiteral("MRP_JSJG"), QStringLiteral("jlsl"), value, QVariant());
+        } catch (const Error& e) {
+            threw = true;
+            QCOMPARE(e.text(), QStringLiteral("错误:数量不对"));
+        }
+        QCOMPARE(threw, refused);
+    }
+
+    void validateTextDateAndReferences()
+    {
+        auto rule = [&](const QString& field, const QString& type, const QString& errvalue, int repeat, int active) {
+            db->exec(QStringLiteral("INSERT INTO sys_tbfields (tablename, fieldname, fieldtype, errvalue, errinfo, isrepeat, "
+                                    "isyxf, repinfo) VALUES ('ptype', ?, ?, ?, '无效', ?, ?, '重复')"),
+                     {field, type, errvalue, repeat, active});
+        };
+        rule(QStringLiteral("pusercode"), QStringLiteral("string"), QString(), 1, 1);
+        rule(QStringLiteral("shrq"), QStringLiteral("datetime"), QString(), 0, 1);
+        rule(QStringLiteral("pname"), QStringLiteral("string"), QStringLiteral("X"), 0, 0);  // not in force
+        db->exec(QStringLiteral("INSERT INTO ptype (ID, pusercode) VALUES (1, 'P1'), (2, 'P2')"));
+
+        TRow fresh(*db, QStringLiteral("ptype"));
+        auto check = [&](Tbase& r, const char* field, const QVariant& v, const QVariant& old) -> QString {
+            try {
+                r.ValidateField(QStringLiteral("ptype"), QString::fromLatin1(field), v, old);
+                return QString();
+            } catch (const Error& e) {
+                return e.message();
+            }
+        };
+        QCOMPARE(check(fresh, "pusercode", QString(), QVariant()), QStringLiteral("无效"));  // equals errvalue ''
+        QCOMPARE(check(fresh, "pusercode", QStringLiteral("P1"), QVariant()), QStringLiteral("重复"));
+        QCOMPARE(check(fresh, "pusercode", QStringLiteral("P3"), QVariant()), QString());
+        TRow loaded(*db, QStringLiteral("ptype"));
+        QVERIFY(loaded.CreateLoad(1));
+        QCOMPARE(check(loaded, "pusercode", QStringLiteral("P1"), QStringLiteral("P1")), QString());  // own value
+        QCOMPARE(check(loaded, "pusercode", QStringLiteral("P2"), QStringLiteral("P1")), QStringLiteral("重复"));
+        QCOMPARE(check(fresh, "shrq", QVariant(QMetaType(QMetaType::QDate)), QVariant()), QStringLiteral("无效"));
+        QCOMPARE(check(fresh, "shrq", QDate(2024, 1, 5), QVariant()), QString());
+        QCOMPARE(check(fresh, "pname", QStringLiteral("X"), QVariant()), QString());
+        QCOMPARE(check(fresh, "Area", QStringLiteral("anything"), QVariant()), QString());  // no rule
+
+        // A reference to a stopped row does not count.
+        db->exec(QStringLiteral("INSERT INTO sys_rtable (tablename, fieldname, rtablename, rfieldname, rstopfield, errinfo, "
+                                "isvalid) VALUES ('ptype', 'ParId', 'JC_WPINFO', 'WP_CCBM', 'WP_TYF', '上级不存在', 1)"));
+        db->exec(QStringLiteral("INSERT INTO JC_WPINFO (ID, WP_NO, WP_CCBM, WP_TYF) VALUES (1, 'A', '00001', 0), "
+                                "(2, 'B', '00002', 1)"));
+        QCOMPARE(check(fresh, "ParId", QStringLiteral("00001"), QVariant()), QString());
+        QCOMPARE(check(fresh, "ParId", QStringLiteral("00002"), QVariant()), QStringLiteral("上级不存在"));
+        QCOMPARE(check(fresh, "ParId", QStringLiteral("00003"), QVariant()), QStringLiteral("上级不存在"));
+
+        // Names in dictionary rows must be names of the schema.
+        db->exec(QStringLiteral("INSERT INTO sys_rtable (tablename, fieldname, rtablename, rfieldname, errinfo, isvalid) "
+                                "VALUES ('ptype', 'Type', 'JC_WPINFO; DROP TABLE ptype', 'x', 'e', 1)"));
+        QVERIFY(check(fresh, "Type", QStringLiteral("a"), QVariant()).contains(QStringLiteral("不存在")));
+    }
+
+    void checkNone()
+    {
+        TRow r(*db, QStringLiteral("JC_CKINFO"));
+        r.CheckNone(QStringLiteral("dbjl"), QStringLiteral("ckid = ?"), {1}, QStringLiteral("已经在单子中发生，做不能删除"));
+        db->exec(QStringLiteral("INSERT INTO dbjl (ID, DJLX, ckid, djbh) VALUES (1, 11, 1, 'N1')"));
+        try {
+            r.CheckNone(QStringLiteral("dbjl"), QStringLiteral("ckid = ?"), {1}, QStringLiteral("已经在单子中发生，做不能删除"));
+            QFAIL("used warehouse passed");
+        } catch (const Error& e) {
+            QCOMPARE(e.text(), QStringLiteral("错误:已经在单子中发生，做不能删除"));
+        }
+    }
+
+    void findWindowColumns()
+    {
+        db->exec(QStringLiteral("INSERT INTO xt_tablefields (tbname, tbfields, fieldstype, zyfields) VALUES "
+                                "('JC_DWINFO', 'dw_mc', 'string', '单位名称'), ('JC_DWINFO', 'dw_no', 'string', '单位编号'), "
+                                "('JC_WPINFO', 'wp_mc', 'string', '物品名称')"));
+        const auto cols = Txt_tablefields::List(*db, QStringLiteral("JC_DWINFO"));
+        QCOMPARE(cols.size(), 2);
+        QCOMPARE(cols.at(0).zyfields, QStringLiteral("单位名称"));
+        QCOMPARE(cols.at(1).tbfields, QStringLiteral("dw_no"));
+    }
+};
+
+HANLIN_TEST_MAIN(TstRecord)
+#include "tst_record.moc"

@@ -1,0 +1,134 @@
+// The schema on an empty database: tables, views, query functions, prepared
+// rows, versioning.
+#include "data/doctypes.h"
+#include "db/schema.h"
+#include "db/views.h"
+#include "testdb.h"
+
+#include <QRegularExpression>
+#include <QTest>
+
+using namespace hl;
+
+class TstSchema : public QObject {
+    Q_OBJECT
+    std::unique_ptr<Database> db;
+
+private slots:
+    void init() { db = test::fresh(); }
+    void cleanup() { db.reset(); }
+
+    void everyTableAndColumnExists()
+    {
+        QStringList have;
+        for (const QString& t : db->tableNames())
+            have << t.toLower();
+        for (const db::TableDef& t : db::schemaTables()) {
+            QVERIFY2(have.contains(t.name.toLower()), qPrintable(t.name));
+            QStringList cols;
+            for (const auto& c : t.columns)
+                cols << c.name;
+            // Every declared column answers a select.
+            db->exec(QStringLiteral("SELECT %1 FROM %2 WHERE 1 = 0").arg(cols.join(QLatin1Char(',')), t.name));
+            QVERIFY2(!t.primaryKey.isEmpty(), qPrintable(t.name + QStringLiteral(" has no primary key")));
+        }
+        QVERIFY(db::schemaTables().size() >= 85);
+    }
+
+    void tableNamesAreUnique()
+    {
+        QSet<QString> seen;
+        for (const db::TableDef& t : db::schemaTables()) {
+            QVERIFY2(!seen.contains(t.name.toLower()), qPrintable(t.name));
+            seen.insert(t.name.toLower());
+        }
+    }
+
+    void viewsAndQueriesRunOnEmptyAndDemoData()
+    {
+        for (const db::ViewDef& v : db::viewDefinitions())
+            db->exec(QStringLiteral("SELECT * FROM %1").arg(QString::fromUtf8(v.name)));
+        for (const db::QueryDef& q : db::procedureQueries()) {
+            QVariantList binds;
+            for (int i = 0; i < q.params; ++i)
+                binds << (i == 0 && QString::fromUtf8(q.name) == QLatin1String("r_GetOrderStock") ? QVariant(QStringLiteral("00001"))
+                                                                                                  : QVariant(1));
+            db->exec(QString::fromUtf8(q.sql), binds);
+        }
+    }
+
+    void stockViewNetsApprovedLines()
+    {
+        db->exec(QStringLiteral("INSERT INTO JC_CKINFO (ID, CK_NO, CK_MC, ck_jsf) VALUES (1, '01', 'A', 1)"));
+        db->exec(QStringLiteral("INSERT INTO JC_WPINFO (ID, WP_NO, WP_CCBM) VALUES (1, 'P1', '00001')"));
+        db->exec(QStringLiteral("INSERT INTO dbjlsub (sub_id, sub_wpid, sub_ckid, sub_wpsl, sub_fg, sub_sh) VALUES "
+                                "(1, 1, 1, 10, 1, 1), (2, 1, 1, 3, -1, 1), (3, 1, 1, 100, 1, 0), (4, 1, 1, 1, 1, 1)"));
+        QCOMPARE(db->queryDouble(QStringLiteral("SELECT sub_sjkc FROM VIEW_KC WHERE ckid = 1 AND sub_wpid = 1")), 8.0);
+        QCOMPARE(db->queryDouble(QStringLiteral("SELECT kcsl FROM VIEW_JSKCSL WHERE sub_wpid = 1")), 8.0);
+    }
+
+    void preparedRows()
+    {
+        // Parameters the program reads.
+        for (int id : {2, 5, 6, 7, 8, 9, 10, 16, 17, 19, 21, 22, 23, 24, 25, 26, 27})
+            QVERIFY2(db->queryInt(QStringLiteral("SELECT COUNT(*) FROM sys_xtcs WHERE ID = ?"), {id}) == 1, qPrintable(QString::number(id)));
+        // Every numbering key of the document kinds.
+        for (const DocKind& k : DocKinds::all())
+            if (*k.numberingKey)
+                QCOMPARE(db->queryInt(QStringLiteral("SELECT COUNT(*) FROM xt_js WHERE js_tb = ?"), {QString::fromLatin1(k.numberingKey)}), 1);
+        QCOMPARE(db->queryInt(QStringLiteral("SELECT COUNT(*) FROM xt_js")), 21);
+        // Document kinds and their approval definitions.
+        QCOMPARE(db->queryInt(QStringLiteral("SELECT COUNT(*) FROM JC_DJLX")), DocKinds::all().size());
+        QCOMPARE(db->scalar(QStringLiteral("SELECT djmc FROM JC_DJLX WHERE id = 21")).toString(), QStringLiteral("销售出库单"));
+        for (const DocKind& k : DocKinds::all())
+            if (*k.approvalCode)
+                QCOMPARE(db->queryInt(QStringLiteral("SELECT COUNT(*) FROM SYS_SHQXB WHERE DJBH = ?"), {QString::fromLatin1(k.approvalCode)}), 1);
+        // No built-in user.
+        QCOMPARE(db->queryInt(QStringLiteral("SELECT COUNT(*) FROM kh_yhyinfo")), 0);
+        // The pinyin dictionary covers the common block.
+        QVERIFY(db->queryInt(QStringLiteral("SELECT COUNT(*) FROM RS_HZZD")) > 20000);
+        QCOMPARE(db->scalar(QStringLiteral("SELECT py FROM RS_HZZD WHERE hz = ?"), {QStringLiteral("翰")}).toString(), QStringLiteral("han"));
+    }
+
+    void versioning()
+    {
+        QCOMPARE(db::storedSchemaVersion(*db), db::kSchemaVersion);
+        const db::SchemaStatus again = db::ensureSchema(*db);
+        QVERIFY(!again.created);
+        QCOMPARE(again.fromVersion, db::kSchemaVersion);
+
+        // A newer database is refused, not touched.
+        db->exec(QStringLiteral("UPDATE hl_schema SET version = ?"), {db::kSchemaVersion + 1});
+        QVERIFY_THROWS_EXCEPTION(Error, db::ensureSchema(*db));
+
+        // An upgrade adds the columns of later versions without losing rows.
+        db->exec(QStringLiteral("UPDATE hl_schema SET version = ?"), {db::kSchemaVersion});
+        db->exec(QStringLiteral("INSERT INTO JC_BB (ID, BBFH) VALUES (1, 'RMB')"));
+        db::TableDef t = *db::findTable(QStringLiteral("JC_BB"));
+        db::ColumnDef extra{QStringLiteral("hl_extra"), db::ColType::Real, false, 0.0, db::kSchemaVersion + 1};
+        db->execRaw(db::addColumnStatement(t, extra, db->dialect()));
+        QCOMPARE(db->queryDouble(QStringLiteral("SELECT hl_extra FROM JC_BB WHERE ID = 1")), 0.0);
+        QCOMPARE(db->scalar(QStringLiteral("SELECT BBFH FROM JC_BB WHERE ID = 1")).toString(), QStringLiteral("RMB"));
+    }
+
+    void ddlFromOneDefinition()
+    {
+        // Both dialects come from the same metadata; spot-check the differences.
+        const db::TableDef& t = *db::findTable(QStringLiteral("dbjlsub"));
+        const auto sqlite = db::createTableStatements(t, *Dialect::create(Engine::SQLite));
+        const auto pg = db::createTableStatements(t, *Dialect::create(Engine::PostgreSQL));
+        QCOMPARE(sqlite.size(), pg.size());
+        QVERIFY(sqlite.first().contains(QStringLiteral("autoid INTEGER PRIMARY KEY AUTOINCREMENT")));
+        QVERIFY(pg.first().contains(QStringLiteral("GENERATED BY DEFAULT AS IDENTITY")));
+        QVERIFY(pg.first().contains(QStringLiteral("sub_blxh bigint")));
+        QVERIFY(pg.first().contains(QStringLiteral("sub_wpsl double precision")));
+        QVERIFY(pg.first().contains(QStringLiteral("sub_djrq date")));
+        bool stockIndex = false;
+        for (const QString& s : pg)
+            stockIndex = stockIndex || s.contains(QRegularExpression(QStringLiteral("ON dbjlsub \\(sub_wpid, sub_ckid, sub_sh\\)")));
+        QVERIFY(stockIndex);
+    }
+};
+
+HANLIN_TEST_MAIN(TstSchema)
+#include "tst_schema.moc"
