@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build ccache pkg-config
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-psql libgl-dev
-  libicu-dev libsodium-dev libxlsxwriter-dev libfreexl-dev libminizip-dev
+  libicu-dev libsodium-dev libxlsxwriter-dev libfreexl-dev libminizip-dev libsqlite3-dev libpq-dev
   fonts-noto-cjk
 )
 if [ "${1:-}" = "--with-tests" ]; then

@@ -95,6 +95,7 @@ private slots:
     void crossedCountersRetry()
     {
         auto db = test::fresh();
+        db->exec(QStringLiteral("INSERT INTO sys_js (id, bm, js) VALUES (1, 'SYS_QXB1', 0), (2, 'QX_bmsq', 0)"));
         std::atomic<int> failures{0};
         QList<qint64> got;
         QMutex mutex;
