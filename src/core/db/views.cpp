@@ -86,7 +86,7 @@ FROM (
     WHERE s.sub_sh = 1
     UNION ALL
     SELECT COALESCE(d.sub_ckid, h.CKID, 0) AS ckid, d.SUB_WPID AS sub_wpid,
-           CASE WHEN COALESCE(d.SUB_DDSL, 0) - COALESCE(d.sub_sjfhsl, 0) + COALESCE(d.sub_sjthsl, 0) > 0
+           CASE WHEN COALESCE(d.SUB_DDSL, 0) - COALESCE(d.sub_sjfhsl, 0) + COALESCE(d.sub_sjthsl, 0) > 0.000001
                 THEN (CASE WHEN h.djlx = 2 THEN 1 ELSE -1 END)
                      * (COALESCE(d.SUB_DDSL, 0) - COALESCE(d.sub_sjfhsl, 0) + COALESCE(d.sub_sjthsl, 0))
                 ELSE 0 END AS xn,
@@ -264,10 +264,12 @@ GROUP BY s.sub_wpid
 // net of approved receipt (and return) lines drawn from it, wdsl what is
 // still to come (never below 0). Shared by the in-transit view and the
 // outstanding purchase summaries.
+// Open quantities are compared with a small tolerance, so that floating
+// residue of sums never keeps a line open.
 const char* const kViewCgddwd = R"SQL(
 SELECT d.AUTOID AS autoid, d.SUB_FID AS sub_fid, h.DWID AS dwid, d.SUB_WPID AS sub_wpid,
        COALESCE(d.SUB_DDSL, 0) AS cgsl, COALESCE(x.sl, 0) AS shsl,
-       CASE WHEN COALESCE(d.SUB_DDSL, 0) - COALESCE(x.sl, 0) > 0
+       CASE WHEN COALESCE(d.SUB_DDSL, 0) - COALESCE(x.sl, 0) > 0.000001
             THEN COALESCE(d.SUB_DDSL, 0) - COALESCE(x.sl, 0) ELSE 0 END AS wdsl,
        h.DJBH AS djbh, h.DJRQ AS djrq, h.jhrq
 FROM XS_DDSUB d
@@ -283,7 +285,7 @@ WHERE h.djlx = 2 AND h.shzt = 1 AND h.DJZT = 0
 const char* const kViewZtdd = R"SQL(
 SELECT c.sub_wpid, SUM(c.wdsl) AS sl
 FROM view_cgddwd c
-WHERE c.wdsl > 0
+WHERE c.wdsl > 0.000001
 GROUP BY c.sub_wpid
 )SQL";
 
@@ -292,7 +294,7 @@ GROUP BY c.sub_wpid
 // (not locked by it), approved or not.
 const char* const kViewDscsl = R"SQL(
 SELECT d.SUB_WPID AS sub_wpid,
-       SUM(CASE WHEN COALESCE(d.SUB_DDSL, 0) - COALESCE(d.sub_sjfhsl, 0) + COALESCE(d.sub_sjthsl, 0) > 0
+       SUM(CASE WHEN COALESCE(d.SUB_DDSL, 0) - COALESCE(d.sub_sjfhsl, 0) + COALESCE(d.sub_sjthsl, 0) > 0.000001
                 THEN COALESCE(d.SUB_DDSL, 0) - COALESCE(d.sub_sjfhsl, 0) + COALESCE(d.sub_sjthsl, 0)
                 ELSE 0 END) AS ddsl
 FROM XS_DDSUB d
@@ -305,7 +307,7 @@ GROUP BY d.SUB_WPID
 const char* const kViewSczldMxqsl = R"SQL(
 SELECT v.wlwpid AS sub_wpid, SUM(COALESCE(v.sub_sl, 0) - v.sjlysl) AS mxqsl
 FROM VIEW_SC_SCZLDSUB1 v
-WHERE v.zt = 1 AND COALESCE(v.wgzt, 0) = 0 AND COALESCE(v.sub_sl, 0) - v.sjlysl > 0
+WHERE v.zt = 1 AND COALESCE(v.wgzt, 0) = 0 AND COALESCE(v.sub_sl, 0) - v.sjlysl > 0.000001
 GROUP BY v.wlwpid
 )SQL";
 
@@ -387,7 +389,7 @@ SELECT c.dwid, SUM(c.cgsl) AS cgsl, SUM(c.shsl) AS fhsl, SUM(c.wdsl) AS ddsl,
        u.dw_no, u.dw_mc
 FROM view_cgddwd c
 LEFT JOIN JC_DWINFO u ON u.ID = c.dwid
-WHERE c.wdsl > 0
+WHERE c.wdsl > 0.000001
 GROUP BY c.dwid, u.dw_no, u.dw_mc
 ORDER BY u.dw_no, c.dwid
 )SQL";
@@ -398,7 +400,7 @@ SELECT c.sub_wpid, w.WP_NO AS wp_no, w.WP_MC AS wp_mc, w.WP_XH AS wp_xh, w.WP_GG
        w.WP_JLDW AS wp_jldw, SUM(c.cgsl) AS cgsl, SUM(c.shsl) AS shsl, SUM(c.wdsl) AS je
 FROM view_cgddwd c
 LEFT JOIN JC_WPINFO w ON w.ID = c.sub_wpid
-WHERE c.wdsl > 0 AND c.dwid = CAST(? AS INTEGER)
+WHERE c.wdsl > 0.000001 AND c.dwid = CAST(? AS INTEGER)
 GROUP BY c.sub_wpid, w.WP_NO, w.WP_MC, w.WP_XH, w.WP_GG, w.WP_JLDW
 ORDER BY w.WP_NO, c.sub_wpid
 )SQL";
@@ -410,7 +412,7 @@ SELECT c.sub_wpid, SUM(c.cgsl) AS ddsl, SUM(c.shsl) AS shsl, SUM(c.wdsl) AS je,
        w.WP_JLDW AS wp_jldw
 FROM view_cgddwd c
 LEFT JOIN JC_WPINFO w ON w.ID = c.sub_wpid
-WHERE c.wdsl > 0
+WHERE c.wdsl > 0.000001
 GROUP BY c.sub_wpid, w.WP_NO, w.WP_MC, w.WP_XH, w.WP_GG, w.WP_JLDW
 ORDER BY w.WP_NO, c.sub_wpid
 )SQL";
@@ -421,7 +423,7 @@ SELECT c.dwid, SUM(c.cgsl) AS ddsl, SUM(c.shsl) AS dhsl, SUM(c.wdsl) AS ye,
        u.dw_no, u.dw_mc
 FROM view_cgddwd c
 LEFT JOIN JC_DWINFO u ON u.ID = c.dwid
-WHERE c.wdsl > 0 AND c.sub_wpid = CAST(? AS INTEGER)
+WHERE c.wdsl > 0.000001 AND c.sub_wpid = CAST(? AS INTEGER)
 GROUP BY c.dwid, u.dw_no, u.dw_mc
 ORDER BY u.dw_no, c.dwid
 )SQL";
