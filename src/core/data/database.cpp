@@ -139,6 +139,13 @@ Rows Database::exec(const QString& sql, const QVariantList& values)
 void Database::giveBack(const QString& sql, QSqlQuery* q)
 {
     q->finish();
+    // Bounded: statements built for one use (bulk inserts, IN lists) must not pile up.
+    if (!idle_.contains(sql) && idle_.size() >= 256) {
+        for (auto& l : idle_)
+            for (QSqlQuery* old : l)
+                delete old;
+        idle_.clear();
+    }
     auto& list = idle_[sql];
     if (list.size() < 4)
         list.push_back(q);

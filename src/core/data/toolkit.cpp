@@ -1,6 +1,7 @@
 #include "data/toolkit.h"
 
 #include "data/database.h"
+#include "data/inifile.h"
 
 #include <QFileInfo>
 #include <QHash>
@@ -12,6 +13,23 @@
 namespace hl {
 
 namespace TKVRTOOL {
+
+bool ExecSql(Database& db, const QString& sql, const QVariantList& values)
+{
+    if (sql.trimmed().isEmpty())
+        return false;
+    db.exec(sql, values);
+    return true;
+}
+
+qint64 QueryInt(Database& db, const QString& sql, const QVariantList& values) { return db.queryInt(sql, values); }
+QDate ServerDate(Database& db) { return db.serverDate(); }
+
+QString ReadIni(const QString& section, const QString& key, const QString& path) { return IniFile::read(section, key, path); }
+void WriteIni(const QString& section, const QString& key, const QString& path, const QString& value)
+{
+    IniFile::write(section, key, path, value);
+}
 
 bool IsEmptyDate(const QDate& d)
 {

@@ -38,6 +38,14 @@ QString BackupFileName(const QString& database, const QDateTime& t);
 // the name has no extension.
 QString FileBaseName(const QString& path);
 
+// Statement helpers in the toolkit's terms. ExecSql runs nothing for a blank
+// statement and returns false; errors raise "错误:" + message + statement.
+bool ExecSql(Database& db, const QString& sql, const QVariantList& values = {});
+qint64 QueryInt(Database& db, const QString& sql, const QVariantList& values = {});
+QDate ServerDate(Database& db);
+QString ReadIni(const QString& section, const QString& key, const QString& path);
+void WriteIni(const QString& section, const QString& key, const QString& path, const QString& value);
+
 // Initial capitals of Chinese text by the GB2312 code ranges; other
 // characters are copied, a Chinese character outside every range gives " ".
 QString PinyinInitials(const QString& text);

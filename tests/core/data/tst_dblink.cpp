@@ -147,6 +147,15 @@ private slots:
         QCOMPARE(db->queryInt(QStringLiteral("SELECT COUNT(*) FROM JC_DJQXB")), 1);
     }
 
+    void toolkitStatements()
+    {
+        QVERIFY(!TKVRTOOL::ExecSql(*db, QStringLiteral("   ")));
+        QVERIFY(TKVRTOOL::ExecSql(*db, QStringLiteral("INSERT INTO JC_BB (ID, BBFH) VALUES (?, ?)"), {5, QStringLiteral("RMB")}));
+        QCOMPARE(TKVRTOOL::QueryInt(*db, QStringLiteral("SELECT ID FROM JC_BB WHERE BBFH = ?"), {QStringLiteral("RMB")}), 5);
+        QCOMPARE(TKVRTOOL::QueryInt(*db, QStringLiteral("SELECT ID FROM JC_BB WHERE BBFH = 'none'")), 0);  // no row
+        QCOMPARE(TKVRTOOL::ServerDate(*db), QDate::currentDate());
+    }
+
     void pinyinByTable()
     {
         QCOMPARE(TKVRTOOL::PinyinInitialsByTable(*db, QStringLiteral("华盛机械")), QStringLiteral("HSJX"));

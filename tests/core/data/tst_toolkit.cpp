@@ -2,6 +2,9 @@
 #include "data/dblink.h"
 #include "data/toolkit.h"
 
+#include "data/connectionsettings.h"
+
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace hl;
@@ -72,6 +75,37 @@ private slots:
         QCOMPARE(FileBaseName(QStringLiteral("/opt/hanlin/report.rmf")), QStringLiteral("report"));
         QCOMPARE(FileBaseName(QStringLiteral("/opt/hanlin/report")), QString());
         QCOMPARE(FileBaseName(QStringLiteral("a.rmf.rmf")), QStringLiteral("a"));
+    }
+
+    void configurationFile()
+    {
+        QTemporaryDir dir;
+        const QString ini = dir.filePath(QStringLiteral("sysfile.ini"));
+        QCOMPARE(ReadIni(QStringLiteral("system"), QStringLiteral("col1"), ini), QString());  // no file
+        const ConnectionSettings none = ConnectionSettings::fromIni(ini);
+        QCOMPARE(none.engine, Engine::SQLite);
+        QCOMPARE(none.sqlitePath, ConnectionSettings::defaultSqlitePath());
+
+        WriteIni(QStringLiteral("system"), QStringLiteral("col1"), ini, QStringLiteral("财务部打印机"));
+        QCOMPARE(ReadIni(QStringLiteral("system"), QStringLiteral("col1"), ini), QStringLiteral("财务部打印机"));
+        WriteIni(QStringLiteral("system"), QStringLiteral("engine"), ini, QStringLiteral("postgresql"));
+        WriteIni(QStringLiteral("system"), QStringLiteral("sqlservername"), ini, QStringLiteral("erp-server"));
+        WriteIni(QStringLiteral("system"), QStringLiteral("port"), ini, QStringLiteral("5433"));
+        WriteIni(QStringLiteral("system"), QStringLiteral("database"), ini, QStringLiteral("hanlin"));
+        WriteIni(QStringLiteral("system"), QStringLiteral("username"), ini, QStringLiteral("office"));
+        WriteIni(QStringLiteral("system"), QStringLiteral("password"), ini, QStringLiteral("never-used"));
+        const ConnectionSettings pg = ConnectionSettings::fromIni(ini);
+        QCOMPARE(pg.engine, Engine::PostgreSQL);
+        QCOMPARE(pg.host, QStringLiteral("erp-server"));
+        QCOMPARE(pg.port, 5433);
+        QCOMPARE(pg.database, QStringLiteral("hanlin"));
+        QCOMPARE(pg.user, QStringLiteral("office"));
+        QVERIFY(!pg.describe().contains(QStringLiteral("never-used")));
+        QVERIFY(!pg.options.contains(QStringLiteral("never-used")));
+
+        WriteIni(QStringLiteral("system"), QStringLiteral("engine"), ini, QStringLiteral("sqlite"));
+        WriteIni(QStringLiteral("system"), QStringLiteral("sqlitefile"), ini, QStringLiteral("data/company.db"));
+        QCOMPARE(ConnectionSettings::fromIni(ini).sqlitePath, dir.filePath(QStringLiteral("data/company.db")));
     }
 
     void codeTreeLevels()
