@@ -232,7 +232,14 @@ void Database::pauseBeforeRetry(int attempt)
     QThread::msleep(base + QRandomGenerator::global()->bounded(base));
 }
 
-QStringList Database::tableNames() const { return handle().tables(QSql::Tables); }
+QStringList Database::tableNames() const
+{
+    QStringList out;
+    for (const QString& t : handle().tables(QSql::Tables))
+        if (!t.startsWith(QLatin1String("sqlite_")))  // the engine's own bookkeeping
+            out << t;
+    return out;
+}
 
 QVariant Database::textOrEmpty(const QVariant& v)
 {

@@ -155,6 +155,15 @@ LEFT JOIN SYS_SHQXB s ON s.ID = f.ID
 LEFT JOIN JC_DJLX k ON k.id = q.djlx
 )SQL";
 
+// Quantity issued per production material line by approved quota requisitions.
+const char* const kViewSclysl = R"SQL(
+SELECT y.SUB_RWDSUBID, SUM(COALESCE(y.SUB_LYSL, 0)) AS lysl
+FROM SC_YELLDSUB y
+JOIN SC_YELLD q ON q.ID = y.SUB_FID
+WHERE q.ZT = 1
+GROUP BY y.SUB_RWDSUBID
+)SQL";
+
 // Production order material line with header states and item names.
 // lysl: quantity on approved quota requisition lines of the line;
 // mxqsl: the line's requirement.
@@ -169,11 +178,7 @@ SELECT l.SUB_FID AS sub_fid, l.SUB_SL AS sub_sl, COALESCE(r.lysl, 0) AS lysl,
 FROM SC_SCZLDSUB1 l
 JOIN SC_SCZLD h ON h.ID = l.SUB_FID
 LEFT JOIN JC_WPINFO w ON w.WP_CCBM = l.SUB_WPBH
-LEFT JOIN (SELECT y.SUB_RWDSUBID, SUM(COALESCE(y.SUB_LYSL, 0)) AS lysl
-           FROM SC_YELLDSUB y
-           JOIN SC_YELLD q ON q.ID = y.SUB_FID
-           WHERE q.ZT = 1
-           GROUP BY y.SUB_RWDSUBID) r ON r.SUB_RWDSUBID = l.AUTOID
+LEFT JOIN view_sclysl r ON r.SUB_RWDSUBID = l.AUTOID
 )SQL";
 
 // Material line with the order's states for planning: wlwpid the material,
@@ -189,11 +194,7 @@ FROM SC_SCZLDSUB1 l
 JOIN SC_SCZLD h ON h.ID = l.SUB_FID
 LEFT JOIN JC_WPINFO w ON w.WP_CCBM = l.SUB_WPBH
 LEFT JOIN JC_WPINFO p ON p.WP_CCBM = h.CPBH
-LEFT JOIN (SELECT y.SUB_RWDSUBID, SUM(COALESCE(y.SUB_LYSL, 0)) AS lysl
-           FROM SC_YELLDSUB y
-           JOIN SC_YELLD q ON q.ID = y.SUB_FID
-           WHERE q.ZT = 1
-           GROUP BY y.SUB_RWDSUBID) r ON r.SUB_RWDSUBID = l.AUTOID
+LEFT JOIN view_sclysl r ON r.SUB_RWDSUBID = l.AUTOID
 )SQL";
 
 // Material lines of approved production orders for the requisition picker,
@@ -209,11 +210,7 @@ FROM SC_SCZLDSUB1 l
 JOIN SC_SCZLD h ON h.ID = l.SUB_FID
 LEFT JOIN JC_WPINFO w ON w.WP_CCBM = l.SUB_WPBH
 LEFT JOIN JC_WPINFO p ON p.WP_CCBM = h.CPBH
-LEFT JOIN (SELECT y.SUB_RWDSUBID, SUM(COALESCE(y.SUB_LYSL, 0)) AS lysl
-           FROM SC_YELLDSUB y
-           JOIN SC_YELLD q ON q.ID = y.SUB_FID
-           WHERE q.ZT = 1
-           GROUP BY y.SUB_RWDSUBID) r ON r.SUB_RWDSUBID = l.AUTOID
+LEFT JOIN view_sclysl r ON r.SUB_RWDSUBID = l.AUTOID
 WHERE h.zt = 1
 )SQL";
 
@@ -443,6 +440,7 @@ const QList<ViewDef>& viewDefinitions()
         {"view_jc_wpinfo1", kViewJcWpinfo1},
         {"view_bomlb", kViewBomlb},
         {"VIEW_DJQXB", kViewDjqxb},
+        {"view_sclysl", kViewSclysl},
         {"VIEW_SC_SCZLDSUB", kViewScSczldsub},
         {"VIEW_SC_SCZLDSUB1", kViewScSczldsub1},
         {"VIEW_SCZLD", kViewSczld},
