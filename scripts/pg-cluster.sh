@@ -5,7 +5,9 @@ pg_cluster_start() {
   bin=$(ls -d /usr/lib/postgresql/*/bin | sort -V | tail -1)
   PGC_DIR=$(mktemp -d /tmp/hanlin-pg.XXXXXX)
   PGC_SOCKET=$PGC_DIR
-  PGC_PORT=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')
+  # The server listens on its own socket directory only (no TCP), so the
+  # port just names the socket: any number will do.
+  PGC_PORT=$((20000 + RANDOM % 20000))
   local run=()
   if [ "$(id -u)" -eq 0 ]; then
     chown postgres "$PGC_DIR"

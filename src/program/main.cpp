@@ -32,7 +32,10 @@ int main(int argc, char** argv)
         settings.sqlitePath = cli.value(sqlite);
     }
 
-    StartupResult start = OpenCompanyDatabase(settings, /*demoOnCreate=*/true);
+    // The demo company goes only into the embedded default database; a
+    // company's own database starts empty.
+    const bool embeddedDefault = settings.engine == Engine::SQLite && settings.sqlitePath == ConnectionSettings::defaultSqlitePath();
+    StartupResult start = OpenCompanyDatabase(settings, embeddedDefault);
     if (!start.db) {
         QMessageBox::critical(nullptr, QStringLiteral("提示"), QStringLiteral("连接失败\n") + start.error);
         return 1;

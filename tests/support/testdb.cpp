@@ -64,20 +64,21 @@ public:
         built_ = false;
     }
 
-    std::unique_ptr<Database> fresh()
+    std::unique_ptr<Database> fresh(bool withSchema = true)
     {
         QMutexLocker lock(&mutex_);
-        if (!built_)
+        if (!built_ && withSchema)
             build();
         const QString name = QStringLiteral("hl_t_%1_%2").arg(QCoreApplication::applicationPid()).arg(++counter_);
         ConnectionSettings s;
         if (currentEngine() == Engine::SQLite) {
             s.sqlitePath = dir_.filePath(name + QStringLiteral(".db"));
-            QFile::copy(templatePath(), s.sqlitePath);
+            if (withSchema)
+                QFile::copy(templatePath(), s.sqlitePath);
         } else {
             Database admin(pgSettings(QStringLiteral("postgres")));
             openOrFail(admin);
-            admin.execRaw(QStringLiteral("CREATE DATABASE %1 TEMPLATE %2").arg(name, templateName()));
+            admin.execRaw(QStringLiteral("CREATE DATABASE %1 TEMPLATE %2").arg(name, withSchema ? templateName() : QStringLiteral("template0")));
             made_ << name;
             s = pgSettings(name);
         }
@@ -130,6 +131,7 @@ Pool& pool()
 }  // namespace
 
 std::unique_ptr<Database> fresh() { return pool().fresh(); }
+std::unique_ptr<Database> empty() { return pool().fresh(false); }
 
 void dropDatabases() { pool().dropAll(); }
 

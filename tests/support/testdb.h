@@ -22,6 +22,8 @@ bool engineAvailable();
 std::unique_ptr<Database> fresh();
 // Removes the databases this process made (called before the application ends).
 void dropDatabases();
+// A database without any schema (for creation and upgrade tests).
+std::unique_ptr<Database> empty();
 // A second connection to the same database as `db` (for concurrency tests).
 std::unique_ptr<Database> connectAgain(const Database& db);
 

@@ -15,11 +15,11 @@ StartupResult OpenCompanyDatabase(const ConnectionSettings& settings, bool demoO
         return r;
     }
     try {
-        r.schema = db::ensureSchema(*db);
-        if (r.schema.created && demoOnCreate) {
-            LoadDemoCompany(*db);
-            r.demoLoaded = true;
-        }
+        std::function<void(Database&)> demo;
+        if (demoOnCreate)
+            demo = [](Database& d) { LoadDemoCompany(d); };
+        r.schema = db::ensureSchema(*db, demo);
+        r.demoLoaded = r.schema.created && demoOnCreate;
     } catch (const Error& e) {
         r.error = e.text();
         return r;

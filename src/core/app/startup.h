@@ -15,8 +15,8 @@ struct StartupResult {
     bool demoLoaded = false;
 };
 
-// Connects, creates the schema on an empty database (with the demo company
-// when `demoOnCreate`) or upgrades an older one.
+// Connects, creates the schema on an empty database (with the demo company,
+// in the same transaction, when `demoOnCreate`) or upgrades an older one.
 StartupResult OpenCompanyDatabase(const ConnectionSettings& settings, bool demoOnCreate);
 
 }  // namespace hl

@@ -39,7 +39,7 @@ void BulkInsert::flush()
             sql += QLatin1Char(',');
         sql += rowMarks_;
     }
-    db_.exec(sql, binds_);
+    db_.exec(sql + tail_, binds_);
     binds_.clear();
     pending_ = 0;
 }

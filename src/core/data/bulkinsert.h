@@ -14,12 +14,15 @@ public:
     ~BulkInsert();
     void add(const QVariantList& row);
     void flush();
+    // Rows whose key is already there are skipped instead of failing.
+    void ignoreConflicts() { tail_ = QStringLiteral(" ON CONFLICT DO NOTHING"); }
     qint64 count() const { return total_; }
 
 private:
     Database& db_;
     QString head_;
     QString rowMarks_;
+    QString tail_;
     int columns_;
     int perStatement_;
     int pending_ = 0;

@@ -25,7 +25,13 @@ ConnectionSettings ConnectionSettings::fromIni(const QString& iniPath)
     }
     auto get = [&](const char* key) { return IniFile::read(QStringLiteral("system"), QString::fromLatin1(key), iniPath); };
     const QString engine = get("engine").trimmed().toLower();
-    if (engine == QLatin1String("postgresql") || engine == QLatin1String("postgres") || engine == QLatin1String("pg")) {
+    // Without an engine key, server keys mean the shared server: a workstation
+    // must never quietly work on a private file instead.
+    const bool serverKeys = !get("sqlservername").trimmed().isEmpty() || !get("database").trimmed().isEmpty()
+                            || !get("service").trimmed().isEmpty();
+    const bool pg = engine == QLatin1String("postgresql") || engine == QLatin1String("postgres") || engine == QLatin1String("pg")
+                    || (engine.isEmpty() && serverKeys);
+    if (pg) {
         s.engine = Engine::PostgreSQL;
         s.host = get("sqlservername");
         s.port = get("port").toInt();

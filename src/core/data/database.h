@@ -86,6 +86,9 @@ public:
 
     QStringList tableNames() const;
 
+    // How many times runAction ran an action again after a transient failure.
+    int retries() const { return retries_; }
+
     static bool isEmptyValue(const QVariant& v);
     // A null QString binds as NULL; rows written by the program hold '' instead.
     static QVariant textOrEmpty(const QVariant& v);
@@ -104,6 +107,7 @@ private:
     std::unique_ptr<Dialect> dialect_;
     QString name_;
     int txDepth_ = 0;
+    int retries_ = 0;
     bool rollbackOnly_ = false;
     QHash<QString, std::vector<QSqlQuery*>> idle_;
 };
@@ -143,6 +147,7 @@ void Database::runAction(F&& action)
             if (!e.transient() || attempt >= kAttempts)
                 throw;
         }
+        ++retries_;
         pauseBeforeRetry(attempt);
     }
 }

@@ -50,10 +50,15 @@ QString tdblink::NextDocNo(int width, const QString& key)
                 prefix = r.value(0).toString();
                 last = r.value(1).isNull() ? QString() : QString::number(r.value(1).toLongLong());
             }
+            // A stored number of a later day (a workstation whose clock runs
+            // ahead) is continued, never restarted: numbers must not repeat.
+            QString date = day;
             qint64 serial = 1;
-            if (last.size() > 8 && last.left(8) == day)
+            if (last.size() > 8 && last.left(8) >= day) {
+                date = last.left(8);
                 serial = last.mid(8).toLongLong() + 1;
-            const QString hm = day + TKVRTOOL::PadZero(QString::number(serial), width);
+            }
+            const QString hm = date + TKVRTOOL::PadZero(QString::number(serial), width);
             db_.exec(QStringLiteral("UPDATE xt_js SET js_hm = ? WHERE js_tb = ?"), {hm.toLongLong(), key});
             number = prefix + hm;
             return;
@@ -75,7 +80,7 @@ void tdblink::DeleteApprovalRecords(qint64 documentId, int kind)
 
 double tdblink::LastCustomerPrice(qint64 unitId, qint64 itemId)
 {
-    return db_.queryDouble(QStringLiteral("SELECT wpdj FROM JC_KHWPZL WHERE wpid = ? AND dwid = ? ORDER BY djrq DESC, id DESC LIMIT 1"),
+    return db_.queryDouble(QStringLiteral("SELECT wpdj FROM JC_KHWPZL WHERE wpid = ? AND dwid = ? ORDER BY djrq DESC NULLS LAST, id DESC LIMIT 1"),
                            {itemId, unitId});
 }
 
@@ -90,7 +95,7 @@ double tdblink::UnitBalance(qint64 unitId)
 qint64 tdblink::LastWarehouse(int kind)
 {
     if (kind == 1 || kind == 2)
-        return db_.queryInt(QStringLiteral("SELECT CKID FROM XS_DD WHERE djlx = ? ORDER BY DJRQ DESC, ID DESC LIMIT 1"), {kind});
+        return db_.queryInt(QStringLiteral("SELECT CKID FROM XS_DD WHERE djlx = ? ORDER BY DJRQ DESC NULLS LAST, ID DESC LIMIT 1"), {kind});
     return db_.queryInt(QStringLiteral("SELECT ckid FROM dbjl WHERE DJLX = ? ORDER BY ID DESC LIMIT 1"), {kind});
 }
 
@@ -124,11 +129,10 @@ QString AmountInCapitals(double amount)
 {
     if (!std::isfinite(amount))
         RaiseError(QStringLiteral("金额无效"));
-    if (amount < 0) {
-        const QString rest = AmountInCapitals(-amount);
-        return QStringLiteral("负") + rest;
-    }
-    const qint64 cents = std::llround(TKVRTOOL::RoundByFormat(QStringLiteral("0.00"), amount) * 100.0);
+    const qint64 signedCents = std::llround(TKVRTOOL::RoundByFormat(QStringLiteral("0.00"), amount) * 100.0);
+    if (signedCents < 0)
+        return QStringLiteral("负") + AmountInCapitals(-amount);
+    const qint64 cents = signedCents;
     if (cents >= 100000000000000LL)
         RaiseError(QStringLiteral("金额太大，不能转换为大写"));
 

@@ -56,6 +56,8 @@ public:
         return QStringLiteral("MAX(%1, %2)").arg(a, b);
     }
     QString currentDate() const override { return QStringLiteral("date('now','localtime')"); }
+    QString schemaLock() const override { return QString(); }
+    QString identityCatchUp(const QString&, const QString&) const override { return QString(); }
     bool isTransient(const QSqlError& e) const override
     {
         const QString code = e.nativeErrorCode();
@@ -92,6 +94,12 @@ public:
         return QStringLiteral("GREATEST(%1, %2)").arg(a, b);
     }
     QString currentDate() const override { return QStringLiteral("CURRENT_DATE"); }
+    QString schemaLock() const override { return QStringLiteral("SELECT pg_advisory_xact_lock(730519401)"); }
+    QString identityCatchUp(const QString& table, const QString& column) const override
+    {
+        return QStringLiteral("SELECT setval(pg_get_serial_sequence('%1', '%2'), GREATEST((SELECT MAX(%2) FROM %1), 1))")
+            .arg(table.toLower(), column.toLower());
+    }
     bool isTransient(const QSqlError& e) const override
     {
         const QString code = e.nativeErrorCode();

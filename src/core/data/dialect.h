@@ -24,6 +24,12 @@ public:
     // Scalar larger of two values.
     virtual QString greatest(const QString& a, const QString& b) const = 0;
     virtual QString currentDate() const = 0;
+    // Statement that serialises schema creation and upgrades between
+    // processes for the rest of the transaction; empty when BEGIN already does.
+    virtual QString schemaLock() const = 0;
+    // Statement that moves an identity column's generator past a key written
+    // explicitly; empty when the engine does that itself.
+    virtual QString identityCatchUp(const QString& table, const QString& column) const = 0;
     // Error worth running the action again for (deadlock, busy, serialization).
     virtual bool isTransient(const QSqlError& e) const = 0;
     virtual QString literal(const QVariant& v) const;  // for DDL defaults only

@@ -24,6 +24,10 @@ struct DocKind {
     bool isTrading() const { return code == 11 || code == 12 || code == 21 || code == 22; }
     bool requiresUnit() const { return unit == UnitRole::Customer || unit == UnitRole::Supplier; }
     QString nameText() const { return QString::fromUtf8(name); }
+    // Permission needed to delete a register row of this kind.
+    QString deletePermission() const { return *name ? QStringLiteral("删除") + nameText() : QString(); }
+    // Permission whose grant makes an operator an approver of this kind.
+    QString approvalPermission() const { return *approvalCode ? nameText() + QStringLiteral("审核") : QString(); }
 };
 
 namespace DocKinds {

@@ -13,17 +13,22 @@ DocumentRegistry& DocumentRegistry::instance()
 void DocumentRegistry::registerTab(int kind, TabOpener opener) { tab_.insert(kind, std::move(opener)); }
 void DocumentRegistry::registerModal(int kind, ModalOpener opener) { modal_.insert(kind, std::move(opener)); }
 
-void DocumentRegistry::OpenDocumentInTab(int kind, qint64 id)
+void DocumentRegistry::OpenDocumentInTab(Database& db, int kind, qint64 id)
 {
-    if (auto it = tab_.constFind(kind); it != tab_.constEnd())
-        (*it)(id);
+    auto it = tab_.constFind(kind);
+    if (it == tab_.constEnd())
+        return;
+    if (const qint64 doc = DocumentIdForOpening(db, kind, id))
+        (*it)(doc);
 }
 
-bool DocumentRegistry::OpenDocument(int kind, qint64 id, OpenMode mode)
+bool DocumentRegistry::OpenDocument(Database& db, int kind, qint64 id, OpenMode mode)
 {
-    if (auto it = modal_.constFind(kind); it != modal_.constEnd())
-        return (*it)(id, mode);
-    return false;
+    auto it = modal_.constFind(kind);
+    if (it == modal_.constEnd())
+        return false;
+    const qint64 doc = DocumentIdForOpening(db, kind, id);
+    return doc ? (*it)(doc, mode) : false;
 }
 
 qint64 DocumentIdForOpening(Database& db, int kind, qint64 stockDocumentId)

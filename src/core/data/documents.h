@@ -26,9 +26,11 @@ public:
     bool hasTab(int kind) const { return tab_.contains(kind); }
     bool hasModal(int kind) const { return modal_.contains(kind); }
 
-    // Nothing happens for a kind without a window.
-    void OpenDocumentInTab(int kind, qint64 id);
-    bool OpenDocument(int kind, qint64 id, OpenMode mode);
+    // Nothing happens for a kind without a window. For 301 and 302 the id is
+    // the stock document's: the production document behind it is opened,
+    // nothing when there is none.
+    void OpenDocumentInTab(Database& db, int kind, qint64 id);
+    bool OpenDocument(Database& db, int kind, qint64 id, OpenMode mode);
 
 private:
     QHash<int, TabOpener> tab_;

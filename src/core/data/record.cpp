@@ -18,23 +18,29 @@ Tbase::Tbase(Database& db, const QString& table) : db_(db), table_(db::findTable
 {
     if (!table_)
         RaiseError(QStringLiteral("未知的表: ") + table);
-    CreateNew();
+    resetToColumnDefaults();
 }
 
-void Tbase::CreateNew()
+void Tbase::resetToColumnDefaults()
 {
     state_ = New;
     loaded_ = false;
+    idGenerated_ = false;
     values_.clear();
     for (const ColumnDef& c : table_->columns)
         values_.append(normalize(c, c.defaultValue));
     loadedValues_ = QVector<QVariant>(values_.size());
+}
+
+void Tbase::CreateNew()
+{
+    resetToColumnDefaults();
     DefaultValues();
 }
 
 bool Tbase::CreateLoad(const QVariant& id)
 {
-    CreateNew();
+    resetToColumnDefaults();
     state_ = Loaded;
     const QString key = table_->keyColumn();
     if (key.isEmpty())
@@ -205,12 +211,18 @@ void Tbase::Write()
 
     const bool identity = table_->ids == IdScheme::Identity;
     const bool generated = table_->ids == IdScheme::MaxPlus1 || table_->ids == IdScheme::Counter;
-    if (generated && (id().isNull() || id().toLongLong() == 0))
+    const bool noKey = id().isNull() || id().toLongLong() == 0;
+    // A key drawn by an earlier attempt of the action (rolled back, run
+    // again) is drawn anew; a key the caller set is kept.
+    if (generated && (noKey || idGenerated_)) {
         setId(NextId(db_, table_->name, key));
+        idGenerated_ = true;
+    }
+    const bool databaseKey = identity && (noKey || idGenerated_);
     QStringList cols, marks;
     for (int i = 0; i < table_->columns.size(); ++i) {
         const ColumnDef& c = table_->columns.at(i);
-        if (identity && c.name.compare(key, Qt::CaseInsensitive) == 0 && (values_.at(i).isNull() || values_.at(i).toLongLong() == 0))
+        if (databaseKey && c.name.compare(key, Qt::CaseInsensitive) == 0)
             continue;
         cols << c.name;
         marks << QStringLiteral("?");
@@ -221,11 +233,17 @@ void Tbase::Write()
         sql += QStringLiteral(" RETURNING ") + key;
     try {
         Rows r = db_.exec(sql, binds);
-        if (identity && r.next())
+        if (identity && r.next()) {
             setId(r.value(0));
+            idGenerated_ = databaseKey;
+        }
     } catch (const DbError& e) {
         translateAndThrow(e);
     }
+    // A key written by hand must not be handed out again by the database.
+    if (identity && !databaseKey)
+        if (const QString sql = db_.dialect().identityCatchUp(table_->name, key); !sql.isEmpty())
+            db_.exec(sql);
 }
 
 void Tbase::Delete()
@@ -305,20 +323,22 @@ void Tbase::ValidateField(const QString& tableName, const QString& column, const
                     QString t;
                     const QString c = schemaColumn(tableName, column, &t);
                     qint64 n;
+                    const QVariant v = Database::textOrEmpty(asText(value));
                     if (state_ == Loaded && loaded_)
                         n = db_.queryInt(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = ? AND %2 <> ?").arg(t, c),
-                                         {asText(value), asText(loadedValue)});
+                                         {v, Database::textOrEmpty(asText(loadedValue))});
                     else
-                        n = db_.queryInt(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = ?").arg(t, c), {asText(value)});
+                        n = db_.queryInt(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = ?").arg(t, c), {v});
                     if (n > 0)
                         RaiseError(repinfo);
                 }
             } else if (type == QLatin1String("integer") || type == QLatin1String("real")) {
-                // Compared as numbers: (">", "9") rejects 10 as well as 95.
-                bool okV = false, okE = false;
-                const double dv = v.toDouble(&okV);
+                // Compared as numbers: (">", "9") rejects 10 as well as 95. An
+                // empty value counts as 0; text that is no number is refused.
+                bool okV = true, okE = false;
+                const double dv = v.isEmpty() ? 0.0 : v.toDouble(&okV);
                 const double de = errvalue.toDouble(&okE);
-                if (okV && okE && violates(verdict, dv < de ? -1 : (dv > de ? 1 : 0)))
+                if (!okV || (okE && violates(verdict, dv < de ? -1 : (dv > de ? 1 : 0))))
                     RaiseError(errinfo);
             } else if (type == QLatin1String("datetime")) {
                 const bool emptyDate = value.isNull() || (value.typeId() == QMetaType::QDate && TKVRTOOL::IsEmptyDate(value.toDate()))

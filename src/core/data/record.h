@@ -16,6 +16,9 @@ class Tbase {
 public:
     enum State { Loaded = 0, New = 1 };
 
+    // A fresh row with the column defaults. DefaultValues() is not called
+    // here (no virtual dispatch in a constructor): a record class with
+    // defaults of its own calls CreateNew() at the end of its constructor.
     Tbase(Database& db, const QString& table);
     virtual ~Tbase() = default;
     Tbase(const Tbase&) = delete;
@@ -82,8 +85,11 @@ private:
     const db::TableDef* table_;
     QVector<QVariant> values_;
     QVector<QVariant> loadedValues_;
+    void resetToColumnDefaults();
+
     State state_ = New;
     bool loaded_ = false;
+    bool idGenerated_ = false;  // the key came from the allocator or the database, not the caller
 };
 
 // A row/column/amount triple for the distribution table.

@@ -228,7 +228,11 @@ QString PinyinInitialsByTable(Database& db, const QString& text)
             while (r.next())
                 py.insert(r.value(0).toString(), r.value(1).toString());
         } catch (const Error&) {
-            // Without the dictionary every character falls back as below.
+            // Without the dictionary every character falls back as below;
+            // inside an action the failed statement has spoilt the
+            // transaction, so the action must end.
+            if (db.inTransaction())
+                throw;
         }
     }
     QString out;

@@ -58,7 +58,10 @@ QString PinyinInitialsByTable(Database& db, const QString& text);
 // ordered by code; each call says where the row goes.
 class CodeTreeBuilder {
 public:
-    explicit CodeTreeBuilder(int segment = 5, int maxLevels = 7) : n_(segment), max_(maxLevels) {}
+    explicit CodeTreeBuilder(int segment = 5, int maxLevels = 7)
+        : n_(segment), max_(maxLevels), lastAtLevel_(QList<int>(maxLevels + 1, -2))
+    {
+    }
     struct Placement {
         bool skipped = true;  // length is no multiple of n between n and 7n
         int level = 0;        // 1 = child of the root
@@ -71,7 +74,7 @@ private:
     int n_;
     int max_;
     int accepted_ = 0;
-    QList<int> lastAtLevel_ = QList<int>(8, -2);
+    QList<int> lastAtLevel_;
 };
 
 }  // namespace hl

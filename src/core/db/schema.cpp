@@ -4,6 +4,8 @@
 #include "db/seed.h"
 #include "db/views.h"
 
+#include <QSqlRecord>
+
 namespace hl::db {
 
 const QList<TableDef>& schemaTables()
@@ -44,6 +46,23 @@ static QString columnSql(const TableDef& t, const ColumnDef& c, const Dialect& d
     return s;
 }
 
+QString createIndexStatement(const TableDef& t, const IndexDef& ix)
+{
+    QString sql = QStringLiteral("CREATE %1INDEX IF NOT EXISTS %2 ON %3 (%4)")
+                      .arg(ix.unique ? QStringLiteral("UNIQUE ") : QString(), ix.name, t.name, ix.columns.join(QStringLiteral(", ")));
+    QStringList conds;
+    if (ix.skipEmpty)
+        for (const QString& c : ix.columns) {
+            const ColumnDef* col = t.column(c);
+            conds << (col && col->type == ColType::Text ? QStringLiteral("%1 <> ''").arg(c) : QStringLiteral("%1 IS NOT NULL").arg(c));
+        }
+    if (!ix.where.isEmpty())
+        conds << QLatin1Char('(') + ix.where + QLatin1Char(')');
+    if (!conds.isEmpty())
+        sql += QStringLiteral(" WHERE ") + conds.join(QStringLiteral(" AND "));
+    return sql;
+}
+
 QStringList createTableStatements(const TableDef& t, const Dialect& d)
 {
     QStringList parts;
@@ -54,21 +73,8 @@ QStringList createTableStatements(const TableDef& t, const Dialect& d)
         parts << QStringLiteral("PRIMARY KEY (%1)").arg(t.primaryKey.join(QStringLiteral(", ")));
     QStringList out;
     out << QStringLiteral("CREATE TABLE %1 (\n  %2\n)").arg(t.name, parts.join(QStringLiteral(",\n  ")));
-    for (const IndexDef& ix : t.indexes) {
-        QString sql = QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
-                          .arg(ix.unique ? QStringLiteral("UNIQUE ") : QString(), ix.name, t.name,
-                               ix.columns.join(QStringLiteral(", ")));
-        if (ix.skipEmpty) {
-            QStringList conds;
-            for (const QString& c : ix.columns) {
-                const ColumnDef* col = t.column(c);
-                conds << (col && col->type == ColType::Text ? QStringLiteral("%1 <> ''").arg(c)
-                                                            : QStringLiteral("%1 IS NOT NULL").arg(c));
-            }
-            sql += QStringLiteral(" WHERE ") + conds.join(QStringLiteral(" AND "));
-        }
-        out << sql;
-    }
+    for (const IndexDef& ix : t.indexes)
+        out << createIndexStatement(t, ix);
     return out;
 }
 
@@ -77,18 +83,19 @@ QString addColumnStatement(const TableDef& t, const ColumnDef& c, const Dialect&
     return QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(t.name, columnSql(t, c, d));
 }
 
-static const char* kVersionTable = "hl_schema";
+static bool hasTable(Database& db, const QString& name)
+{
+    for (const QString& t : db.tableNames())
+        if (t.compare(name, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
 
 int storedSchemaVersion(Database& db)
 {
-    const QStringList tables = db.tableNames();
-    bool has = false;
-    for (const QString& t : tables)
-        if (t.compare(QLatin1String(kVersionTable), Qt::CaseInsensitive) == 0)
-            has = true;
-    if (!has)
+    if (!hasTable(db, QStringLiteral("hl_schema")))
         return 0;
-    return int(db.queryInt(QStringLiteral("SELECT version FROM hl_schema")));
+    return int(db.queryInt(QStringLiteral("SELECT MAX(version) FROM hl_schema")));
 }
 
 void createViews(Database& db)
@@ -100,7 +107,8 @@ void createViews(Database& db)
         db.execRaw(QStringLiteral("CREATE VIEW %1 AS %2").arg(QString::fromUtf8(v.name), QString::fromUtf8(v.sql)));
 }
 
-// Data changes an upgrade needs beyond new tables and columns, by target version.
+// Data changes an upgrade needs beyond tables, columns, indexes, views and
+// prepared rows (which upgradeSchema brings in step by itself), by version.
 struct UpgradeStep {
     int version;
     std::function<void(Database&)> apply;
@@ -111,7 +119,33 @@ static const QList<UpgradeStep>& upgradeSteps()
     return steps;
 }
 
-SchemaStatus ensureSchema(Database& db)
+void upgradeSchema(Database& db, int fromVersion)
+{
+    const Dialect& d = db.dialect();
+    for (const TableDef& t : schemaTables()) {
+        if (!hasTable(db, t.name)) {
+            for (const QString& sql : createTableStatements(t, d))
+                db.execRaw(sql);
+            continue;
+        }
+        Rows shape = db.exec(QStringLiteral("SELECT * FROM %1 WHERE 1 = 0").arg(t.name));
+        const QSqlRecord have = shape.query().record();
+        for (const ColumnDef& c : t.columns)
+            if (have.indexOf(c.name) < 0)
+                db.execRaw(addColumnStatement(t, c, d));
+        for (const IndexDef& ix : t.indexes)
+            db.execRaw(createIndexStatement(t, ix));
+    }
+    for (const UpgradeStep& s : upgradeSteps())
+        if (s.version > fromVersion)
+            s.apply(db);
+    seedDatabase(db);
+    createViews(db);
+    db.exec(QStringLiteral("DELETE FROM hl_schema"));
+    db.exec(QStringLiteral("INSERT INTO hl_schema (version) VALUES (?)"), {kSchemaVersion});
+}
+
+SchemaStatus ensureSchema(Database& db, const std::function<void(Database&)>& onCreate)
 {
     SchemaStatus st;
     st.fromVersion = storedSchemaVersion(db);
@@ -121,41 +155,28 @@ SchemaStatus ensureSchema(Database& db)
     if (st.fromVersion == kSchemaVersion)
         return st;
 
-    const Dialect& d = db.dialect();
     Transaction tx(db);
+    // Another workstation may be creating or upgrading the same database:
+    // wait for it, then look again.
+    if (const QString lock = db.dialect().schemaLock(); !lock.isEmpty())
+        db.execRaw(lock);
+    st.fromVersion = storedSchemaVersion(db);
+    if (st.fromVersion == kSchemaVersion) {
+        tx.commit();
+        return st;
+    }
     if (st.fromVersion == 0) {
-        db.execRaw(QStringLiteral("CREATE TABLE hl_schema (version integer NOT NULL)"));
-        db.exec(QStringLiteral("INSERT INTO hl_schema (version) VALUES (?)"), {kSchemaVersion});
         for (const TableDef& t : schemaTables())
-            for (const QString& sql : createTableStatements(t, d))
+            for (const QString& sql : createTableStatements(t, db.dialect()))
                 db.execRaw(sql);
+        db.exec(QStringLiteral("INSERT INTO hl_schema (version) VALUES (?)"), {kSchemaVersion});
         createViews(db);
         seedDatabase(db);
+        if (onCreate)
+            onCreate(db);
         st.created = true;
     } else {
-        for (const TableDef& t : schemaTables()) {
-            if (t.since > st.fromVersion) {
-                for (const QString& sql : createTableStatements(t, d))
-                    db.execRaw(sql);
-                continue;
-            }
-            for (const ColumnDef& c : t.columns)
-                if (c.since > st.fromVersion)
-                    db.execRaw(addColumnStatement(t, c, d));
-            for (const IndexDef& ix : t.indexes) {
-                bool isNew = false;
-                for (const QString& col : ix.columns)
-                    if (const ColumnDef* c = t.column(col); c && c->since > st.fromVersion)
-                        isNew = true;
-                if (isNew)
-                    db.execRaw(createTableStatements(TableDef{t.name, t.ids, {}, t.columns, {ix}, t.since}, d).last());
-            }
-        }
-        for (const UpgradeStep& s : upgradeSteps())
-            if (s.version > st.fromVersion)
-                s.apply(db);
-        createViews(db);
-        db.exec(QStringLiteral("UPDATE hl_schema SET version = ?"), {kSchemaVersion});
+        upgradeSchema(db, st.fromVersion);
     }
     tx.commit();
     return st;

@@ -22,6 +22,7 @@ const QList<TableDef>& schemaTables();
 const TableDef* findTable(const QString& name);  // case-insensitive
 
 QStringList createTableStatements(const TableDef& t, const Dialect& d);
+QString createIndexStatement(const TableDef& t, const IndexDef& ix);
 QString addColumnStatement(const TableDef& t, const ColumnDef& c, const Dialect& d);
 
 struct SchemaStatus {
@@ -30,9 +31,13 @@ struct SchemaStatus {
     int toVersion = 0;
 };
 
-// Creates the schema on an empty database or upgrades an older one, in one
-// transaction. A database newer than this program is refused.
-SchemaStatus ensureSchema(Database& db);
+// Creates the schema on an empty database (then runs onCreate in the same
+// transaction) or upgrades an older one, in one transaction. Several
+// processes may call it at once. A database newer than this program is refused.
+SchemaStatus ensureSchema(Database& db, const std::function<void(Database&)>& onCreate = {});
+// Brings an existing database in step: missing tables, columns, indexes and
+// prepared rows are added, views re-created, the version raised.
+void upgradeSchema(Database& db, int fromVersion);
 int storedSchemaVersion(Database& db);  // 0 when the database has no schema
 
 // Re-creates every view (used after upgrades).

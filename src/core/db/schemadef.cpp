@@ -82,19 +82,25 @@ static QString indexName(const TableDef& t, const QStringList& cols, const char*
 
 TableBuilder& TableBuilder::unique(const QStringList& columns, const QString& message)
 {
-    t_.indexes.append({indexName(t_, columns, "uq"), columns, true, false, message});
+    t_.indexes.append({indexName(t_, columns, "uq"), columns, true, false, message, {}});
     return *this;
 }
 
 TableBuilder& TableBuilder::uniqueNonEmpty(const QStringList& columns, const QString& message)
 {
-    t_.indexes.append({indexName(t_, columns, "uq"), columns, true, true, message});
+    t_.indexes.append({indexName(t_, columns, "uq"), columns, true, true, message, {}});
+    return *this;
+}
+
+TableBuilder& TableBuilder::uniqueWhere(const QStringList& columns, const QString& where, const QString& message)
+{
+    t_.indexes.append({indexName(t_, columns, "uq"), columns, true, false, message, where});
     return *this;
 }
 
 TableBuilder& TableBuilder::index(const QStringList& columns)
 {
-    t_.indexes.append({indexName(t_, columns, "ix"), columns, false, false, {}});
+    t_.indexes.append({indexName(t_, columns, "ix"), columns, false, false, {}, {}});
     return *this;
 }
 

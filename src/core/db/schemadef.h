@@ -46,6 +46,7 @@ struct IndexDef {
     bool unique = false;
     bool skipEmpty = false;  // unique only among non-empty values
     QString message;         // shown instead of the database's text when the index refuses a row
+    QString where;           // partial index condition (portable SQL), empty for none
 };
 
 struct TableDef {
@@ -90,6 +91,8 @@ public:
     // program's own check).
     TableBuilder& unique(const QStringList& columns, const QString& message = {});
     TableBuilder& uniqueNonEmpty(const QStringList& columns, const QString& message = {});  // where not NULL/''
+    // Unique among the rows that satisfy the condition (for example one kind of document).
+    TableBuilder& uniqueWhere(const QStringList& columns, const QString& where, const QString& message = {});
     TableBuilder& index(const QStringList& columns);
     TableBuilder& since(int version);
 

@@ -50,26 +50,34 @@ void seedSystemRows(SeedSink& s)
                                            {"defvalue", QString::fromUtf8(p.defvalue)},
                                            {"zt", p.zt}});
 
-    // Numbering keys and their prefixes; js_hm starts empty.
-    static const std::pair<const char*, const char*> keys[] = {
-        {"ck_rkd", "RK"}, {"ck_cgthd", "CT"}, {"ck_qtrkd", "QR"}, {"ck_xsd", "XS"}, {"ck_xsthd", "XT"},
-        {"ck_qtckd", "QC"}, {"PSD", "BS"}, {"psd", "BS"}, {"PYD", "BY"}, {"pyd", "BY"}, {"CK_KCCS", "KC"},
-        {"xsdd", "XD"}, {"cgdd", "CD"}, {"SKD", "SK"}, {"FKD", "FK"}, {"TX", "TX"}, {"KP", "KP"},
-        {"SCZLD", "SC"}, {"YELLD", "LL"}, {"WGRKD", "WG"}, {"GZJS", "GZ"},
+    // Numbering keys and their prefixes; js_hm starts empty. Every number
+    // is unique over all kinds, so no two keys share a prefix.
+    static const std::pair<const char*, const char*> prefixes[] = {
+        {"CK_KCCS", "KC"}, {"xsdd", "XD"}, {"cgdd", "CD"}, {"ck_rkd", "RK"}, {"ck_cgthd", "CT"}, {"ck_qtrkd", "QR"},
+        {"ck_xsd", "XS"}, {"ck_xsthd", "XT"}, {"ck_qtckd", "QC"}, {"SKD", "SK"}, {"FKD", "FK"}, {"TX", "TX"},
+        {"PSD", "BS"}, {"PYD", "BY"}, {"SCZLD", "SC"}, {"YELLD", "LL"}, {"WGRKD", "WG"},
+        // Keys of documents that are not kinds of their own: stock-take loss
+        // and surplus reports, invoices, wage settlements.
+        {"psd", "PS"}, {"pyd", "PY"}, {"KP", "KP"}, {"GZJS", "GZ"},
     };
-    for (const auto& [key, prefix] : keys)
-        s.row(QStringLiteral("xt_js"), {{"js_tb", QString::fromLatin1(key)},
-                                        {"js_zy", QString::fromLatin1(prefix)},
-                                        {"js_hm", QVariant()}});
+    auto prefixOf = [](const char* key) {
+        for (const auto& [k, p] : prefixes)
+            if (qstrcmp(k, key) == 0)
+                return QString::fromLatin1(p);
+        return QString();
+    };
+    QStringList keys;
+    for (const DocKind& k : DocKinds::all())
+        if (*k.numberingKey)
+            keys << QString::fromLatin1(k.numberingKey);
+    for (const char* extra : {"psd", "pyd", "KP", "GZJS"})
+        keys << QString::fromLatin1(extra);
+    for (const QString& key : keys)
+        s.row(QStringLiteral("xt_js"), {{"js_tb", key}, {"js_zy", prefixOf(key.toLatin1().constData())}, {"js_hm", QVariant()}});
 
-    // Document kinds. Deleting a register row of a kind needs the permission
-    // "删除" + kind name, so nobody but an administrator may until granted.
-    for (const DocKind& k : DocKinds::all()) {
-        const QString name = k.nameText();
-        s.row(QStringLiteral("JC_DJLX"), {{"id", k.code},
-                                          {"djmc", name},
-                                          {"kjmc", name.isEmpty() ? QString() : QStringLiteral("删除") + name}});
-    }
+    // Document kinds, with the permission that deleting a register row needs.
+    for (const DocKind& k : DocKinds::all())
+        s.row(QStringLiteral("JC_DJLX"), {{"id", k.code}, {"djmc", k.nameText()}, {"kjmc", k.deletePermission()}});
 }
 
 namespace {
@@ -86,7 +94,9 @@ public:
             marks << QStringLiteral("?");
             binds << Database::textOrEmpty(v);
         }
-        db_.exec(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+        // Rows already there are kept: the same seeding brings an upgraded
+        // database in step.
+        db_.exec(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3) ON CONFLICT DO NOTHING")
                      .arg(table, cols.join(QLatin1Char(',')), marks.join(QLatin1Char(','))),
                  binds);
     }
@@ -107,6 +117,7 @@ void seedPinyinDictionary(Database& db)
 
     // CJK Unified Ideographs.
     BulkInsert rows(db, QStringLiteral("RS_HZZD"), {QStringLiteral("hz"), QStringLiteral("py")}, 400);
+    rows.ignoreConflicts();
     for (UChar32 cp = 0x4E00; cp <= 0x9FFF; ++cp) {
         icu::UnicodeString u(cp);
         tr->transliterate(u);

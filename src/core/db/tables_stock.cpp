@@ -149,7 +149,9 @@ void defineStockTables(SchemaBuilder& b)
         .text("sfkfs")
         .blob("pic")
         .flag("chk")
-        .index({"djlx", "DWID"});
+        .index({"djlx", "DWID"})
+        // A customer's order number names one sales order.
+        .uniqueWhere({"khddh"}, QStringLiteral("djlx = 1 AND khddh <> ''"), QStringLiteral("客户订单号已经存在"));
 
     // Order line; the progress quantities take part in open-quantity
     // arithmetic, so they start at 0 rather than NULL.

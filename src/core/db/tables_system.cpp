@@ -6,6 +6,11 @@ namespace hl::db {
 
 void defineSystemTables(SchemaBuilder& b)
 {
+    // Version of the schema the database holds (one row).
+    b.table("hl_schema")
+        .integer("version").notNull()
+        .naturalKey({"version"});
+
     // Column rules checked by ValidateField.
     b.table("sys_tbfields")
         .text("tablename").notNull()

@@ -3,6 +3,7 @@
 #include "data/dblink.h"
 #include "data/ids.h"
 #include "data/record.h"
+#include "db/schema.h"
 #include "testdb.h"
 
 #include <QMutex>
@@ -95,8 +96,9 @@ private slots:
     void crossedCountersRetry()
     {
         auto db = test::fresh();
-        db->exec(QStringLiteral("INSERT INTO sys_js (id, bm, js) VALUES (1, 'SYS_QXB1', 0), (2, 'QX_bmsq', 0)"));
+        db->exec(QStringLiteral("INSERT INTO sys_js (id, bm, js) VALUES (1, 'sc_bgsub', 0), (2, 'SC_SCZLDSUB_BM', 0)"));
         std::atomic<int> failures{0};
+        std::atomic<int> retries{0};
         QList<qint64> got;
         QMutex mutex;
         auto worker = [&](const QString& first, const QString& second) {
@@ -113,14 +115,76 @@ private slots:
             } catch (const Error&) {
                 ++failures;
             }
+            retries += conn->retries();
         };
-        std::thread t1(worker, QStringLiteral("SYS_QXB1"), QStringLiteral("QX_bmsq"));
-        std::thread t2(worker, QStringLiteral("QX_bmsq"), QStringLiteral("SYS_QXB1"));
+        std::thread t1(worker, QStringLiteral("sc_bgsub"), QStringLiteral("SC_SCZLDSUB_BM"));
+        std::thread t2(worker, QStringLiteral("SC_SCZLDSUB_BM"), QStringLiteral("sc_bgsub"));
         t1.join();
         t2.join();
         QCOMPARE(failures.load(), 0);
-        QCOMPARE(db->queryInt(QStringLiteral("SELECT js FROM sys_js WHERE bm = 'SYS_QXB1'")), 2);
-        QCOMPARE(db->queryInt(QStringLiteral("SELECT js FROM sys_js WHERE bm = 'QX_bmsq'")), 2);
+        // PostgreSQL picks a deadlock victim, which runs again; SQLite lets
+        // one writer in at a time, so there is nothing to retry.
+        if (db->engine() == Engine::PostgreSQL)
+            QVERIFY(retries.load() >= 1);
+        QCOMPARE(db->queryInt(QStringLiteral("SELECT js FROM sys_js WHERE bm = 'sc_bgsub'")), 2);
+        QCOMPARE(db->queryInt(QStringLiteral("SELECT js FROM sys_js WHERE bm = 'SC_SCZLDSUB_BM'")), 2);
+    }
+
+    // The first numbers of a key that has no row yet, drawn at once.
+    void newNumberingKeyAtOnce()
+    {
+        auto db = test::fresh();
+        QMutex mutex;
+        QStringList numbers;
+        std::atomic<int> failures{0};
+        std::vector<std::thread> workers;
+        for (int w = 0; w < 4; ++w)
+            workers.emplace_back([&] {
+                auto conn = test::connectAgain(*db);
+                tdblink link(*conn);
+                for (int i = 0; i < 10; ++i) {
+                    try {
+                        const QString n = link.NextDocNo(3, QStringLiteral("FRESHKEY"));
+                        QMutexLocker lock(&mutex);
+                        numbers << n;
+                    } catch (const Error&) {
+                        ++failures;
+                    }
+                }
+            });
+        for (auto& t : workers)
+            t.join();
+        QCOMPARE(failures.load(), 0);
+        QCOMPARE(QSet<QString>(numbers.begin(), numbers.end()).size(), 40);
+        QCOMPARE(db->queryInt(QStringLiteral("SELECT COUNT(*) FROM xt_js WHERE js_tb = 'FRESHKEY'")), 1);
+    }
+
+    // Two workstations start the program on a new, empty database at once.
+    void firstStartAtOnce()
+    {
+        auto db = test::empty();
+        std::atomic<int> created{0}, failures{0};
+        QString firstFailure;
+        QMutex mutex;
+        std::vector<std::thread> workers;
+        for (int w = 0; w < 2; ++w)
+            workers.emplace_back([&] {
+                auto conn = test::connectAgain(*db);
+                try {
+                    if (db::ensureSchema(*conn).created)
+                        ++created;
+                } catch (const Error& e) {
+                    QMutexLocker lock(&mutex);
+                    if (failures++ == 0)
+                        firstFailure = e.text();
+                }
+            });
+        for (auto& t : workers)
+            t.join();
+        QVERIFY2(failures == 0, qPrintable(firstFailure));
+        QCOMPARE(created.load(), 1);
+        QCOMPARE(db::storedSchemaVersion(*db), db::kSchemaVersion);
+        QCOMPARE(db->queryInt(QStringLiteral("SELECT COUNT(*) FROM sys_xtcs WHERE ID = 5")), 1);
     }
 };
 

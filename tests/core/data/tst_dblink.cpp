@@ -29,11 +29,17 @@ private slots:
         QCOMPARE(link.NextDocNo(3, QStringLiteral("ck_xsd")), QStringLiteral("XS") + today + QStringLiteral("002"));
         QCOMPARE(db->queryInt(QStringLiteral("SELECT js_hm FROM xt_js WHERE js_tb = 'ck_xsd'")), (today + "002").toLongLong());
         // Keys differ by case.
-        QCOMPARE(link.NextDocNo(3, QStringLiteral("psd")), QStringLiteral("BS") + today + QStringLiteral("001"));
+        QCOMPARE(link.NextDocNo(3, QStringLiteral("psd")), QStringLiteral("PS") + today + QStringLiteral("001"));
+        QCOMPARE(link.NextDocNo(3, QStringLiteral("PSD")), QStringLiteral("BS") + today + QStringLiteral("001"));
 
         // A stored number of an earlier day starts the serial again.
         db->exec(QStringLiteral("UPDATE xt_js SET js_hm = 20000101057 WHERE js_tb = 'SKD'"));
         QCOMPARE(link.NextDocNo(3, QStringLiteral("SKD")), QStringLiteral("SK") + today + QStringLiteral("001"));
+
+        // A number already given out for a later day (a clock running ahead)
+        // is continued, not restarted.
+        db->exec(QStringLiteral("UPDATE xt_js SET js_hm = 29991231004 WHERE js_tb = 'TX'"));
+        QCOMPARE(link.NextDocNo(3, QStringLiteral("TX")), QStringLiteral("TX29991231005"));
 
         // Past 999 the serial grows a digit; the date never changes.
         db->exec(QStringLiteral("UPDATE xt_js SET js_hm = ? WHERE js_tb = 'FKD'"), {(today + "999").toLongLong()});

@@ -112,6 +112,67 @@ private slots:
         QCOMPARE(db->queryInt(QStringLiteral("SELECT COUNT(*) FROM JC_DWWP WHERE djrq >= ?"), {QDate(2024, 1, 1)}), 1);
     }
 
+    void classDefaults()
+    {
+        struct Period : Tbase {
+            explicit Period(Database& db) : Tbase(db, QStringLiteral("sys_yj")) { CreateNew(); }
+            void DefaultValues() override { setValue(QStringLiteral("djzt"), QStringLiteral("未审")); }
+        };
+        Period p(*db);
+        QCOMPARE(p.text(QStringLiteral("djzt")), QStringLiteral("未审"));
+        QVERIFY(p.CreateLoad(12345) == false);
+        QCOMPARE(p.text(QStringLiteral("djzt")), QString());  // a load starts from the columns only
+    }
+
+    void retriedActionDrawsKeysAgain()
+    {
+        // A record made before the action keeps no key from a rolled-back
+        // attempt: someone else may have taken it meanwhile.
+        TRow cur(*db, QStringLiteral("JC_BB"));
+        TRow line(*db, QStringLiteral("JC_FIELDSMC"));
+        qint64 firstKey = 0;
+        int attempt = 0;
+        db->runAction([&] {
+            if (++attempt == 2) {
+                db->exec(QStringLiteral("INSERT INTO JC_BB (ID, BBFH) VALUES (?, 'other')"), {firstKey});
+                db->exec(QStringLiteral("INSERT INTO JC_FIELDSMC (autoid, fname) VALUES (?, 'other')"), {line.idValue()});
+            }
+            cur.Save();
+            line.Save();
+            if (attempt == 1) {
+                firstKey = cur.idValue();
+                throw DbError(QStringLiteral("database is locked"), true);
+            }
+        });
+        QCOMPARE(attempt, 2);
+        QCOMPARE(db->retries(), 1);
+        QVERIFY(cur.idValue() != firstKey);
+        QCOMPARE(db->queryInt(QStringLiteral("SELECT COUNT(*) FROM JC_BB")), 2);
+        QCOMPARE(db->queryInt(QStringLiteral("SELECT COUNT(*) FROM JC_FIELDSMC")), 2);
+        // A key written by hand into an identity table is not given out again.
+        TRow after(*db, QStringLiteral("JC_FIELDSMC"));
+        db->runAction([&] { after.Save(); });
+        QCOMPARE(db->queryInt(QStringLiteral("SELECT COUNT(*) FROM JC_FIELDSMC")), 3);
+    }
+
+    void nestedGuardsShareOneOutcome()
+    {
+        {
+            Transaction outer(*db);
+            db->exec(QStringLiteral("INSERT INTO JC_BB (ID, BBFH) VALUES (1, 'A')"));
+            try {
+                Transaction inner(*db);
+                db->exec(QStringLiteral("INSERT INTO JC_BB (ID, BBFH) VALUES (2, 'B')"));
+                RaiseError(QStringLiteral("内部失败"));
+            } catch (const Error&) {
+                // swallowed by a careless caller: the outer commit must not pass
+            }
+            QVERIFY_THROWS_EXCEPTION(Error, outer.commit());
+        }
+        QVERIFY(!db->inTransaction());
+        QCOMPARE(db->queryInt(QStringLiteral("SELECT COUNT(*) FROM JC_BB")), 0);
+    }
+
     void actionRollsBackWhole()
     {
         try {
@@ -171,6 +232,8 @@ private slots:
         QTest::newRow("= 3 refuses 3.0") << "=" << "3" << QVariant(3.0) << true;
         QTest::newRow(">= 100 accepts 99.9") << ">=" << "100" << QVariant(99.9) << false;
         QTest::newRow("< 2 refuses 1") << "<" << "2" << QVariant(1) << true;
+        QTest::newRow("<= 0 refuses empty") << "<=" << "0" << QVariant(QString()) << true;
+        QTest::newRow("text is no number") << ">" << "100" << QVariant(QStringLiteral("abc")) << true;
     }
     void validateNumberRules()
     {

@@ -4,6 +4,7 @@
 
 #include "data/connectionsettings.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -103,6 +104,31 @@ private slots:
         QVERIFY(!pg.describe().contains(QStringLiteral("never-used")));
         QVERIFY(!pg.options.contains(QStringLiteral("never-used")));
 
+        // A hand-edited file: other case, comments, values with commas.
+        {
+            QFile f(dir.filePath(QStringLiteral("hand.ini")));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("; workstation 3\r\n[System]\r\nCol1 = HP LaserJet, 2nd floor\r\n[other]\r\ncol1=x\r\n");
+        }
+        const QString hand = dir.filePath(QStringLiteral("hand.ini"));
+        QCOMPARE(ReadIni(QStringLiteral("system"), QStringLiteral("col1"), hand), QStringLiteral("HP LaserJet, 2nd floor"));
+        WriteIni(QStringLiteral("system"), QStringLiteral("ime"), hand, QStringLiteral("拼音"));
+        WriteIni(QStringLiteral("system"), QStringLiteral("COL1"), hand, QStringLiteral("默认"));
+        QCOMPARE(ReadIni(QStringLiteral("system"), QStringLiteral("col1"), hand), QStringLiteral("默认"));
+        QCOMPARE(ReadIni(QStringLiteral("system"), QStringLiteral("ime"), hand), QStringLiteral("拼音"));
+        QCOMPARE(ReadIni(QStringLiteral("other"), QStringLiteral("col1"), hand), QStringLiteral("x"));
+        {
+            QFile f(hand);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QVERIFY(f.readAll().startsWith("; workstation 3"));
+        }
+
+        // Server keys without an engine key mean the shared server.
+        const QString old = dir.filePath(QStringLiteral("old.ini"));
+        WriteIni(QStringLiteral("system"), QStringLiteral("sqlservername"), old, QStringLiteral("erp-server"));
+        WriteIni(QStringLiteral("system"), QStringLiteral("database"), old, QStringLiteral("hanlin"));
+        QCOMPARE(ConnectionSettings::fromIni(old).engine, Engine::PostgreSQL);
+
         WriteIni(QStringLiteral("system"), QStringLiteral("engine"), ini, QStringLiteral("sqlite"));
         WriteIni(QStringLiteral("system"), QStringLiteral("sqlitefile"), ini, QStringLiteral("data/company.db"));
         QCOMPARE(ConnectionSettings::fromIni(ini).sqlitePath, dir.filePath(QStringLiteral("data/company.db")));
@@ -169,6 +195,7 @@ private slots:
         QTest::newRow("100000000") << 100000000.0 << QStringLiteral("壹亿元整");
         QTest::newRow("rounded to cents") << 2.999 << QStringLiteral("叁元整");
         QTest::newRow("negative") << -10.5 << QStringLiteral("负壹拾元伍角整");
+        QTest::newRow("negative below a cent") << -0.004 << QStringLiteral("整");
         QTest::newRow("largest") << 999999999999.99
                                  << QStringLiteral("玖仟玖佰玖拾玖亿玖仟玖佰玖拾玖万玖仟玖佰玖拾玖元玖角玖分");
     }

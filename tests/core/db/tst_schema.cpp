@@ -101,14 +101,39 @@ private slots:
         db->exec(QStringLiteral("UPDATE hl_schema SET version = ?"), {db::kSchemaVersion + 1});
         QVERIFY_THROWS_EXCEPTION(Error, db::ensureSchema(*db));
 
-        // An upgrade adds the columns of later versions without losing rows.
         db->exec(QStringLiteral("UPDATE hl_schema SET version = ?"), {db::kSchemaVersion});
+    }
+
+    void upgradeBringsAnOlderDatabaseInStep()
+    {
+        // An older database: a table, a column, an index, a view and
+        // prepared rows are missing; rows of the company are there.
+        db->exec(QStringLiteral("INSERT INTO JC_WPINFO (ID, WP_NO, WP_CCBM, WP_MC) VALUES (1, 'P1', '00001', '钢板')"));
+        db->execRaw(QStringLiteral("DROP VIEW IF EXISTS view_jc_wpinfo1"));
+        db->execRaw(QStringLiteral("DROP TABLE JC_BB"));
+        db->execRaw(QStringLiteral("ALTER TABLE JC_WPINFO DROP COLUMN wp_fpsl"));
+        db->execRaw(QStringLiteral("DROP INDEX ix_dbjlsub_sub_wpid_sub_ckid_sub_sh"));
+        db->exec(QStringLiteral("DELETE FROM sys_xtcs WHERE ID = 26"));
+        db->exec(QStringLiteral("UPDATE sys_xtcs SET value1 = 1 WHERE ID = 5"));  // a company's own choice
+
+        db::upgradeSchema(*db, db::kSchemaVersion - 1);
+
+        QCOMPARE(db->scalar(QStringLiteral("SELECT WP_MC FROM JC_WPINFO WHERE ID = 1")).toString(), QStringLiteral("钢板"));
+        QCOMPARE(db->queryDouble(QStringLiteral("SELECT COALESCE(wp_fpsl, 0) FROM JC_WPINFO WHERE ID = 1")), 0.0);
         db->exec(QStringLiteral("INSERT INTO JC_BB (ID, BBFH) VALUES (1, 'RMB')"));
-        db::TableDef t = *db::findTable(QStringLiteral("JC_BB"));
-        db::ColumnDef extra{QStringLiteral("hl_extra"), db::ColType::Real, false, 0.0, db::kSchemaVersion + 1};
-        db->execRaw(db::addColumnStatement(t, extra, db->dialect()));
-        QCOMPARE(db->queryDouble(QStringLiteral("SELECT hl_extra FROM JC_BB WHERE ID = 1")), 0.0);
-        QCOMPARE(db->scalar(QStringLiteral("SELECT BBFH FROM JC_BB WHERE ID = 1")).toString(), QStringLiteral("RMB"));
+        QCOMPARE(db->queryInt(QStringLiteral("SELECT COUNT(*) FROM view_jc_wpinfo1")), 0);
+        QCOMPARE(db->scalar(QStringLiteral("SELECT defvalue FROM sys_xtcs WHERE ID = 26")).toString(), QStringLiteral("0.00"));
+        QCOMPARE(db->queryInt(QStringLiteral("SELECT value1 FROM sys_xtcs WHERE ID = 5")), 1);  // kept
+        // The index is back: creating it again fails without IF NOT EXISTS.
+        QVERIFY_THROWS_EXCEPTION(Error, db->execRaw(QStringLiteral("CREATE INDEX ix_dbjlsub_sub_wpid_sub_ckid_sub_sh ON dbjlsub (sub_wpid)")));
+        QCOMPARE(db::storedSchemaVersion(*db), db::kSchemaVersion);
+    }
+
+    void partialUniqueKeys()
+    {
+        // A customer order number names one sales order; purchase orders may repeat it.
+        db->exec(QStringLiteral("INSERT INTO XS_DD (ID, djlx, khddh) VALUES (1, 1, 'K-01'), (2, 2, 'K-01'), (3, 1, ''), (4, 1, '')"));
+        QVERIFY_THROWS_EXCEPTION(Error, db->exec(QStringLiteral("INSERT INTO XS_DD (ID, djlx, khddh) VALUES (5, 1, 'K-01')")));
     }
 
     void ddlFromOneDefinition()
