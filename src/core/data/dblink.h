@@ -17,7 +17,10 @@ struct Session {
     QString name;            // kh_xm, written into documents
     QString number;          // kh_no
     QString department;      // kh_bmmc
-    bool administrator = false;
+    bool administrator = false;   // kh_isgly: may run every command
+    bool scoped = false;          // kh_jbxx: sees only the master data granted to him
+    bool quotaEdit = false;       // kh_jqgz
+    bool seeAll = false;          // kh_cxall
 };
 
 // System parameters of sys_xtcs, read once when the object is made; a change

@@ -1,0 +1,118 @@
+#include "security/permissions.h"
+
+#include "data/record.h"
+
+namespace hl {
+
+void RegisterActions(Database& db, const QList<PermissionInfo>& actions, int kind)
+{
+    db.runAction([&] {
+        QHash<QString, qint64> known;
+        {
+            Rows r = db.exec(QStringLiteral("SELECT QXMC, ID FROM SYS_QXB1"));
+            while (r.next())
+                known.insert(r.value(0).toString(), r.value(1).toLongLong());
+        }
+        for (const PermissionInfo& a : actions) {
+            TRow row(db, QStringLiteral("SYS_QXB1"));
+            if (const qint64 id = known.value(a.name))
+                row.CreateLoad(id);
+            else
+                row.setValue(QStringLiteral("djlx"), kind);
+            if (row.loaded() && row.text(QStringLiteral("ZYMC")) == a.caption && row.text(QStringLiteral("MKMC")) == a.module)
+                continue;
+            row.setValue(QStringLiteral("QXMC"), a.name);
+            row.setValue(QStringLiteral("ZYMC"), a.caption);
+            row.setValue(QStringLiteral("MKMC"), a.module);
+            row.Save();
+        }
+    });
+}
+
+QList<Grant> LoadGrants(Database& db, qint64 operatorId)
+{
+    db.runAction([&] {
+        db.exec(QStringLiteral("INSERT INTO SYS_CZYQXB1 (mk, qxmc, zymc, ryid, qxzt, djlx) "
+                               "SELECT MKMC, QXMC, ZYMC, ?, 0, djlx FROM SYS_QXB1 q "
+                               "WHERE NOT EXISTS (SELECT 1 FROM SYS_CZYQXB1 g WHERE g.ryid = ? AND g.qxmc = q.QXMC)"),
+                {operatorId, operatorId});
+        db.exec(QStringLiteral("UPDATE SYS_CZYQXB1 SET mk = (SELECT q.MKMC FROM SYS_QXB1 q WHERE q.QXMC = SYS_CZYQXB1.qxmc) "
+                               "WHERE ryid = ? AND EXISTS (SELECT 1 FROM SYS_QXB1 q WHERE q.QXMC = SYS_CZYQXB1.qxmc)"),
+                {operatorId});
+    });
+    QList<Grant> out;
+    Rows r = db.exec(QStringLiteral("SELECT autoid, mk, qxmc, zymc, qxzt, djlx FROM SYS_CZYQXB1 WHERE ryid = ? ORDER BY mk, zymc, autoid"),
+                     {operatorId});
+    while (r.next())
+        out.append({r.value(0).toLongLong(), r.value(1).toString(), r.value(2).toString(), r.value(3).toString(),
+                    r.value(4).toInt() != 0, r.value(5).toInt()});
+    return out;
+}
+
+void SaveGrants(Database& db, qint64 operatorId, const QList<Grant>& grants)
+{
+    db.runAction([&] {
+        const QString name = db.scalar(QStringLiteral("SELECT kh_xm FROM kh_yhyinfo WHERE autoid = ?"), {operatorId}).toString();
+        // Approval rights are rebuilt from the granted rows every time.
+        db.exec(QStringLiteral("DELETE FROM JC_SHQXB WHERE ryid = ?"), {operatorId});
+        for (const Grant& g : grants) {
+            db.exec(QStringLiteral("UPDATE SYS_CZYQXB1 SET qxzt = ? WHERE autoid = ? AND ryid = ?"), {g.granted ? 1 : 0, g.id, operatorId});
+            if (!g.granted)
+                continue;
+            const QVariant level = db.scalar(QStringLiteral("SELECT DJBH FROM SYS_SHQXB WHERE kjmc = ? ORDER BY ID LIMIT 1"), {g.name});
+            if (!level.isValid())
+                continue;
+            TRow right(db, QStringLiteral("JC_SHQXB"));
+            right.setValue(QStringLiteral("djbh"), level);
+            right.setValue(QStringLiteral("czy"), name);
+            right.setValue(QStringLiteral("kjmc"), g.name);
+            right.setValue(QStringLiteral("ryid"), operatorId);
+            right.Save();
+        }
+    });
+}
+
+void RefreshGrants(Database& db, qint64 operatorId)
+{
+    db.runAction([&] {
+        db.exec(QStringLiteral("UPDATE SYS_CZYQXB1 SET "
+                               "mk = (SELECT q.MKMC FROM SYS_QXB1 q WHERE q.QXMC = SYS_CZYQXB1.qxmc), "
+                               "zymc = (SELECT q.ZYMC FROM SYS_QXB1 q WHERE q.QXMC = SYS_CZYQXB1.qxmc) "
+                               "WHERE ryid = ? AND EXISTS (SELECT 1 FROM SYS_QXB1 q WHERE q.QXMC = SYS_CZYQXB1.qxmc)"),
+                {operatorId});
+    });
+}
+
+void ResetGrants(Database& db, qint64 operatorId)
+{
+    db.runAction([&] {
+        db.exec(QStringLiteral("DELETE FROM SYS_CZYQXB1 WHERE ryid = ?"), {operatorId});
+        db.exec(QStringLiteral("DELETE FROM JC_SHQXB WHERE ryid = ?"), {operatorId});
+    });
+}
+
+QSet<QString> GrantedPermissions(Database& db, qint64 operatorId)
+{
+    QSet<QString> out;
+    Rows r = db.exec(QStringLiteral("SELECT qxmc FROM SYS_CZYQXB1 WHERE ryid = ? AND qxzt = 1"), {operatorId});
+    while (r.next())
+        out.insert(r.value(0).toString());
+    return out;
+}
+
+bool IsAdministratorOnly(const QString& permission)
+{
+    static const QSet<QString> adminOnly = {QStringLiteral("act_yhyinfo_ok"), QStringLiteral("act_shgl_ok"),
+                                            QStringLiteral("Tfrm_yhy_qx"), QStringLiteral("Tfrm_yhy_jbxxsq")};
+    return adminOnly.contains(permission);
+}
+
+void RequirePermission(Database& db, const Session& who, const QString& permission)
+{
+    if (who.administrator)
+        return;
+    if (IsAdministratorOnly(permission) || !HasPermission(db, who, permission))
+        RaiseError(QStringLiteral("无此权限"));
+}
+
+}  // namespace hl

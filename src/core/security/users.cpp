@@ -1,0 +1,195 @@
+#include "security/users.h"
+
+#include "security/password.h"
+
+namespace hl {
+
+void Tkh_yhyinfo::DefaultValues()
+{
+    setValue(QStringLiteral("kh_isczy"), 1);
+}
+
+void Tkh_yhyinfo::setPassword(const QString& plain) { setValue(QStringLiteral("kh_ps"), HashPassword(plain)); }
+
+bool Tkh_yhyinfo::checkPassword(const QString& plain) const { return VerifyPassword(text(QStringLiteral("kh_ps")), plain); }
+
+void Tkh_yhyinfo::BeforeWrite()
+{
+    const QString number = text(QStringLiteral("kh_no")).trimmed();
+    const QString name = text(QStringLiteral("kh_xm")).trimmed();
+    if (name.isEmpty())
+        RaiseError(QStringLiteral("员工姓名不能为空"));
+    const QVariant self = loaded() ? id() : QVariant(0);
+    if (!number.isEmpty()
+        && db().queryInt(QStringLiteral("SELECT COUNT(*) FROM kh_yhyinfo WHERE kh_no = ? AND autoid <> ?"), {number, self}) > 0)
+        RaiseError(QStringLiteral("编号重复故不能保存!!!"));
+    if (db().queryInt(QStringLiteral("SELECT COUNT(*) FROM kh_yhyinfo WHERE kh_xm = ? AND autoid <> ?"), {name, self}) > 0)
+        RaiseError(QStringLiteral("用户名重复故不能保存!!!"));
+    // The administrator account keeps its number.
+    if (loaded() && loadedValue(QStringLiteral("kh_no")).toString() == QLatin1String("00") && number != QLatin1String("00"))
+        RaiseError(QStringLiteral("管理员编号不能更改"));
+}
+
+void Tkh_yhyinfo::AfterWrite()
+{
+    // Everything that keys on the operator's name follows a rename;
+    // documents keep the name they were written with.
+    if (!loaded())
+        return;
+    const QString before = loadedValue(QStringLiteral("kh_xm")).toString();
+    const QString after = text(QStringLiteral("kh_xm"));
+    if (before.isEmpty() || before == after)
+        return;
+    db().exec(QStringLiteral("UPDATE JC_FIELDSMC SET czy = ? WHERE czy = ?"), {after, before});
+    db().exec(QStringLiteral("UPDATE JC_SHQXB SET czy = ? WHERE ryid = ?"), {after, id()});
+    for (int i = 1; i <= 5; ++i)
+        db().exec(QStringLiteral("UPDATE SYS_SHQXB SET CZY%1 = ? WHERE CZY%1 = ?").arg(i), {after, before});
+}
+
+void Tkh_yhyinfo::BeforeDelete()
+{
+    if (text(QStringLiteral("kh_no")) == QLatin1String("00"))
+        RaiseError(QStringLiteral("管理员不能删除"));
+    db().exec(QStringLiteral("DELETE FROM QX_bmsq WHERE ryid = ?"), {id()});
+}
+
+QStringList LoginNames(Database& db)
+{
+    QStringList names;
+    Rows r = db.exec(QStringLiteral("SELECT kh_xm FROM kh_yhyinfo WHERE kh_isczy = 1 ORDER BY kh_isgly, kh_no"));
+    while (r.next())
+        names << r.value(0).toString();
+    return names;
+}
+
+Session LoadSession(Database& db, qint64 operatorId)
+{
+    Tkh_yhyinfo u(db);
+    if (!u.CreateLoad(operatorId))
+        RaiseError(QStringLiteral("用户不存在"));
+    Session s;
+    s.operatorId = u.idValue();
+    s.name = u.text(QStringLiteral("kh_xm"));
+    s.number = u.text(QStringLiteral("kh_no"));
+    s.department = u.text(QStringLiteral("kh_bmmc"));
+    s.administrator = u.flag(QStringLiteral("kh_isgly"));
+    s.scoped = u.flag(QStringLiteral("kh_jbxx"));
+    s.quotaEdit = u.flag(QStringLiteral("kh_jqgz"));
+    s.seeAll = u.flag(QStringLiteral("kh_cxall"));
+    return s;
+}
+
+Session Login(Database& db, const QString& name, const QString& password)
+{
+    if (!LoginNames(db).contains(name))
+        RaiseError(QStringLiteral("输入的用户名不存在,请重新输入"));
+    Rows r = db.exec(QStringLiteral("SELECT autoid, kh_ps FROM kh_yhyinfo WHERE kh_xm = ? AND kh_isczy = 1 ORDER BY autoid"), {name});
+    while (r.next())
+        if (VerifyPassword(r.value(1).toString(), password))
+            return LoadSession(db, r.value(0).toLongLong());
+    RaiseError(QStringLiteral("密码不正确，请重新录入!!!"));
+}
+
+UserForm LoadUserForm(Database& db, qint64 id)
+{
+    Tkh_yhyinfo u(db);
+    if (!u.CreateLoad(id))
+        RaiseError(QStringLiteral("用户不存在"));
+    UserForm f;
+    f.id = id;
+    f.number = u.text(QStringLiteral("kh_no"));
+    f.name = u.text(QStringLiteral("kh_xm"));
+    f.phone = u.text(QStringLiteral("kh_lxdw"));
+    f.department = u.text(QStringLiteral("kh_bmmc"));
+    f.isOperator = u.flag(QStringLiteral("kh_isczy"));
+    f.isAdmin = u.flag(QStringLiteral("kh_isgly"));
+    f.scoped = u.flag(QStringLiteral("kh_jbxx"));
+    f.seeAll = u.flag(QStringLiteral("kh_cxall"));
+    f.quotaEdit = u.flag(QStringLiteral("kh_jqgz"));
+    Rows r = db.exec(QStringLiteral("SELECT bmmc FROM QX_bmsq WHERE ryid = ? ORDER BY ID"), {id});
+    while (r.next())
+        f.departments << r.value(0).toString();
+    return f;
+}
+
+qint64 SaveUser(Database& db, const UserForm& f)
+{
+    qint64 saved = 0;
+    db.runAction([&] {
+        Tkh_yhyinfo u(db);
+        if (f.id) {
+            if (!u.CreateLoad(f.id))
+                RaiseError(QStringLiteral("用户不存在"));
+            db.exec(QStringLiteral("DELETE FROM QX_bmsq WHERE ryid = ?"), {f.id});
+        }
+        u.setValue(QStringLiteral("kh_no"), f.number.trimmed());
+        u.setValue(QStringLiteral("kh_xm"), f.name.trimmed());
+        u.setValue(QStringLiteral("kh_lxdw"), f.phone);
+        u.setValue(QStringLiteral("kh_bmmc"), f.department);
+        u.setValue(QStringLiteral("kh_isczy"), f.isOperator);
+        u.setValue(QStringLiteral("kh_isgly"), f.isAdmin);
+        u.setValue(QStringLiteral("kh_jbxx"), f.scoped);
+        u.setValue(QStringLiteral("kh_cxall"), f.seeAll);
+        u.setValue(QStringLiteral("kh_jqgz"), f.quotaEdit);
+        if (!f.id || !f.password.isEmpty())
+            u.setPassword(f.password);
+        u.Save();
+        saved = u.idValue();
+        for (const QString& dept : f.departments) {
+            TRow row(db, QStringLiteral("QX_bmsq"));
+            row.setValue(QStringLiteral("ryid"), saved);
+            row.setValue(QStringLiteral("bmmc"), dept);
+            row.Save();
+        }
+    });
+    return saved;
+}
+
+void DeleteUser(Database& db, qint64 id)
+{
+    db.runAction([&] {
+        Tkh_yhyinfo u(db);
+        if (!u.CreateLoad(id))
+            RaiseError(QStringLiteral("用户不存在"));
+        u.Delete();
+    });
+}
+
+void ChangePassword(Database& db, Session& who, const QString& name, const QString& oldPassword, const QString& newPassword,
+                    const QString& confirmation)
+{
+    db.runAction([&] {
+        Tkh_yhyinfo u(db);
+        if (!u.CreateLoad(who.operatorId))
+            RaiseError(QStringLiteral("用户不存在"));
+        if (!u.checkPassword(oldPassword.trimmed()) && !u.checkPassword(oldPassword))
+            RaiseError(QStringLiteral("原密码输入有误"));
+        if (newPassword != confirmation)
+            RaiseError(QStringLiteral("现密码与确认密码不一致!!!"));
+        u.setValue(QStringLiteral("kh_xm"), name.trimmed());
+        u.setPassword(newPassword);
+        u.Save();
+    });
+    who = LoadSession(db, who.operatorId);
+}
+
+QList<UserRow> ListUsers(Database& db)
+{
+    QList<UserRow> out;
+    Rows r = db.exec(QStringLiteral("SELECT autoid, kh_no, kh_xm, kh_lxdw, kh_qy, kh_bmmc, kh_isczy, kh_isgly FROM kh_yhyinfo ORDER BY kh_no, autoid"));
+    while (r.next())
+        out.append({r.value(0).toLongLong(), r.value(1).toString(), r.value(2).toString(), r.value(3).toString(),
+                    r.value(4).toString(), r.value(5).toString(), r.value(6).toInt() != 0, r.value(7).toInt() != 0});
+    return out;
+}
+
+QStringList ProductionDepartments(Database& db)
+{
+    QStringList out;
+    Rows r = db.exec(QStringLiteral("SELECT mc FROM JC_BMINFO WHERE isscbmf = 1 ORDER BY mc"));
+    while (r.next())
+        out << r.value(0).toString();
+    return out;
+}
+
+}  // namespace hl

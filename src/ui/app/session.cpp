@@ -1,0 +1,31 @@
+#include "app/session.h"
+
+#include "app/commands.h"
+#include "app/mainwindow.h"
+#include "common/appcontext.h"
+#include "data/inifile.h"
+
+namespace hl {
+
+MainWindow* StartSession(Database& db, const Session& who)
+{
+    auto ctx = std::make_unique<AppContext>();
+    ctx->db = &db;
+    ctx->session = who;
+    ctx->link = std::make_unique<tdblink>(db);
+    ctx->imeName = IniFile::read(QStringLiteral("system"), QStringLiteral("ime"), SysFilePath());
+    ctx->printerName = IniFile::read(QStringLiteral("system"), QStringLiteral("col1"), SysFilePath());
+    SetApp(std::move(ctx));
+    RegisterSecurityCommands();
+    return new MainWindow;
+}
+
+void EndSession()
+{
+    if (!HasApp())
+        return;
+    delete App().main;
+    SetApp(nullptr);
+}
+
+}  // namespace hl

@@ -1,0 +1,117 @@
+#include "app/tour.h"
+
+#include "app/logindialog.h"
+#include "app/mainwindow.h"
+#include "app/session.h"
+#include "common/appcontext.h"
+#include "common/datagrid.h"
+#include "common/griddialogs_tour.h"
+#include "common/messages.h"
+#include "data/database.h"
+#include "security/password.h"
+#include "security/securitywindows.h"
+#include "security/users.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QTabWidget>
+#include <QTextStream>
+#include <QThread>
+
+namespace hl {
+
+namespace {
+
+class Shots {
+public:
+    explicit Shots(const QString& folder) : dir_(folder) { dir_.mkpath(QStringLiteral(".")); }
+    void take(QWidget* w, const QString& name)
+    {
+        if (!w->isVisible())
+            w->show();
+        for (int i = 0; i < 5; ++i) {
+            QApplication::processEvents();
+            QThread::msleep(20);
+        }
+        const QString file = dir_.filePath(QStringLiteral("%1_%2.png").arg(++n_, 2, 10, QLatin1Char('0')).arg(name));
+        w->grab().save(file);
+        QTextStream(stdout) << file << '\n';
+    }
+
+private:
+    QDir dir_;
+    int n_ = 0;
+};
+
+}  // namespace
+
+int RunScreenshotTour(Database& db, const QString& folder)
+{
+    Shots shots(folder);
+    MessageLog::setAutoAnswer(true);
+    const QString password = QStringLiteral("tour-%1").arg(QCoreApplication::applicationPid());
+    if (!HasAnyOperator(db)) {
+        FirstAdministratorDialog first(db);
+        first.passwordEdit()->setText(password);
+        first.confirmEdit()->setText(password);
+        shots.take(&first, QStringLiteral("first_administrator"));
+        first.accept();
+    }
+    {
+        LoginDialog login(db);
+        shots.take(&login, QStringLiteral("login"));
+    }
+    const qint64 adminId = db.queryInt(QStringLiteral("SELECT autoid FROM kh_yhyinfo WHERE kh_isgly = 1 ORDER BY autoid LIMIT 1"));
+    MainWindow* main = StartSession(db, LoadSession(db, adminId));
+    main->resize(1280, 800);
+    main->show();
+    auto* shortcuts = main->navigation()->tabs()->widget(0)->findChild<QTabWidget*>(QStringLiteral("pc2"));
+    if (!shortcuts)
+        shortcuts = qobject_cast<QTabWidget*>(main->navigation()->tabs()->widget(0));
+    for (int i = 0; shortcuts && i < shortcuts->count(); ++i) {
+        shortcuts->setCurrentIndex(i);
+        shots.take(main, QStringLiteral("main_") + shortcuts->tabText(i));
+    }
+    for (QAction* top : main->menuBar()->actions()) {
+        QMenu* menu = top->menu();
+        if (!menu)
+            continue;
+        menu->popup(main->mapToGlobal(QPoint(20, 30)));
+        shots.take(menu, QStringLiteral("menu_") + top->text().remove(QLatin1Char('&')).left(4));
+        menu->hide();
+    }
+
+    for (QWidget* w : CreateSecurityWindowsForTour(main, adminId)) {
+        shots.take(w, w->objectName());
+        w->close();
+        delete w;
+    }
+
+    DataGrid sample;
+    sample.setColumns({{QStringLiteral("kh_no"), QStringLiteral("编号"), 80},
+                       {QStringLiteral("kh_xm"), QStringLiteral("姓名"), 120},
+                       {QStringLiteral("kh_bmmc"), QStringLiteral("部门"), 120}});
+    sample.load(db, QStringLiteral("SELECT kh_no, kh_xm, kh_bmmc FROM kh_yhyinfo ORDER BY kh_no"));
+    for (QWidget* w : CreateGridDialogsForTour(main, &sample)) {
+        shots.take(w, w->objectName());
+        w->close();
+        delete w;
+    }
+    {
+        QPrinter printer(QPrinter::HighResolution);
+        QPrintPreviewDialog preview(&printer, main);
+        QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview,
+                         [&](QPrinter* p) { sample.render(p, QStringLiteral("业务员打印")); });
+        preview.resize(900, 700);
+        shots.take(&preview, QStringLiteral("print_preview"));
+    }
+    EndSession();
+    return 0;
+}
+
+}  // namespace hl

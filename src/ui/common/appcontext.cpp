@@ -1,0 +1,26 @@
+#include "common/appcontext.h"
+
+#include "app/actions.h"
+#include "data/database.h"
+#include "security/permissions.h"
+
+namespace hl {
+
+static std::unique_ptr<AppContext> g_app;
+
+AppContext& App() { return *g_app; }
+bool HasApp() { return g_app != nullptr; }
+void SetApp(std::unique_ptr<AppContext> ctx) { g_app = std::move(ctx); }
+
+bool Allowed(const QString& permission)
+{
+    if (!g_app)
+        return false;
+    if (IsAlwaysAllowed(permission) || g_app->session.administrator)
+        return true;
+    if (IsAdministratorOnly(permission))
+        return false;
+    return HasPermission(*g_app->db, g_app->session, permission);
+}
+
+}  // namespace hl

@@ -1,0 +1,58 @@
+#pragma once
+// Message boxes, the wait window and the error convention of every window:
+// an action's error is shown as its text ("错误:" + message).
+
+#include <QString>
+
+class QWidget;
+
+namespace hl {
+
+class Error;
+
+void ShowInfo(QWidget* parent, const QString& text, const QString& caption = QStringLiteral("提示"));
+bool Confirm(QWidget* parent, const QString& text);
+void ShowError(QWidget* parent, const Error& e);
+void ShowError(QWidget* parent, const QString& text);
+
+// Runs f; an hl::Error (or any std::exception) is shown and false returned.
+template <class F>
+bool Guarded(QWidget* parent, F&& f);
+
+// "请稍等..." with "系统提示：" + text while it lives.
+class WaitScope {
+public:
+    explicit WaitScope(const QString& text);
+    ~WaitScope();
+    WaitScope(const WaitScope&) = delete;
+    WaitScope& operator=(const WaitScope&) = delete;
+
+private:
+    QWidget* window_;
+};
+
+// Message boxes can be answered automatically (screenshot tour, GUI tests):
+// the last text shown is remembered.
+namespace MessageLog {
+void setAutoAnswer(bool on, bool confirmAnswer = true);
+QString last();
+void clear();
+}  // namespace MessageLog
+
+}  // namespace hl
+
+#include "data/error.h"
+
+template <class F>
+bool hl::Guarded(QWidget* parent, F&& f)
+{
+    try {
+        f();
+        return true;
+    } catch (const Error& e) {
+        ShowError(parent, e);
+    } catch (const std::exception& e) {
+        ShowError(parent, QStringLiteral("错误:") + QString::fromUtf8(e.what()));
+    }
+    return false;
+}

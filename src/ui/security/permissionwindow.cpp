@@ -1,0 +1,201 @@
+#include "security/permissionwindow.h"
+
+#include "common/appcontext.h"
+#include "common/datagrid.h"
+#include "common/messages.h"
+#include "security/datascope.h"
+#include "security/securitywindows.h"
+#include "security/users.h"
+
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace hl {
+
+static QPushButton* addButton(QWidget* parent, QHBoxLayout* row, const char* name, const QString& text)
+{
+    auto* b = new QPushButton(text, parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setAutoDefault(false);
+    row->addWidget(b);
+    return b;
+}
+
+PermissionWindow::PermissionWindow(QWidget* parent, qint64 userId) : QDialog(parent), userId_(userId)
+{
+    setObjectName(QStringLiteral("Tfrm_yhyqx"));
+    setWindowTitle(QStringLiteral("用户权限"));
+    setMinimumSize(720, 520);
+
+    auto* number = new QLineEdit(this);
+    number->setObjectName(QStringLiteral("yhbh"));
+    number->setReadOnly(true);
+    auto* name = new QLineEdit(this);
+    name->setObjectName(QStringLiteral("yhmc"));
+    name->setReadOnly(true);
+    auto* head = new QHBoxLayout;
+    auto* f1 = new QFormLayout;
+    f1->addRow(QStringLiteral("用户编号："), number);
+    auto* f2 = new QFormLayout;
+    f2->addRow(QStringLiteral("用户名称："), name);
+    head->addLayout(f1);
+    head->addLayout(f2);
+
+    tabs_ = new QTabWidget(this);
+
+    // "权限": only the check column can be changed.
+    auto* grantPage = new QWidget(tabs_);
+    grants_ = new DataGrid(grantPage);
+    grants_->setObjectName(QStringLiteral("grants"));
+    grants_->setColumns({GridColumn{QStringLiteral("mk"), QStringLiteral("模块"), 110},
+                         GridColumn{QStringLiteral("zymc"), QStringLiteral("权限名称"), 180},
+                         GridColumn{QStringLiteral("qxmc"), QStringLiteral("权限代码"), 200},
+                         GridColumn{QStringLiteral("qxzt"), QStringLiteral("选择"), 60, false, false, true}});
+    grants_->setEditable(true);
+    grants_->view()->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    auto* grantButtons = new QHBoxLayout;
+    QPushButton* all = addButton(grantPage, grantButtons, "qx", QStringLiteral("全选"));
+    QPushButton* refresh = addButton(grantPage, grantButtons, "sx", QStringLiteral("刷新"));
+    QPushButton* save = addButton(grantPage, grantButtons, "bc", QStringLiteral("保存"));
+    QPushButton* reset = addButton(grantPage, grantButtons, "cxsz", QStringLiteral("重新设置"));
+    grantButtons->addStretch();
+    QPushButton* close = addButton(grantPage, grantButtons, "gb", QStringLiteral("关闭"));
+    auto* grantLayout = new QVBoxLayout(grantPage);
+    grantLayout->addWidget(grants_, 1);
+    grantLayout->addLayout(grantButtons);
+    tabs_->addTab(grantPage, QStringLiteral("权限"));
+
+    auto* deptPage = new QWidget(tabs_);
+    departments_ = new DataGrid(deptPage);
+    departments_->setObjectName(QStringLiteral("departments"));
+    departments_->setColumns({GridColumn{QStringLiteral("bmmc"), QStringLiteral("部门名称"), 260}});
+    auto* deptButtons = new QHBoxLayout;
+    QPushButton* addDept = addButton(deptPage, deptButtons, "bmxz", QStringLiteral("新增"));
+    QPushButton* delDept = addButton(deptPage, deptButtons, "bmsh", QStringLiteral("删行"));
+    QPushButton* saveDept = addButton(deptPage, deptButtons, "bmbc", QStringLiteral("保存"));
+    deptButtons->addStretch();
+    auto* deptLayout = new QVBoxLayout(deptPage);
+    deptLayout->addWidget(departments_, 1);
+    deptLayout->addLayout(deptButtons);
+    tabs_->addTab(deptPage, QStringLiteral("计件工资权限"));
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(head);
+    layout->addWidget(tabs_, 1);
+
+    connect(all, &QPushButton::clicked, this, &PermissionWindow::selectAll);
+    connect(refresh, &QPushButton::clicked, this, &PermissionWindow::refresh);
+    connect(save, &QPushButton::clicked, this, &PermissionWindow::save);
+    connect(reset, &QPushButton::clicked, this, &PermissionWindow::reset);
+    connect(close, &QPushButton::clicked, this, &QDialog::reject);
+    connect(addDept, &QPushButton::clicked, this, &PermissionWindow::addDepartment);
+    connect(delDept, &QPushButton::clicked, this, &PermissionWindow::removeDepartment);
+    connect(saveDept, &QPushButton::clicked, this, &PermissionWindow::saveDepartments);
+
+    UserForm user;
+    if (Guarded(this, [&] { user = LoadUserForm(*App().db, userId_); })) {
+        number->setText(user.number);
+        name->setText(user.name);
+    }
+    loadGrants();
+    QStringList depts;
+    Guarded(this, [&] { depts = OperatorDepartments(*App().db, userId_); });
+    QList<QVariantList> rows;
+    for (const QString& d : depts)
+        rows << QVariantList{d};
+    departments_->setRows(rows);
+}
+
+void PermissionWindow::loadGrants()
+{
+    // Missing catalogue entries get a row, not granted, as the list loads.
+    if (!Guarded(this, [&] { rows_ = LoadGrants(*App().db, userId_); }))
+        rows_.clear();
+    QList<QVariantList> rows;
+    for (const Grant& g : rows_)
+        rows << QVariantList{g.module, g.caption, g.name, g.granted ? 1 : 0};
+    grants_->setRows(rows);
+    if (!rows_.isEmpty())
+        grants_->setCurrentRow(0);
+}
+
+void PermissionWindow::selectAll()
+{
+    const int check = grants_->model()->fieldIndex(QStringLiteral("qxzt"));
+    for (int r = 0; r < grants_->model()->rowCount(); ++r)
+        grants_->model()->setRaw(r, check, 1);
+}
+
+void PermissionWindow::refresh()
+{
+    if (Guarded(this, [&] { RefreshGrants(*App().db, userId_); }))
+        loadGrants();
+}
+
+bool PermissionWindow::save()
+{
+    QList<Grant> grants = rows_;
+    const int check = grants_->model()->fieldIndex(QStringLiteral("qxzt"));
+    for (int r = 0; r < grants.size(); ++r)
+        grants[r].granted = grants_->model()->raw(r, check).toInt() != 0;
+    bool ok = false;
+    {
+        WaitScope wait(QStringLiteral("正在保存，请处理"));
+        ok = Guarded(this, [&] { SaveGrants(*App().db, userId_, grants); });
+    }
+    if (!ok)
+        return false;
+    rows_ = grants;
+    ShowInfo(this, QStringLiteral("保存成功"));
+    return true;
+}
+
+void PermissionWindow::reset()
+{
+    if (Guarded(this, [&] { ResetGrants(*App().db, userId_); }))
+        accept();
+}
+
+void PermissionWindow::addDepartment()
+{
+    QStringList depts;
+    if (!Guarded(this, [&] { depts = ProductionDepartments(*App().db); }))
+        return;
+    if (depts.isEmpty()) {
+        ShowInfo(this, QStringLiteral("没有可选的部门"));
+        return;
+    }
+    bool ok = false;
+    const QString d = QInputDialog::getItem(this, QStringLiteral("新增"), QStringLiteral("部门名称："), depts, 0, false, &ok);
+    if (!ok || d.isEmpty())
+        return;
+    departments_->model()->appendRow({d});
+    departments_->setCurrentRow(departments_->model()->rowCount() - 1);
+}
+
+void PermissionWindow::removeDepartment() { departments_->model()->removeRowAt(departments_->currentRow()); }
+
+bool PermissionWindow::saveDepartments()
+{
+    QStringList depts;
+    for (int r = 0; r < departments_->model()->rowCount(); ++r)
+        depts << departments_->model()->raw(r, 0).toString();
+    if (!Guarded(this, [&] { SaveOperatorDepartments(*App().db, userId_, depts); }))
+        return false;
+    ShowInfo(this, QStringLiteral("保存成功"));
+    return true;
+}
+
+void OpenPermissions(QWidget* parent, qint64 userId)
+{
+    PermissionWindow w(parent, userId);
+    w.exec();
+}
+
+}  // namespace hl

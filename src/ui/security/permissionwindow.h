@@ -1,0 +1,40 @@
+#pragma once
+// "用户权限": one user's grants and his piece-rate departments.
+
+#include "security/permissions.h"
+
+#include <QDialog>
+
+class QTabWidget;
+
+namespace hl {
+
+class DataGrid;
+
+class PermissionWindow : public QDialog {
+public:
+    PermissionWindow(QWidget* parent, qint64 userId);
+
+    DataGrid* grants() const { return grants_; }
+    DataGrid* departments() const { return departments_; }
+    QTabWidget* tabs() const { return tabs_; }
+
+    void selectAll();
+    void refresh();
+    bool save();
+    void reset();
+    void addDepartment();
+    void removeDepartment();
+    bool saveDepartments();
+
+private:
+    void loadGrants();
+
+    qint64 userId_;
+    QList<Grant> rows_;  // per model row of the grants grid
+    QTabWidget* tabs_;
+    DataGrid* grants_;
+    DataGrid* departments_;
+};
+
+}  // namespace hl

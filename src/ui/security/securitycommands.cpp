@@ -1,0 +1,38 @@
+#include "app/commands.h"
+#include "app/mainwindow.h"
+#include "app/parameterwindow.h"
+#include "common/appcontext.h"
+#include "security/datascopewindow.h"
+#include "security/monthclosingwindow.h"
+#include "security/passwordwindow.h"
+#include "security/permissionwindow.h"
+#include "security/securitywindows.h"
+#include "security/userentrywindow.h"
+#include "security/userlistwindow.h"
+
+namespace hl {
+
+void OpenUserList(QWidget* parent)
+{
+    UserListWindow w(parent);
+    w.exec();
+}
+
+static QWidget* mainWidget() { return HasApp() ? App().main : nullptr; }
+
+void RegisterSecurityCommands()
+{
+    RegisterCommand(QStringLiteral("act_yhyinfo_ok"), [] { OpenUserList(mainWidget()); });
+    RegisterCommand(QStringLiteral("act_yhmm_ok"), [] { OpenPasswordWindow(mainWidget()); });
+    RegisterCommand(QStringLiteral("act_yj_ok"), [] { OpenMonthClosing(mainWidget()); });
+    RegisterCommand(QStringLiteral("act_cssz_ok"), [] { OpenParameters(mainWidget()); });
+}
+
+QList<QWidget*> CreateSecurityWindowsForTour(QWidget* parent, qint64 userId)
+{
+    return {new UserListWindow(parent),        new UserEntryWindow(parent, userId), new PermissionWindow(parent, userId),
+            new DataScopeWindow(parent, userId), new PasswordWindow(parent),          new MonthClosingWindow(parent),
+            new ParameterWindow(parent)};
+}
+
+}  // namespace hl

@@ -1,0 +1,248 @@
+// The application shell as a user meets it: login, commands and their
+// permissions, hosted tabs, grid settings, export and printing.
+#include "app/commands.h"
+#include "app/logindialog.h"
+#include "app/mainwindow.h"
+#include "app/session.h"
+#include "common/appcontext.h"
+#include "common/datagrid.h"
+#include "common/hostedwindow.h"
+#include "common/messages.h"
+#include "data/spreadsheet.h"
+#include "security/password.h"
+#include "security/permissions.h"
+#include "security/users.h"
+#include "testdb.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QHeaderView>
+#include <QTableView>
+
+using namespace hl;
+
+namespace {
+
+class GridWindow : public HostedWindow {
+public:
+    explicit GridWindow(const QString& caption) : HostedWindow(QStringLiteral("Tfrm_test"), caption)
+    {
+        grid = new DataGrid(this);
+        grid->setColumns({{QStringLiteral("no"), QStringLiteral("编号"), 80},
+                          {QStringLiteral("name"), QStringLiteral("名称"), 120},
+                          {QStringLiteral("amount"), QStringLiteral("金额"), 90, true}});
+        setSettingsGrid(grid);
+    }
+    DataGrid* grid;
+};
+
+}  // namespace
+
+class TstShell : public QObject {
+    Q_OBJECT
+    std::unique_ptr<Database> db;
+    qint64 adminId = 0;
+    qint64 clerkId = 0;
+
+    MainWindow* startAs(qint64 id)
+    {
+        MainWindow* main = StartSession(*db, LoadSession(*db, id));
+        main->resize(1000, 700);
+        return main;
+    }
+
+private slots:
+    void init()
+    {
+        db = test::fresh();
+        MessageLog::setAutoAnswer(true);
+        MessageLog::clear();
+        adminId = SetFirstAdministrator(*db, QStringLiteral("admin-pw"));
+        UserForm clerk;
+        clerk.number = QStringLiteral("01");
+        clerk.name = QStringLiteral("张伟");
+        clerk.password = QStringLiteral("abc");
+        clerkId = SaveUser(*db, clerk);
+    }
+    void cleanup()
+    {
+        EndSession();
+        db.reset();
+    }
+
+    void login_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<bool>("accepted");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("administrator") << "管理员" << "admin-pw" << true << "";
+        QTest::newRow("operator") << "张伟" << "abc" << true << "";
+        QTest::newRow("wrong password") << "张伟" << "abd" << false << "密码不正确，请重新录入!!!";
+        QTest::newRow("unknown user") << "李四" << "abc" << false << "输入的用户名不存在,请重新输入";
+        QTest::newRow("injection as name") << "' or '1'='1" << "x" << false << "输入的用户名不存在,请重新输入";
+        QTest::newRow("injection as password") << "张伟" << "' or '1'='1" << false << "密码不正确，请重新录入!!!";
+    }
+    void login()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, password);
+        QFETCH(bool, accepted);
+        QFETCH(QString, message);
+        LoginDialog dlg(*db);
+        QCOMPARE(dlg.nameBox()->count(), 2);
+        QCOMPARE(dlg.nameBox()->itemText(0), QStringLiteral("张伟"));  // ordinary operators first
+        dlg.nameBox()->setEditText(name);
+        dlg.passwordEdit()->setText(password);
+        QTest::mouseClick(dlg.loginButton(), Qt::LeftButton);
+        QCOMPARE(dlg.result() == QDialog::Accepted, accepted);
+        QCOMPARE(MessageLog::last(), message);
+        if (accepted)
+            QCOMPARE(dlg.session().name, name);
+    }
+
+    void commandsFollowGrants()
+    {
+        MainWindow* main = startAs(clerkId);
+        // Not granted: greyed, and refused when run all the same.
+        QVERIFY(!main->action(QStringLiteral("act_cssz_ok"))->isEnabled());
+        QVERIFY(!RunCommand(QStringLiteral("act_cssz_ok")));
+        QCOMPARE(MessageLog::last(), QStringLiteral("错误:无此权限"));
+        // Everyone keeps his own password; commands of later windows stay greyed.
+        QVERIFY(main->action(QStringLiteral("act_yhmm_ok"))->isEnabled());
+        QVERIFY(!main->action(QStringLiteral("act_wpzl_ok"))->isEnabled());
+        QCOMPARE(main->action(QStringLiteral("act_wpzl_ok"))->toolTip(), QStringLiteral("此功能尚未提供"));
+        // Administrator-only, even when granted.
+        QList<Grant> grants = LoadGrants(*db, clerkId);
+        for (Grant& g : grants)
+            g.granted = g.name == QLatin1String("act_cssz_ok") || g.name == QLatin1String("act_yhyinfo_ok");
+        SaveGrants(*db, clerkId, grants);
+        main->applyPermissions();
+        QVERIFY(main->action(QStringLiteral("act_cssz_ok"))->isEnabled());
+        QVERIFY(!main->action(QStringLiteral("act_yhyinfo_ok"))->isEnabled());
+        // The catalogue knows every command of the main window.
+        QVERIFY(db->queryInt(QStringLiteral("SELECT COUNT(*) FROM SYS_QXB1 WHERE QXMC LIKE 'act_%'")) >= 90);
+        EndSession();
+        MainWindow* admin = startAs(adminId);
+        QVERIFY(admin->action(QStringLiteral("act_yhyinfo_ok"))->isEnabled());
+        QVERIFY(admin->action(QStringLiteral("act_cssz_ok"))->isEnabled());
+    }
+
+    void tabs()
+    {
+        MainWindow* main = startAs(adminId);
+        NavigationWindow* nav = main->navigation();
+        QTabWidget* pc = nav->tabs();
+        QList<GridWindow*> windows;
+        for (int i = 0; i < NavigationWindow::kSparePages; ++i) {
+            auto* w = new GridWindow(QStringLiteral("窗口%1").arg(i + 1));
+            QVERIFY(main->host(w));
+            windows << w;
+        }
+        QCOMPARE(nav->hostedCount(), 10);
+        QPointer<GridWindow> eleventh = new GridWindow(QStringLiteral("窗口11"));
+        QVERIFY(!main->host(eleventh));
+        QCOMPARE(MessageLog::last(), QStringLiteral("页标签打开过多，会影响软件速度，请关闭几个窗体"));
+        QCOMPARE(nav->hostedCount(), 10);
+        QVERIFY(!nav->tryClose());
+        QCOMPARE(MessageLog::last(), QStringLiteral("请关闭打开的窗体"));
+
+        // Closing the active window activates the highest page still open.
+        QCOMPARE(pc->currentIndex(), 10);
+        windows.takeLast()->close();
+        QCOMPARE(pc->currentIndex(), 9);
+        while (windows.size() > 1)
+            windows.takeLast()->close();
+        QCOMPARE(pc->currentIndex(), 1);
+        windows.takeLast()->close();
+        QCOMPARE(pc->currentIndex(), 0);  // back to the navigation page
+        QCOMPARE(nav->hostedCount(), 0);
+
+        // A command that hosts a window after the navigation window was closed opens it again.
+        QVERIFY(nav->tryClose());
+        QApplication::processEvents();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(main->host(new GridWindow(QStringLiteral("再次"))));
+        QVERIFY(main->navigation());
+        QCOMPARE(main->navigation()->hostedCount(), 1);
+    }
+
+    void gridSettingsPerOperator()
+    {
+        MainWindow* main = startAs(adminId);
+        auto* w = new GridWindow(QStringLiteral("设置"));
+        main->host(w);
+        w->grid->view()->setColumnHidden(1, true);
+        w->grid->view()->setColumnWidth(2, 150);
+        w->grid->view()->horizontalHeader()->moveSection(2, 0);
+        QVERIFY(w->close());
+
+        auto* again = new GridWindow(QStringLiteral("设置"));
+        main->host(again);
+        QApplication::processEvents();
+        QVERIFY(again->grid->view()->isColumnHidden(1));
+        QCOMPARE(again->grid->view()->columnWidth(2), 150);
+        QCOMPARE(again->grid->view()->horizontalHeader()->visualIndex(2), 0);
+        again->close();
+
+        // Another operator still sees the design.
+        App().session = LoadSession(*db, clerkId);
+        auto* other = new GridWindow(QStringLiteral("设置"));
+        main->host(other);
+        QApplication::processEvents();
+        QVERIFY(!other->grid->view()->isColumnHidden(1));
+        other->close();
+    }
+
+    void exportAndPrint()
+    {
+        DataGrid grid;
+        grid.setColumns({{QStringLiteral("no"), QStringLiteral("编号"), 80},
+                         {QStringLiteral("name"), QStringLiteral("名称"), 120},
+                         {QStringLiteral("amount"), QStringLiteral("金额"), 90, true},
+                         {QStringLiteral("day"), QStringLiteral("日期"), 90}});
+        grid.setRows({{QStringLiteral("K001"), QStringLiteral("华盛机械有限公司"), 1234.5, QDate(2024, 1, 5)},
+                      {QStringLiteral("K002"), QStringLiteral("远航物流"), 0.25, QVariant()}});
+        grid.view()->setColumnHidden(3, true);  // only what is shown goes out
+        QTemporaryDir dir;
+        const QString xlsx = dir.filePath(QStringLiteral("list.xlsx"));
+        grid.exportToFile(xlsx);
+        const SheetData back = ReadSpreadsheet(xlsx);
+        QCOMPARE(back.headers, QStringList({"编号", "名称", "金额"}));
+        QCOMPARE(back.rows.size(), 2);
+        QCOMPARE(back.rows.at(0).at(1).toString(), QStringLiteral("华盛机械有限公司"));
+        QCOMPARE(back.rows.at(0).at(2).toDouble(), 1234.5);
+        QCOMPARE(back.rows.at(1).at(0).toString(), QStringLiteral("K002"));
+
+        const QString pdf = dir.filePath(QStringLiteral("list.pdf"));
+        grid.printToPdf(pdf, QStringLiteral("客户列表"));
+        QFile f(pdf);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QVERIFY(f.read(4) == "%PDF");
+        QVERIFY(f.size() > 1000);
+
+        DataGrid empty;
+        QVERIFY_THROWS_EXCEPTION(Error, empty.exportToFile(dir.filePath(QStringLiteral("none.xlsx"))));
+        QVERIFY(!empty.printWithPreview(nullptr, QStringLiteral("x")));
+        QCOMPARE(MessageLog::last(), QStringLiteral("没有要打印的记录"));
+    }
+};
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    if (!hl::test::engineAvailable())
+        return 1;
+    TstShell tc;
+    const int rc = QTest::qExec(&tc, argc, argv);
+    hl::test::dropDatabases();
+    return rc;
+}
+#include "tst_shell.moc"
