@@ -159,7 +159,10 @@ void Tbase::Save()
         return;
     BeforeWrite();
     Write();
+    // After-write checks still see the values as loaded (a rename knows the old name).
     AfterWrite();
+    if (state_ == Loaded)
+        loadedValues_ = values_;
 }
 
 void Tbase::translateAndThrow(const DbError& e) const
@@ -204,8 +207,6 @@ void Tbase::Write()
         }
         if (affected == 0)
             RaiseError(QStringLiteral("记录不存在或已被删除，不能保存(%1)").arg(table_->name));
-        loadedValues_ = values_;
-        loaded_ = true;
         return;
     }
 

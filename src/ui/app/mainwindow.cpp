@@ -21,6 +21,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
@@ -188,7 +189,8 @@ void MainWindow::buildStatusBar()
     auto* login = new QLabel(this);
     auto* weekday = new QLabel(this);
     clock_ = new QLabel(this);
-    auto* calc = new QLabel(QStringLiteral("🖩"), this);
+    auto* calc = new QLabel(this);
+    calc->setPixmap(style()->standardIcon(QStyle::SP_ComputerIcon).pixmap(16, 16));
     calc->setToolTip(QStringLiteral("计算器"));
     if (HasApp()) {
         const QDate today = App().db->serverDate();

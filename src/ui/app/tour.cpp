@@ -102,8 +102,10 @@ int RunScreenshotTour(Database& db, const QString& folder)
         w->close();
         delete w;
     }
+    sample.printToPdf(QDir(folder).filePath(QStringLiteral("print.pdf")), QStringLiteral("业务员打印"));
     {
         QPrinter printer(QPrinter::HighResolution);
+        printer.setPageOrientation(QPageLayout::Landscape);
         QPrintPreviewDialog preview(&printer, main);
         QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview,
                          [&](QPrinter* p) { sample.render(p, QStringLiteral("业务员打印")); });

@@ -193,6 +193,7 @@ DataGrid::DataGrid(QWidget* parent) : QWidget(parent), model_(new GridModel(this
     view_->horizontalHeader()->setSectionsMovable(true);
     view_->horizontalHeader()->setHighlightSections(false);
     view_->horizontalHeader()->setSectionsClickable(true);
+    view_->horizontalHeader()->setStretchLastSection(true);
     auto* footer = new GridFooter(this);
     footer_ = footer;
     footer_->hide();
@@ -454,10 +455,14 @@ bool DataGrid::exportWithDialog(QWidget* parent)
 void DataGrid::render(QPrinter* printer, const QString& title) const
 {
     QPainter p(printer);
-    QFont font(QStringLiteral("宋体"), 10);
-    font.setStyleHint(QFont::Serif);
+    // 宋体 where the system has it, otherwise a CJK face of the same kind,
+    // so Chinese and Latin text share one baseline.
+    QFont font;
+    font.setFamilies({QStringLiteral("宋体"), QStringLiteral("SimSun"), QStringLiteral("Noto Serif CJK SC"),
+                      QStringLiteral("Noto Sans CJK SC")});
+    font.setPointSize(10);
     p.setFont(font);
-    const QFontMetrics fm(font, printer);
+    const QFontMetrics fm = p.fontMetrics();
     const QRect page = printer->pageLayout().paintRectPixels(printer->resolution());
     const QRect area(0, 0, page.width(), page.height());
     const int line = fm.height() + fm.height() / 3;

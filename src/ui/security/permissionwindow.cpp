@@ -9,6 +9,7 @@
 
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QPushButton>
@@ -75,6 +76,7 @@ PermissionWindow::PermissionWindow(QWidget* parent, qint64 userId) : QDialog(par
     departments_ = new DataGrid(deptPage);
     departments_->setObjectName(QStringLiteral("departments"));
     departments_->setColumns({GridColumn{QStringLiteral("bmmc"), QStringLiteral("部门名称"), 260}});
+    departments_->view()->horizontalHeader()->setStretchLastSection(true);
     auto* deptButtons = new QHBoxLayout;
     QPushButton* addDept = addButton(deptPage, deptButtons, "bmxz", QStringLiteral("新增"));
     QPushButton* delDept = addButton(deptPage, deptButtons, "bmsh", QStringLiteral("删行"));

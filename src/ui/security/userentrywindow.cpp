@@ -12,6 +12,7 @@
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QInputDialog>
 #include <QKeyEvent>
 #include <QLabel>
@@ -94,6 +95,7 @@ UserEntryWindow::UserEntryWindow(QWidget* parent, qint64 userId) : QDialog(paren
     departments_ = new DataGrid(this);
     departments_->setObjectName(QStringLiteral("QX_bmsq"));
     departments_->setColumns({GridColumn{QStringLiteral("bmmc"), QStringLiteral("部门名称"), 260}});
+    departments_->view()->horizontalHeader()->setStretchLastSection(true);
     departments_->setToolTip(QStringLiteral("右键：新增、删除"));
     QTableView* view = departments_->view();
     auto* addDept = new QAction(QStringLiteral("新增"), view);

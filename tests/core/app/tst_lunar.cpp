@@ -152,6 +152,7 @@ private slots:
         QTest::newRow("春分") << QDate(2024, 3, 20) << QStringLiteral("二〇二四 甲辰 龙年 二月十一 春 分  ");
         QTest::newRow("冬至") << QDate(2024, 12, 21) << QStringLiteral("二〇二四 甲辰 龙年 十一月廿一 冬 至  ");
         QTest::newRow("leap month under its number") << QDate(2023, 3, 22) << QStringLiteral("二〇二三 癸卯 兔年 二月初一  ");
+        QTest::newRow("no festival in a leap month") << QDate(2028, 6, 27) << QStringLiteral("二〇二八 戊申 猴年 五月初五  ");
         QTest::newRow("first day, lunar 1900") << QDate(1901, 1, 1) << QStringLiteral("一九〇〇 庚子 鼠年 十一月十一  元旦 ");
         QTest::newRow("eve after 30 days") << QDate(2024, 2, 9) << QStringLiteral("二〇二三 癸卯 兔年 十二月三十  除夕");
         QTest::newRow("eve after 29 days") << QDate(2025, 1, 28) << QStringLiteral("二〇二四 甲辰 龙年 十二月廿九  除夕");
