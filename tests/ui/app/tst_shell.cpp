@@ -201,6 +201,50 @@ private slots:
         other->close();
     }
 
+    void closingProtocolAndLogout()
+    {
+        struct Editing : GridWindow {
+            using GridWindow::GridWindow;
+            bool hasUnsavedChanges() const override { return true; }
+        };
+        MainWindow* main = startAs(adminId);
+        int restarts = 0;
+        main->setRestart([&] { ++restarts; });
+        auto* w = new Editing(QStringLiteral("编辑中"));
+        main->host(w);
+        // The user answers "no": the window stays, and so does the session.
+        MessageLog::setAutoAnswer(true, false);
+        main->logout();
+        QCOMPARE(restarts, 0);
+        QCOMPARE(main->navigation()->hostedCount(), 1);
+        QCOMPARE(MessageLog::last(), QStringLiteral("数据已经修改，没有保存，确定关闭吗？"));
+        // "yes": the window closes, then the program starts again at its login.
+        MessageLog::setAutoAnswer(true, true);
+        main->logout();
+        QCOMPARE(restarts, 1);
+        QCOMPARE(main->navigation()->hostedCount(), 0);
+    }
+
+    void sortDirectionPerGrid()
+    {
+        DataGrid a, b;
+        for (DataGrid* g : {&a, &b}) {
+            g->setColumns({{QStringLiteral("n"), QStringLiteral("数"), 60}});
+            g->setRows({{1}, {3}, {2}});
+            g->resize(300, 200);
+            g->show();
+            QVERIFY(QTest::qWaitForWindowExposed(g));
+        }
+        auto first = [](DataGrid& g) { return g.view()->model()->index(0, 0).data(Qt::EditRole).toInt(); };
+        QTest::mouseClick(a.view()->horizontalHeader()->viewport(), Qt::LeftButton, {}, QPoint(20, 5));
+        QCOMPARE(first(a), 3);  // the first click sorts descending
+        QTest::mouseClick(a.view()->horizontalHeader()->viewport(), Qt::LeftButton, {}, QPoint(20, 5));
+        QCOMPARE(first(a), 1);
+        // The other grid has its own direction.
+        QTest::mouseClick(b.view()->horizontalHeader()->viewport(), Qt::LeftButton, {}, QPoint(20, 5));
+        QCOMPARE(first(b), 3);
+    }
+
     void exportAndPrint()
     {
         DataGrid grid;
