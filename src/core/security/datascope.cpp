@@ -61,22 +61,23 @@ void DeleteScopeGrant(Database& db, qint64 grantId)
 }
 
 // Column names come from code, never from input.
-static SqlCondition treeCondition(qint64 operatorId, const QString& kind, const QString& codeColumn)
+static SqlCondition treeCondition(qint64 operatorId, const QString& kind, const QString& codeColumn, bool withAncestors = false)
 {
-    return {QStringLiteral(" AND EXISTS (SELECT 1 FROM SYS_JBXXSQ g WHERE g.LX = ? AND g.RYID = ? AND g.kzmm <> '' "
-                           "AND SUBSTR(%1, 1, LENGTH(g.kzmm)) = g.kzmm)")
-                .arg(codeColumn),
+    QString match = QStringLiteral("SUBSTR(%1, 1, LENGTH(g.kzmm)) = g.kzmm").arg(codeColumn);
+    if (withAncestors)
+        match = QStringLiteral("(%1 OR SUBSTR(g.kzmm, 1, LENGTH(%2)) = %2)").arg(match, codeColumn);
+    return {QStringLiteral(" AND EXISTS (SELECT 1 FROM SYS_JBXXSQ g WHERE g.LX = ? AND g.RYID = ? AND g.kzmm <> '' AND %1)").arg(match),
             {kind, operatorId}};
 }
 
-SqlCondition ItemScope(const Session& who, const QString& codeColumn)
+SqlCondition ItemScope(const Session& who, const QString& codeColumn, bool withAncestors)
 {
-    return who.scoped ? treeCondition(who.operatorId, ScopeKind::Item, codeColumn) : SqlCondition{};
+    return who.scoped ? treeCondition(who.operatorId, ScopeKind::Item, codeColumn, withAncestors) : SqlCondition{};
 }
 
-SqlCondition UnitScope(const Session& who, const QString& codeColumn)
+SqlCondition UnitScope(const Session& who, const QString& codeColumn, bool withAncestors)
 {
-    return who.scoped ? treeCondition(who.operatorId, ScopeKind::Unit, codeColumn) : SqlCondition{};
+    return who.scoped ? treeCondition(who.operatorId, ScopeKind::Unit, codeColumn, withAncestors) : SqlCondition{};
 }
 
 SqlCondition WarehouseScope(const Session& who, const QString& idColumn)

@@ -36,8 +36,10 @@ struct SqlCondition {
     QVariantList values;
     bool isEmpty() const { return sql.isEmpty(); }
 };
-SqlCondition ItemScope(const Session& who, const QString& codeColumn = QStringLiteral("WP_CCBM"));
-SqlCondition UnitScope(const Session& who, const QString& codeColumn = QStringLiteral("dw_bcbm"));
+// `withAncestors`: also the groups above a granted node, so that a tree can
+// be walked down to it (tree views); lists of records leave it off.
+SqlCondition ItemScope(const Session& who, const QString& codeColumn = QStringLiteral("WP_CCBM"), bool withAncestors = false);
+SqlCondition UnitScope(const Session& who, const QString& codeColumn = QStringLiteral("dw_bcbm"), bool withAncestors = false);
 SqlCondition WarehouseScope(const Session& who, const QString& idColumn = QStringLiteral("ID"));
 // The rule of some reports: restricted when the operator has any unit grant,
 // whatever kh_jbxx says.
