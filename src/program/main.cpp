@@ -58,7 +58,7 @@ int main(int argc, char** argv)
     if (cli.isSet(tour))
         return RunScreenshotTour(db, cli.value(tour));
 
-    if (!HasAnyOperator(db)) {
+    if (db.queryInt(QStringLiteral("SELECT COUNT(*) FROM kh_yhyinfo")) == 0) {
         FirstAdministratorDialog first(db);
         if (first.exec() != QDialog::Accepted)
             return 0;

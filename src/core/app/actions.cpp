@@ -119,7 +119,12 @@ const CommandInfo* FindCommand(const QString& name)
 
 bool IsAlwaysAllowed(const QString& name)
 {
-    return name == QLatin1String("act_zx") || name == QLatin1String("act_exit") || name == QLatin1String("act_yhmm_ok");
+    // Logout, leaving, one's own password, and the navigation commands that
+    // are not permission-controlled (workflow lists and two reports).
+    static const QStringList always = {QStringLiteral("act_zx"),    QStringLiteral("act_exit"),  QStringLiteral("act_yhmm_ok"),
+                                       QStringLiteral("win_wddj"),  QStringLiteral("win_dbsy"),  QStringLiteral("win_ybdj"),
+                                       QStringLiteral("win_xqkcb"), QStringLiteral("win_hzrkhzb")};
+    return always.contains(name);
 }
 
 }  // namespace hl

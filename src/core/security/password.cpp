@@ -37,13 +37,35 @@ bool VerifyPassword(const QString& hash, const QString& password)
 
 bool HasAnyOperator(Database& db)
 {
-    return db.queryInt(QStringLiteral("SELECT COUNT(*) FROM kh_yhyinfo")) > 0;
+    return db.queryInt(QStringLiteral("SELECT COUNT(*) FROM kh_yhyinfo WHERE kh_isczy = 1 AND kh_isgly = 1")) > 0;
+}
+
+qint64 CreateFirstAdministrator(Database& db, const QString& password)
+{
+    if (password.isEmpty())
+        RaiseError(QStringLiteral("密码不能为空"));
+    const QString hash = HashPassword(password);
+    qint64 id = 0;
+    db.runAction([&] {
+        if (db.queryInt(QStringLiteral("SELECT COUNT(*) FROM kh_yhyinfo")) > 0)
+            RaiseError(QStringLiteral("已经有用户了，请用管理员登录"));
+        TRow user(db, QStringLiteral("kh_yhyinfo"));
+        user.setValue(QStringLiteral("kh_no"), QStringLiteral("00"));
+        user.setValue(QStringLiteral("kh_xm"), QStringLiteral("管理员"));
+        user.setValue(QStringLiteral("kh_isczy"), 1);
+        user.setValue(QStringLiteral("kh_isgly"), 1);
+        user.setValue(QStringLiteral("kh_ps"), hash);
+        user.Save();
+        id = user.idValue();
+    });
+    return id;
 }
 
 qint64 SetFirstAdministrator(Database& db, const QString& password)
 {
     if (password.isEmpty())
         RaiseError(QStringLiteral("密码不能为空"));
+    const QString hash = HashPassword(password);
     qint64 id = 0;
     db.runAction([&] {
         TRow user(db, QStringLiteral("kh_yhyinfo"));
@@ -54,7 +76,7 @@ qint64 SetFirstAdministrator(Database& db, const QString& password)
         user.setValue(QStringLiteral("kh_xm"), QStringLiteral("管理员"));
         user.setValue(QStringLiteral("kh_isczy"), 1);
         user.setValue(QStringLiteral("kh_isgly"), 1);
-        user.setValue(QStringLiteral("kh_ps"), HashPassword(password));
+        user.setValue(QStringLiteral("kh_ps"), hash);
         user.Save();
         id = user.idValue();
     });

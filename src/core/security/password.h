@@ -11,6 +11,10 @@ bool VerifyPassword(const QString& hash, const QString& password);
 // Creates the first administrator ("00", "管理员") with the given password,
 // or sets the password of the existing one. Returns its operator id.
 qint64 SetFirstAdministrator(Database& db, const QString& password);
+// The program's first-run path: only on a database without any user, checked
+// again inside the action (another workstation may have been quicker).
+qint64 CreateFirstAdministrator(Database& db, const QString& password);
+// Is there an administrator who may log in?
 bool HasAnyOperator(Database& db);
 
 }  // namespace hl

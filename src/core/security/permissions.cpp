@@ -17,9 +17,12 @@ void RegisterActions(Database& db, const QList<PermissionInfo>& actions, int kin
             TRow row(db, QStringLiteral("SYS_QXB1"));
             if (const qint64 id = known.value(a.name))
                 row.CreateLoad(id);
-            else
+            // Windows' own actions are marked 1; the main window leaves an
+            // existing row's kind as it is.
+            if (!row.loaded() || kind != 0)
                 row.setValue(QStringLiteral("djlx"), kind);
-            if (row.loaded() && row.text(QStringLiteral("ZYMC")) == a.caption && row.text(QStringLiteral("MKMC")) == a.module)
+            if (row.loaded() && !row.changed(QStringLiteral("djlx")) && row.text(QStringLiteral("ZYMC")) == a.caption
+                && row.text(QStringLiteral("MKMC")) == a.module)
                 continue;
             row.setValue(QStringLiteral("QXMC"), a.name);
             row.setValue(QStringLiteral("ZYMC"), a.caption);

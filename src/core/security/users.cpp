@@ -25,9 +25,14 @@ void Tkh_yhyinfo::BeforeWrite()
         RaiseError(QStringLiteral("编号重复故不能保存!!!"));
     if (db().queryInt(QStringLiteral("SELECT COUNT(*) FROM kh_yhyinfo WHERE kh_xm = ? AND autoid <> ?"), {name, self}) > 0)
         RaiseError(QStringLiteral("用户名重复故不能保存!!!"));
-    // The administrator account keeps its number.
-    if (loaded() && loadedValue(QStringLiteral("kh_no")).toString() == QLatin1String("00") && number != QLatin1String("00"))
-        RaiseError(QStringLiteral("管理员编号不能更改"));
+    // The administrator account keeps its number and stays an operator and
+    // an administrator, so the company can never be locked out.
+    if (loaded() && loadedValue(QStringLiteral("kh_no")).toString() == QLatin1String("00")) {
+        if (number != QLatin1String("00"))
+            RaiseError(QStringLiteral("管理员编号不能更改"));
+        if (!flag(QStringLiteral("kh_isczy")) || !flag(QStringLiteral("kh_isgly")))
+            RaiseError(QStringLiteral("管理员必须是操作员和管理员"));
+    }
 }
 
 void Tkh_yhyinfo::AfterWrite()
@@ -51,6 +56,13 @@ void Tkh_yhyinfo::BeforeDelete()
     if (text(QStringLiteral("kh_no")) == QLatin1String("00"))
         RaiseError(QStringLiteral("管理员不能删除"));
     db().exec(QStringLiteral("DELETE FROM QX_bmsq WHERE ryid = ?"), {id()});
+    // Whatever keys on the name goes too, or a later user of the same name
+    // would inherit approvals and settings.
+    const QString name = text(QStringLiteral("kh_xm"));
+    db().exec(QStringLiteral("DELETE FROM JC_SHQXB WHERE ryid = ?"), {id()});
+    db().exec(QStringLiteral("DELETE FROM JC_FIELDSMC WHERE czy = ?"), {name});
+    for (int i = 1; i <= 5; ++i)
+        db().exec(QStringLiteral("UPDATE SYS_SHQXB SET CZY%1 = '' WHERE CZY%1 = ?").arg(i), {name});
 }
 
 QStringList LoginNames(Database& db)
@@ -114,6 +126,8 @@ UserForm LoadUserForm(Database& db, qint64 id)
 
 qint64 SaveUser(Database& db, const UserForm& f)
 {
+    // The slow hash is made before the action, not while it holds locks.
+    const QString hash = (!f.id || !f.password.isEmpty()) ? HashPassword(f.password) : QString();
     qint64 saved = 0;
     db.runAction([&] {
         Tkh_yhyinfo u(db);
@@ -131,8 +145,8 @@ qint64 SaveUser(Database& db, const UserForm& f)
         u.setValue(QStringLiteral("kh_jbxx"), f.scoped);
         u.setValue(QStringLiteral("kh_cxall"), f.seeAll);
         u.setValue(QStringLiteral("kh_jqgz"), f.quotaEdit);
-        if (!f.id || !f.password.isEmpty())
-            u.setPassword(f.password);
+        if (!hash.isEmpty())
+            u.setPasswordHash(hash);
         u.Save();
         saved = u.idValue();
         for (const QString& dept : f.departments) {
@@ -145,8 +159,10 @@ qint64 SaveUser(Database& db, const UserForm& f)
     return saved;
 }
 
-void DeleteUser(Database& db, qint64 id)
+void DeleteUser(Database& db, qint64 id, qint64 currentOperatorId)
 {
+    if (id == currentOperatorId)
+        RaiseError(QStringLiteral("不能删除当前登录的用户"));
     db.runAction([&] {
         Tkh_yhyinfo u(db);
         if (!u.CreateLoad(id))
@@ -158,16 +174,22 @@ void DeleteUser(Database& db, qint64 id)
 void ChangePassword(Database& db, Session& who, const QString& name, const QString& oldPassword, const QString& newPassword,
                     const QString& confirmation)
 {
-    db.runAction([&] {
+    {
         Tkh_yhyinfo u(db);
         if (!u.CreateLoad(who.operatorId))
             RaiseError(QStringLiteral("用户不存在"));
         if (!u.checkPassword(oldPassword.trimmed()) && !u.checkPassword(oldPassword))
             RaiseError(QStringLiteral("原密码输入有误"));
-        if (newPassword != confirmation)
-            RaiseError(QStringLiteral("现密码与确认密码不一致!!!"));
+    }
+    if (newPassword != confirmation)
+        RaiseError(QStringLiteral("现密码与确认密码不一致!!!"));
+    const QString hash = HashPassword(newPassword);
+    db.runAction([&] {
+        Tkh_yhyinfo u(db);
+        if (!u.CreateLoad(who.operatorId))
+            RaiseError(QStringLiteral("用户不存在"));
         u.setValue(QStringLiteral("kh_xm"), name.trimmed());
-        u.setPassword(newPassword);
+        u.setPasswordHash(hash);
         u.Save();
     });
     who = LoadSession(db, who.operatorId);

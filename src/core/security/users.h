@@ -12,6 +12,7 @@ class Tkh_yhyinfo : public Tbase {
 public:
     explicit Tkh_yhyinfo(Database& db) : Tbase(db, QStringLiteral("kh_yhyinfo")) { CreateNew(); }
     void setPassword(const QString& plain);
+    void setPasswordHash(const QString& hash) { setValue(QStringLiteral("kh_ps"), hash); }
     bool checkPassword(const QString& plain) const;
 
 protected:
@@ -47,8 +48,9 @@ UserForm LoadUserForm(Database& db, qint64 id);
 // Saves the user and his departments in one action; returns the id. A new
 // name is carried into the grid settings and approver slots that key on it.
 qint64 SaveUser(Database& db, const UserForm& form);
-// "管理员不能删除" for the administrator account "00".
-void DeleteUser(Database& db, qint64 id);
+// "管理员不能删除" for the administrator account "00"; the operator at work
+// cannot delete himself.
+void DeleteUser(Database& db, qint64 id, qint64 currentOperatorId = 0);
 // The password window: checks the old password and the confirmation, then
 // stores the new password (and the name typed there) for the operator.
 void ChangePassword(Database& db, Session& who, const QString& name, const QString& oldPassword,

@@ -17,5 +17,6 @@ bool RunCommand(const QString& name);
 
 // Each subsystem's UI registers its handlers here.
 void RegisterSecurityCommands();
+void RegisterReferenceCommands();
 
 }  // namespace hl

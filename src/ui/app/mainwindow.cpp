@@ -186,6 +186,7 @@ void MainWindow::buildMenus()
 void MainWindow::buildStatusBar()
 {
     auto* who = new QLabel(this);
+    operator_ = who;
     auto* login = new QLabel(this);
     auto* weekday = new QLabel(this);
     clock_ = new QLabel(this);
@@ -211,6 +212,12 @@ void MainWindow::buildStatusBar()
     auto* timer = new QTimer(this);
     connect(timer, &QTimer::timeout, this, tick);
     timer->start(1000);
+}
+
+void MainWindow::refreshOperator()
+{
+    if (HasApp() && operator_)
+        operator_->setText(QStringLiteral("操作员：") + App().session.name);
 }
 
 void MainWindow::applyPermissions()

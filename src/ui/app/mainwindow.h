@@ -37,6 +37,8 @@ public:
     // login and ends this one. The restart can be replaced (tests, tour).
     void logout();
     void setRestart(std::function<void()> restart) { restart_ = std::move(restart); }
+    // Shows the operator's current name.
+    void refreshOperator();
 
 protected:
     void closeEvent(QCloseEvent* e) override;
@@ -51,6 +53,7 @@ private:
     QPointer<NavigationWindow> nav_;
     std::function<void()> restart_;
     QLabel* clock_ = nullptr;
+    QLabel* operator_ = nullptr;
 };
 
 // The navigation window: page " 导 航" with the shortcut pages, and ten

@@ -17,6 +17,7 @@ MainWindow* StartSession(Database& db, const Session& who)
     ctx->printerName = IniFile::read(QStringLiteral("system"), QStringLiteral("col1"), SysFilePath());
     SetApp(std::move(ctx));
     RegisterSecurityCommands();
+    RegisterReferenceCommands();
     return new MainWindow;
 }
 

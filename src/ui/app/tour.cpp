@@ -6,7 +6,9 @@
 #include "common/appcontext.h"
 #include "common/datagrid.h"
 #include "common/griddialogs_tour.h"
+#include "common/hostedwindow.h"
 #include "common/messages.h"
+#include "masterdata/referencewindows.h"
 #include "data/database.h"
 #include "security/password.h"
 #include "security/securitywindows.h"
@@ -21,6 +23,7 @@
 #include <QPrinter>
 #include <QTabWidget>
 #include <QTextStream>
+#include <QVBoxLayout>
 #include <QThread>
 
 namespace hl {
@@ -55,7 +58,7 @@ int RunScreenshotTour(Database& db, const QString& folder)
     Shots shots(folder);
     MessageLog::setAutoAnswer(true);
     const QString password = QStringLiteral("tour-%1").arg(QCoreApplication::applicationPid());
-    if (!HasAnyOperator(db)) {
+    if (db.queryInt(QStringLiteral("SELECT COUNT(*) FROM kh_yhyinfo")) == 0) {
         FirstAdministratorDialog first(db);
         first.passwordEdit()->setText(password);
         first.confirmEdit()->setText(password);
@@ -82,11 +85,34 @@ int RunScreenshotTour(Database& db, const QString& folder)
         if (!menu)
             continue;
         menu->popup(main->mapToGlobal(QPoint(20, 30)));
-        shots.take(menu, QStringLiteral("menu_") + top->text().remove(QLatin1Char('&')).left(4));
+        QString title = top->text();
+        title = title.left(title.indexOf(QLatin1Char('(')) < 0 ? title.size() : title.indexOf(QLatin1Char('(')));
+        shots.take(menu, QStringLiteral("menu_") + title);
         menu->hide();
     }
 
+    {
+        // A management window hosted in a tab, and the wait window.
+        auto* hosted = new HostedWindow(QStringLiteral("Tfrm_tour"), QStringLiteral("业务员列表"));
+        auto* grid = new DataGrid(hosted);
+        auto* layout = new QVBoxLayout(hosted);
+        layout->addWidget(grid);
+        grid->setColumns({{QStringLiteral("kh_no"), QStringLiteral("编号"), 80}, {QStringLiteral("kh_xm"), QStringLiteral("姓名"), 120}});
+        grid->load(db, QStringLiteral("SELECT kh_no, kh_xm FROM kh_yhyinfo ORDER BY kh_no"));
+        main->host(hosted);
+        shots.take(main, QStringLiteral("hosted_tab"));
+        hosted->close();
+        WaitScope wait(QStringLiteral("正在保存，请处理"));
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->windowTitle() == QStringLiteral("请稍等...") && w->isVisible())
+                shots.take(w, QStringLiteral("wait"));
+    }
     for (QWidget* w : CreateSecurityWindowsForTour(main, adminId)) {
+        shots.take(w, w->objectName());
+        w->close();
+        delete w;
+    }
+    for (QWidget* w : CreateReferenceWindowsForTour(main)) {
         shots.take(w, w->objectName());
         w->close();
         delete w;

@@ -2,7 +2,9 @@
 
 #include "app/actions.h"
 #include "data/database.h"
+#include "app/mainwindow.h"
 #include "security/permissions.h"
+#include "security/users.h"
 
 namespace hl {
 
@@ -11,6 +13,15 @@ static std::unique_ptr<AppContext> g_app;
 AppContext& App() { return *g_app; }
 bool HasApp() { return g_app != nullptr; }
 void SetApp(std::unique_ptr<AppContext> ctx) { g_app = std::move(ctx); }
+
+void RefreshOperator()
+{
+    if (!g_app)
+        return;
+    g_app->session = LoadSession(*g_app->db, g_app->session.operatorId);
+    if (g_app->main)
+        g_app->main->refreshOperator();
+}
 
 bool Allowed(const QString& permission)
 {

@@ -33,4 +33,7 @@ void SetApp(std::unique_ptr<AppContext> ctx);
 // others need a granted row (administrator-only commands excepted).
 bool Allowed(const QString& permission);
 
+// Reloads the operator at work (after he renamed himself) and shows it.
+void RefreshOperator();
+
 }  // namespace hl

@@ -1,16 +1,11 @@
 #include "common/choosers.h"
 
 #include "common/pickerdialog.h"
+#include "masterdata/referencewindows.h"
 
 namespace hl {
 
-std::optional<qint64> ChooseWarehouse(QWidget* parent)
-{
-    return PickRow(parent, QStringLiteral("仓库资料"),
-                   {GridColumn{QStringLiteral("CK_NO"), QStringLiteral("仓库编号"), 110},
-                    GridColumn{QStringLiteral("CK_MC"), QStringLiteral("仓库名称"), 220}},
-                   QStringLiteral("SELECT ID, CK_NO, CK_MC FROM JC_CKINFO ORDER BY CK_NO"), QStringLiteral("ID"));
-}
+std::optional<qint64> ChooseWarehouse(QWidget* parent) { return ChooseWarehouseFromList(parent); }
 
 std::optional<qint64> ChooseItemNode(QWidget* parent)
 {

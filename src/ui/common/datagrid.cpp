@@ -1,5 +1,6 @@
 #include "common/datagrid.h"
 
+#include "common/appcontext.h"
 #include "common/messages.h"
 #include "data/database.h"
 #include "data/spreadsheet.h"
@@ -11,6 +12,7 @@
 #include <QPainter>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <QScrollBar>
 #include <QSqlRecord>
 #include <QTableView>
@@ -209,6 +211,11 @@ DataGrid::DataGrid(QWidget* parent) : QWidget(parent), model_(new GridModel(this
         descendingNext_ = !descendingNext_;
     });
     connect(view_->horizontalHeader(), &QHeaderView::sectionResized, footer_, qOverload<>(&QWidget::update));
+    // A hidden column keeps the width the user gave it.
+    connect(view_->horizontalHeader(), &QHeaderView::sectionResized, this, [this](int logical, int, int size) {
+        if (size > 0 && logical < model_->columnCount())
+            model_->columnsRef()[logical].width = size;
+    });
     connect(view_->horizontalHeader(), &QHeaderView::sectionMoved, footer_, qOverload<>(&QWidget::update));
     connect(view_->horizontalScrollBar(), &QScrollBar::valueChanged, footer_, qOverload<>(&QWidget::update));
     connect(view_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
@@ -379,7 +386,8 @@ QList<GridColumnSetting> DataGrid::currentSettings() const
     for (int v = 0; v < h->count(); ++v) {
         const int logical = h->logicalIndex(v);
         const GridColumn& c = model_->columns().at(logical);
-        out.append({c.field, c.caption, !h->isSectionHidden(logical), h->sectionSize(logical) ? h->sectionSize(logical) : c.width, c.ime, v});
+        const bool hidden = h->isSectionHidden(logical);
+        out.append({c.field, c.caption, !hidden, hidden || !h->sectionSize(logical) ? c.width : h->sectionSize(logical), c.ime, v});
     }
     return out;
 }
@@ -396,9 +404,12 @@ void DataGrid::applyColumnSettings(const QList<GridColumnSetting>& settings)
         if (!s.caption.isEmpty())
             c.caption = s.caption;
         c.ime = s.ime;
-        view_->setColumnHidden(logical, !s.visible);
-        if (s.width > 0)
+        if (s.width > 0) {
+            c.width = s.width;
+            view_->setColumnHidden(logical, false);
             view_->setColumnWidth(logical, s.width);
+        }
+        view_->setColumnHidden(logical, !s.visible);
         h->moveSection(h->visualIndex(logical), std::min(nextVisual++, h->count() - 1));
     }
     emit model_->headerDataChanged(Qt::Horizontal, 0, model_->columnCount() - 1);
@@ -534,6 +545,9 @@ bool DataGrid::printWithPreview(QWidget* parent, const QString& title)
     }
     QPrinter printer(QPrinter::HighResolution);
     printer.setPageOrientation(QPageLayout::Landscape);
+    // The workstation's default printer of the parameter window.
+    if (HasApp() && !App().printerName.isEmpty() && QPrinterInfo::availablePrinterNames().contains(App().printerName))
+        printer.setPrinterName(App().printerName);
     QPrintPreviewDialog preview(&printer, parent);
     preview.setWindowTitle(QStringLiteral("打印预览"));
     connect(&preview, &QPrintPreviewDialog::paintRequested, this, [&](QPrinter* pr) { render(pr, title); });

@@ -78,7 +78,7 @@ bool PasswordWindow::save()
     newPassword_->clear();
     confirmation_->clear();
     name_->setText(App().session.name);
-    ShowInfo(this, QStringLiteral("保存成功"));
+    RefreshOperator();
     return true;
 }
 

@@ -146,15 +146,21 @@ bool PermissionWindow::save()
     const int check = grants_->model()->fieldIndex(QStringLiteral("qxzt"));
     for (int r = 0; r < grants.size(); ++r)
         grants[r].granted = grants_->model()->raw(r, check).toInt() != 0;
-    bool ok = false;
+    // The error is shown after the wait window is gone, never under it.
+    QString failure;
     {
         WaitScope wait(QStringLiteral("正在保存，请处理"));
-        ok = Guarded(this, [&] { SaveGrants(*App().db, userId_, grants); });
+        try {
+            SaveGrants(*App().db, userId_, grants);
+        } catch (const Error& e) {
+            failure = e.text();
+        }
     }
-    if (!ok)
+    if (!failure.isEmpty()) {
+        ShowError(this, failure);
         return false;
+    }
     rows_ = grants;
-    ShowInfo(this, QStringLiteral("保存成功"));
     return true;
 }
 

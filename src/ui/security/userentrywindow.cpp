@@ -220,6 +220,8 @@ bool UserEntryWindow::save()
     if (!Guarded(this, [&] { id = SaveUser(*App().db, f); }))
         return false;
     lastSaved_ = id;
+    if (id == App().session.operatorId)
+        RefreshOperator();
     ShowInfo(this, QStringLiteral("保存成功!!!"));
     if (userId_)
         accept();

@@ -1,6 +1,7 @@
 #include "security/userlistwindow.h"
 
 #include "common/appcontext.h"
+#include "common/buttonpermissions.h"
 #include "common/datagrid.h"
 #include "common/hostedwindow.h"
 #include "common/messages.h"
@@ -54,8 +55,7 @@ UserListWindow::UserListWindow(QWidget* parent) : QDialog(parent)
     layout->addWidget(grid_, 1);
 
     // Administrators only, whatever the grants say.
-    permissions_->setEnabled(Allowed(kWindow + QStringLiteral("_qx")));
-    scope_->setEnabled(Allowed(kWindow + QStringLiteral("_jbxxsq")));
+    ProtectButtons(this, {permissions_, scope_});
 
     connect(add, &QPushButton::clicked, this, &UserListWindow::addUser);
     connect(edit, &QPushButton::clicked, this, &UserListWindow::editUser);
@@ -132,9 +132,13 @@ void UserListWindow::deleteUser()
         ShowInfo(this, QStringLiteral("没有要删除的记录"));
         return;
     }
+    if (grid_->value(row, QStringLiteral("kh_no")).toString() == QLatin1String("00")) {
+        ShowError(this, QStringLiteral("错误:管理员不能删除"));
+        return;
+    }
     if (!Confirm(this, QStringLiteral("是否删除当前记录")))
         return;
-    if (!Guarded(this, [&] { DeleteUser(*App().db, ids_.at(row)); }))
+    if (!Guarded(this, [&] { DeleteUser(*App().db, ids_.at(row), App().session.operatorId); }))
         return;
     ids_.removeAt(row);
     grid_->model()->removeRowAt(row);

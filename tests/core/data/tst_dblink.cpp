@@ -1,6 +1,7 @@
 // Shared business functions: numbering, id counters, parameters, look-ups,
 // permission probe, approval clean-up.
 #include "data/dblink.h"
+#include "data/parameters.h"
 #include "data/toolkit.h"
 #include "testdb.h"
 
@@ -95,6 +96,24 @@ private slots:
         QCOMPARE(link.amountFormat(), QStringLiteral("0.00"));
         QCOMPARE(link.roundAmount(2.675), 2.68);
         QCOMPARE(link.costMethod(), QStringLiteral("移动加权平均法"));
+    }
+
+    void parameterWindowSave()
+    {
+        ParameterSet set = LoadParameters(*db);
+        QCOMPARE(set.costMethod, QStringLiteral("移动加权平均法"));
+        for (ParameterRow& p : set.switches)
+            p.on = p.id == 5;
+        for (ParameterRow& p : set.values)
+            if (p.id == 25)
+                p.value = QStringLiteral("0.000");
+        set.costMethod = QStringLiteral("设定成本");
+        SaveParameters(*db, set);
+        tdblink link(*db);
+        QVERIFY(link.negativeStockAllowed());
+        QVERIFY(!link.zeroPriceAllowed());
+        QCOMPARE(link.priceFormat(), QStringLiteral("0.000"));
+        QCOMPARE(link.costMethod(), QStringLiteral("设定成本"));
     }
 
     void lookups()

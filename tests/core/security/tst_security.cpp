@@ -57,10 +57,21 @@ private slots:
         UserForm a = LoadUserForm(*db, admin);
         a.number = QStringLiteral("99");
         QVERIFY(!failure([&] { SaveUser(*db, a); }).isEmpty());
+        a = LoadUserForm(*db, admin);
+        a.isAdmin = false;  // nobody could administer the company any more
+        QCOMPARE(failure([&] { SaveUser(*db, a); }), QStringLiteral("管理员必须是操作员和管理员"));
+        // The first administrator is made only on a database without users.
+        QVERIFY(!failure([&] { CreateFirstAdministrator(*db, QStringLiteral("again")); }).isEmpty());
+        QVERIFY(VerifyPassword(db->scalar(QStringLiteral("SELECT kh_ps FROM kh_yhyinfo WHERE autoid = ?"), {admin}).toString(),
+                               QStringLiteral("root")));
+        // Nobody deletes himself.
+        QCOMPARE(failure([&] { DeleteUser(*db, zhang, zhang); }), QStringLiteral("不能删除当前登录的用户"));
+        db->exec(QStringLiteral("UPDATE SYS_SHQXB SET CZY1 = '张伟' WHERE ID = 2"));
 
-        // Deleting a user takes his departments along.
+        // Deleting a user takes his departments and approver slots along.
         DeleteUser(*db, zhang);
         QCOMPARE(db->queryInt(QStringLiteral("SELECT COUNT(*) FROM QX_bmsq")), 0);
+        QCOMPARE(db->scalar(QStringLiteral("SELECT CZY1 FROM SYS_SHQXB WHERE ID = 2")).toString(), QString());
 
         // Not an operator: not in the login list, cannot log in.
         UserForm clerk;

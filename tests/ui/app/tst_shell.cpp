@@ -6,6 +6,8 @@
 #include "app/session.h"
 #include "common/appcontext.h"
 #include "common/datagrid.h"
+#include "common/fieldsettings.h"
+#include "data/gridsettings.h"
 #include "common/hostedwindow.h"
 #include "common/messages.h"
 #include "data/spreadsheet.h"
@@ -117,6 +119,7 @@ private slots:
         QCOMPARE(MessageLog::last(), QStringLiteral("错误:无此权限"));
         // Everyone keeps his own password; commands of later windows stay greyed.
         QVERIFY(main->action(QStringLiteral("act_yhmm_ok"))->isEnabled());
+        QVERIFY(Allowed(QStringLiteral("win_dbsy")));  // navigation commands outside the catalogue
         QVERIFY(!main->action(QStringLiteral("act_wpzl_ok"))->isEnabled());
         QCOMPARE(main->action(QStringLiteral("act_wpzl_ok"))->toolTip(), QStringLiteral("此功能尚未提供"));
         // Administrator-only, even when granted.
@@ -243,6 +246,33 @@ private slots:
         // The other grid has its own direction.
         QTest::mouseClick(b.view()->horizontalHeader()->viewport(), Qt::LeftButton, {}, QPoint(20, 5));
         QCOMPARE(first(b), 3);
+    }
+
+    void fieldSettingsDialog()
+    {
+        MainWindow* main = startAs(adminId);
+        Q_UNUSED(main);
+        const QString window = QStringLiteral("Tfrm_test");
+        SaveGridSettings(*db, window, App().session.name,
+                         {{QStringLiteral("no"), QStringLiteral("编号"), true, 80, false, 0},
+                          {QStringLiteral("name"), QStringLiteral("名称"), true, 120, false, 1}});
+        {
+            // "关闭" keeps the old settings.
+            Tfrm_sfields dlg(*db, window, App().session.name);
+            dlg.grid()->model()->setRaw(1, dlg.grid()->model()->fieldIndex(QStringLiteral("BCH")), QStringLiteral("改过"));
+            dlg.reject();
+            QCOMPARE(LoadGridSettings(*db, window, App().session.name).at(1).caption, QStringLiteral("名称"));
+        }
+        Tfrm_sfields dlg(*db, window, App().session.name);
+        QCOMPARE(dlg.grid()->rowCount(), 2);
+        dlg.grid()->model()->setRaw(1, dlg.grid()->model()->fieldIndex(QStringLiteral("BCH")), QStringLiteral("物品名称"));
+        QTest::mouseClick(dlg.saveButton(), Qt::LeftButton);
+        QCOMPARE(dlg.result(), int(QDialog::Accepted));
+        // Kept, and shown by a window opened afterwards.
+        auto* w = new GridWindow(QStringLiteral("设置"));
+        App().main->host(w);
+        QCOMPARE(w->grid->model()->headerData(1, Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("物品名称"));
+        w->close();
     }
 
     void exportAndPrint()

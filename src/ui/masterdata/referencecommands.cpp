@@ -1,0 +1,106 @@
+#include "app/commands.h"
+#include "app/mainwindow.h"
+#include "common/appcontext.h"
+#include "masterdata/reference.h"
+#include "masterdata/referencedictionary.h"
+#include "masterdata/referenceentries.h"
+#include "masterdata/referencelists.h"
+#include "masterdata/referencewindows.h"
+
+namespace hl {
+
+namespace {
+
+template <class W>
+void runList(QWidget* parent)
+{
+    W w(parent);
+    w.exec();
+}
+
+QWidget* mainWidget() { return HasApp() ? App().main : nullptr; }
+
+}  // namespace
+
+void OpenWarehouseList(QWidget* parent) { runList<WarehouseListWindow>(parent); }
+
+std::optional<qint64> ChooseWarehouseFromList(QWidget* parent)
+{
+    WarehouseListWindow w(parent, true);
+    if (w.exec() != QDialog::Accepted || !w.currentId())
+        return std::nullopt;
+    return w.currentId();
+}
+
+void OpenDepartmentList(QWidget* parent) { runList<DepartmentListWindow>(parent); }
+void OpenStaffList(QWidget* parent) { runList<StaffListWindow>(parent); }
+
+std::optional<qint64> SearchStaff(QWidget* parent, const QString& text)
+{
+    StaffSearchWindow w(parent, text);
+    if (w.exec() != QDialog::Accepted || !w.chosenId())
+        return std::nullopt;
+    return w.chosenId();
+}
+
+void OpenMoneyAccountList(QWidget* parent) { runList<MoneyAccountListWindow>(parent); }
+void OpenCurrencyList(QWidget* parent) { runList<CurrencyListWindow>(parent); }
+void OpenInOutTypeList(QWidget* parent) { runList<InOutTypeListWindow>(parent); }
+
+void OpenDictionary(QWidget* parent)
+{
+    DictionaryWindow w(parent);
+    w.exec();
+}
+
+std::optional<QString> ChooseFromDictionary(QWidget* parent, const QString& type)
+{
+    DictionaryWindow w(parent, type);
+    if (w.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return w.chosenValue();
+}
+
+std::optional<QString> PickDictionaryValue(QWidget* parent, const QString& type)
+{
+    DictionaryPicker w(parent, type);
+    if (w.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return w.chosenValue();
+}
+
+void RegisterReferenceCommands()
+{
+    RegisterCommand(QStringLiteral("act_ckzl_ok"), [] { OpenWarehouseList(mainWidget()); });
+    RegisterCommand(QStringLiteral("act_bmzl_ok"), [] { OpenDepartmentList(mainWidget()); });
+    RegisterCommand(QStringLiteral("act_ryzl_ok"), [] { OpenStaffList(mainWidget()); });
+    RegisterCommand(QStringLiteral("act_yhzl_ok"), [] { OpenMoneyAccountList(mainWidget()); });
+    RegisterCommand(QStringLiteral("act_bbzl_ok"), [] { OpenCurrencyList(mainWidget()); });
+    RegisterCommand(QStringLiteral("act_crlx_ok"), [] { OpenInOutTypeList(mainWidget()); });
+    RegisterCommand(QStringLiteral("act_jbzl_ok"), [] { OpenDictionary(mainWidget()); });
+}
+
+QList<QWidget*> CreateReferenceWindowsForTour(QWidget* parent)
+{
+    // Each entry window shows the first row of its list (a new one when the
+    // list is empty).
+    QList<QWidget*> out;
+    auto* warehouses = new WarehouseListWindow(parent);
+    out << warehouses << new WarehouseListWindow(parent, true) << new WarehouseEntryWindow(parent, warehouses->currentId());
+    auto* departments = new DepartmentListWindow(parent);
+    out << departments << new DepartmentEntryWindow(parent, departments->currentId());
+    auto* staff = new StaffListWindow(parent);
+    out << staff << new StaffEntryWindow(parent, staff->currentId()) << new StaffSearchWindow(parent);
+    auto* accounts = new MoneyAccountListWindow(parent);
+    out << accounts << new MoneyAccountEntryWindow(parent, accounts->currentId());
+    auto* currencies = new CurrencyListWindow(parent);
+    out << currencies << new CurrencyEntryWindow(parent, currencies->currentId());
+    auto* types = new InOutTypeListWindow(parent);
+    out << types << new InOutTypeEntryWindow(parent, types->currentId());
+    auto* dictionary = new DictionaryWindow(parent);
+    out << dictionary << new DictionaryEntryWindow(parent, dictionary->currentType(), dictionary->currentId())
+        << new DictionaryPicker(parent, DictType::Unit);
+    return out;
+}
+
+}  // namespace hl
