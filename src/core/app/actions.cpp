@@ -19,6 +19,7 @@ const QList<CommandInfo>& MainCommands()
         {"act_crlx_ok", "出入类型", "基本资料"},
         {"act_bbzl_ok", "币别资料", "基本资料"},
         {"act_jbzl_ok", "基本资料", "基本资料"},
+        {"act_tkgl_ok", "图库管理", "基本资料"},
         {"act_khwj_ok", "客户物价管理", "基本资料"},
         {"act_gyswj_ok", "供应商物价管理", "基本资料"},
         {"act_dsdj_ok", "业务草稿", "基本资料"},

@@ -1,6 +1,7 @@
 #include "masterdata/items.h"
 
 #include "data/toolkit.h"
+#include "masterdata/reference.h"
 
 #include <QLocale>
 #include <QSet>
@@ -49,18 +50,6 @@ void recountGainingParent(Database& db, const QString& parent)
     RecountParent(db, Items(), parent);
 }
 
-void ensureDictionaryValue(Database& db, const QString& type, const QString& value)
-{
-    if (value.isEmpty())
-        return;
-    if (db.queryInt(QStringLiteral("SELECT COUNT(*) FROM JC_QTLX WHERE ZDLX = ? AND SVALUE = ?"), {type, value}) > 0)
-        return;
-    TRow row(db, QStringLiteral("JC_QTLX"));
-    row.setValue(QStringLiteral("ZDLX"), type);
-    row.setValue(QStringLiteral("SVALUE"), value);
-    row.Save();
-}
-
 // Tables that identify items by code. The BOM lines keep the component's
 // code in PTYPEID; typeid is carried along for rows that use it.
 struct CodeColumn {
@@ -71,6 +60,9 @@ constexpr CodeColumn kCodeColumns[] = {
     {"PtypeProdureDly", "PTYPEID"}, {"PtypeProdureDly", "typeid"}, {"SC_SCZLD", "CPBH"},   {"SC_SCZLDSUB1", "SUB_WPBH"},
     {"SC_YELLD", "CPBH"},           {"SC_YELLDSUB", "SUB_CPBH"},   {"SC_WGRKD", "CPBH"},   {"SC_WGRKDSUB1", "SUB_WPBH"},
     {"SC_JQGZ", "WPBH"},            {"SC_JQGZJL", "wpbh"},         {"SC_JQGZSUB", "WPBH"},
+    // Further tables that name items by code: routing steps, order lines of
+    // the production side, work orders. An item keeps them when re-coded.
+    {"SC_SCGYSUB", "SUB_WPBH"},     {"SC_SCZLDSUB", "SUB_WPBH"},   {"SC_LLDSUB", "SUB_WPBH"}, {"SC_GZZLDSUB", "sub_ptypeid"},
 };
 
 void carryCode(Database& db, qint64 itemId, const QString& oldCode, const QString& newCode)
@@ -115,6 +107,7 @@ TJC_WPINFO::TJC_WPINFO(Database& db) : Tbase(db, QStringLiteral("JC_WPINFO")) { 
 void TJC_WPINFO::DefaultValues()
 {
     setValue(QStringLiteral("WP_SJBM"), Root);
+    setValue(QStringLiteral("WP_XJCS"), 0);
     setValue(QStringLiteral("WP_ISCPF"), 1);
     setValue(QStringLiteral("wp_sx"), ItemProperty::Purchased);
     setValue(QStringLiteral("wp_lx"), QStringLiteral("成品"));
@@ -234,9 +227,9 @@ void TJC_WPINFO::writeMirror(const QString& itemCodeBefore)
 void TJC_WPINFO::AfterWrite()
 {
     Database& d = db();
-    ensureDictionaryValue(d, QStringLiteral("计量单位"), text(QStringLiteral("WP_JLDW")).trimmed());
-    ensureDictionaryValue(d, QStringLiteral("区域"), text(QStringLiteral("wp_qy")).trimmed());
-    ensureDictionaryValue(d, QStringLiteral("采购员"), text(QStringLiteral("wp_cgy")).trimmed());
+    EnsureDictionaryValue(d, DictType::Unit, text(QStringLiteral("WP_JLDW")));
+    EnsureDictionaryValue(d, DictType::Region, text(QStringLiteral("wp_qy")));
+    EnsureDictionaryValue(d, DictType::Buyer, text(QStringLiteral("wp_cgy")));
 
     const QString parent = parentCode();
     if (state() == New) {
@@ -312,6 +305,8 @@ void TJC_WPINFO::AfterDelete()
 {
     RecountParent(db(), Items(), deletedParent_);
     db().exec(QStringLiteral("DELETE FROM ptype WHERE ID = ?"), {idValue()});
+    // A later item may get the same code; it must not inherit the grants.
+    db().exec(QStringLiteral("DELETE FROM SYS_JBXXSQ WHERE LX = ? AND kzid = ?"), {QStringLiteral("物料"), idValue()});
 }
 
 void TJC_WPINFO::Approve(const QString& approver)
@@ -419,7 +414,7 @@ ItemForm CopyForNew(const ItemForm& saved)
     f.number = saved.number;
     f.name = saved.name;
     f.model = saved.model;
-    f.spec = saved.spec;
+    f.specification = saved.specification;
     f.unit = saved.unit;
     return f;
 }
@@ -429,7 +424,7 @@ static void applyForm(TJC_WPINFO& w, const ItemForm& f)
     w.setValue(QStringLiteral("WP_NO"), f.number);
     w.setName(f.name);
     w.setValue(QStringLiteral("WP_XH"), f.model);
-    w.setValue(QStringLiteral("WP_GG"), f.spec);
+    w.setValue(QStringLiteral("WP_GG"), f.specification);
     w.setValue(QStringLiteral("WP_JLDW"), f.unit);
     w.setValue(QStringLiteral("WP_BZ"), f.description);
     w.setValue(QStringLiteral("wp_cpzy"), f.remarks);
@@ -470,7 +465,7 @@ ItemForm LoadItemForm(Database& db, qint64 id, qint64 defaultWarehouseId)
     f.number = w.text(QStringLiteral("WP_NO"));
     f.name = w.text(QStringLiteral("WP_MC"));
     f.model = w.text(QStringLiteral("WP_XH"));
-    f.spec = w.text(QStringLiteral("WP_GG"));
+    f.specification = w.text(QStringLiteral("WP_GG"));
     f.unit = w.text(QStringLiteral("WP_JLDW"));
     f.description = w.text(QStringLiteral("WP_BZ"));
     f.remarks = w.text(QStringLiteral("wp_cpzy"));
@@ -521,7 +516,7 @@ ItemForm LoadItemForm(Database& db, qint64 id, qint64 defaultWarehouseId)
             f.dieNumber = r.value(0).toString();
             f.dieName = r.value(1).toString();
             f.dieModel = r.value(2).toString();
-            f.dieSpec = r.value(3).toString();
+            f.dieSpecification = r.value(3).toString();
             f.dieUnit = r.value(4).toString();
         }
     }
@@ -710,7 +705,7 @@ void BatchChangeItems(Database& db, const QList<ItemBatchRow>& rows)
                 w.setValue(QStringLiteral("WP_NO"), row.number);
                 w.setName(row.name);
                 w.setValue(QStringLiteral("WP_XH"), row.model);
-                w.setValue(QStringLiteral("WP_GG"), row.spec);
+                w.setValue(QStringLiteral("WP_GG"), row.specification);
                 w.setValue(QStringLiteral("WP_JLDW"), row.unit);
                 w.Save();
             });
@@ -760,7 +755,7 @@ int ImportFromPtype(Database& db)
         added = 0;
         struct Source {
             qint64 id;
-            QString number, name, model, spec, unit, code, parent;
+            QString number, name, model, specification, unit, code, parent;
             bool stopped;
         };
         QList<Source> rows;
@@ -785,7 +780,7 @@ int ImportFromPtype(Database& db)
             w.setValue(QStringLiteral("WP_NO"), s.number);
             w.setValue(QStringLiteral("WP_MC"), s.name);
             w.setValue(QStringLiteral("WP_XH"), s.model);
-            w.setValue(QStringLiteral("WP_GG"), s.spec);
+            w.setValue(QStringLiteral("WP_GG"), s.specification);
             w.setValue(QStringLiteral("WP_JLDW"), s.unit);
             w.setValue(QStringLiteral("WP_CCBM"), s.code);
             w.setValue(QStringLiteral("WP_SJBM"), normParent(s.parent));
@@ -816,7 +811,7 @@ int ImportFromPtype(Database& db)
 
 namespace {
 
-enum SheetColumn { ColNumber = 0, ColName = 1, ColSpec = 2, ColModel = 3, ColPrice = 4, ColUnit = 5 };
+enum SheetColumn { ColNumber = 0, ColName = 1, ColSpecification = 2, ColModel = 3, ColPrice = 4, ColUnit = 5 };
 
 QString columnLabel(int column)
 {
@@ -910,7 +905,7 @@ QStringList ItemSheetLayout()
 
 SheetImportResult ImportItemsFromSheet(Database& db, const SheetData& sheet, const QString& parentCode)
 {
-    checkSheet(sheet, {ColNumber, ColName, ColSpec, ColModel, ColUnit});
+    checkSheet(sheet, {ColNumber, ColName, ColSpecification, ColModel, ColUnit});
     const QString parent = normParent(parentCode);
     if (parent != Root && db.queryInt(QStringLiteral("SELECT COUNT(*) FROM JC_WPINFO WHERE WP_CCBM = ?"), {parent}) == 0)
         RaiseError(QStringLiteral("上级分类不存在"));
@@ -928,7 +923,7 @@ SheetImportResult ImportItemsFromSheet(Database& db, const SheetData& sheet, con
             w.setValue(QStringLiteral("WP_SJBM"), parent);
             w.setValue(QStringLiteral("WP_NO"), cellText(cell(row, ColNumber)));
             w.setName(cellText(cell(row, ColName)));
-            w.setValue(QStringLiteral("WP_GG"), cellText(cell(row, ColSpec)));
+            w.setValue(QStringLiteral("WP_GG"), cellText(cell(row, ColSpecification)));
             w.setValue(QStringLiteral("WP_XH"), cellText(cell(row, ColModel)));
             w.setValue(QStringLiteral("WP_JLDW"), cellText(cell(row, ColUnit)));
             w.setValue(QStringLiteral("wp_sx"), ItemProperty::Purchased);

@@ -1,19 +1,20 @@
 #include "masterdata/reference.h"
 
-namespace hl {
+namespace hl
+{
 
-namespace {
+namespace
+{
 
 const QString kMissing = QStringLiteral("记录不存在或已被删除");
 
-template <class R>
-void loadOrRaise(R& r, qint64 id)
+template <class R> void loadOrRaise(R& r, qint64 id)
 {
     if (!r.CreateLoad(id))
         RaiseError(kMissing);
 }
 
-}  // namespace
+} // namespace
 
 // ---- Warehouses ------------------------------------------------------------
 
@@ -38,7 +39,7 @@ void TJC_CKINFO::BeforeWrite()
     setName(text(QStringLiteral("CK_MC")));
     // Refused here already, so the usual case never reaches the unique key.
     if (db().queryInt(QStringLiteral("SELECT COUNT(ID) FROM JC_CKINFO WHERE CK_NO = ? AND ID <> ?"),
-                      {text(QStringLiteral("CK_NO")), loaded() ? id() : QVariant(qint64(0))})
+            { text(QStringLiteral("CK_NO")), loaded() ? id() : QVariant(qint64(0)) })
         > 0)
         RaiseError(QStringLiteral("仓库编号有重复，故不能保存"));
 }
@@ -47,27 +48,27 @@ void TJC_CKINFO::AfterWrite()
 {
     // Counted after the write, inside the action: a number saved twice at the
     // same moment cannot pass both times.
-    if (db().queryInt(QStringLiteral("SELECT COUNT(ID) FROM JC_CKINFO WHERE CK_NO = ?"), {text(QStringLiteral("CK_NO"))}) > 1)
+    if (db().queryInt(QStringLiteral("SELECT COUNT(ID) FROM JC_CKINFO WHERE CK_NO = ?"), { text(QStringLiteral("CK_NO")) }) > 1)
         RaiseError(QStringLiteral("仓库编号有重复，故不能保存"));
 }
 
 void TJC_CKINFO::BeforeDelete()
 {
     const QString used = QStringLiteral("已经在单子中发生，做不能删除");
-    CheckNone(QStringLiteral("dbjl"), QStringLiteral("ckid = ?"), {id()}, used);
+    CheckNone(QStringLiteral("dbjl"), QStringLiteral("ckid = ?"), { id() }, used);
     // Lines carry their own warehouse; stock on hand is kept per line.
-    CheckNone(QStringLiteral("dbjlsub"), QStringLiteral("sub_ckid = ?"), {id()}, used);
+    CheckNone(QStringLiteral("dbjlsub"), QStringLiteral("sub_ckid = ?"), { id() }, used);
     const QString ordered = QStringLiteral("已经在订单中发生了，故不能删除");
-    CheckNone(QStringLiteral("XS_DD"), QStringLiteral("CKID = ?"), {id()}, ordered);
-    CheckNone(QStringLiteral("XS_DDSUB"), QStringLiteral("sub_ckid = ?"), {id()}, ordered);
+    CheckNone(QStringLiteral("XS_DD"), QStringLiteral("CKID = ?"), { id() }, ordered);
+    CheckNone(QStringLiteral("XS_DDSUB"), QStringLiteral("sub_ckid = ?"), { id() }, ordered);
 }
 
 WarehouseForm LoadWarehouse(Database& db, qint64 id)
 {
     TJC_CKINFO r(db);
     loadOrRaise(r, id);
-    return {r.idValue(), r.text(QStringLiteral("CK_NO")), r.text(QStringLiteral("CK_MC")), r.text(QStringLiteral("CK_BZ")),
-            r.flag(QStringLiteral("ck_jsf"))};
+    return { r.idValue(), r.text(QStringLiteral("CK_NO")), r.text(QStringLiteral("CK_MC")), r.text(QStringLiteral("CK_BZ")),
+        r.flag(QStringLiteral("ck_jsf")) };
 }
 
 qint64 SaveWarehouse(Database& db, const WarehouseForm& f)
@@ -106,29 +107,26 @@ void TJC_BMINFO::BeforeWrite()
         return;
     const QString old = loadedValue(QStringLiteral("bh")).toString();
     if (!old.isEmpty())
-        CheckNone(QStringLiteral("PtypeProdureDly"), QStringLiteral("bmbh = ?"), {old},
-                  QStringLiteral("已经在BOM清单中发生了，故不能更改"));
+        CheckNone(QStringLiteral("PtypeProdureDly"), QStringLiteral("bmbh = ?"), { old },
+            QStringLiteral("已经在BOM清单中发生了，故不能更改"));
 }
 
 void TJC_BMINFO::BeforeDelete()
 {
     const QString number = text(QStringLiteral("bh"));
     if (!number.isEmpty())
-        CheckNone(QStringLiteral("PtypeProdureDly"), QStringLiteral("bmbh = ?"), {number},
-                  QStringLiteral("已经在BOM清单中发生了，故不能删除"));
-    CheckNone(QStringLiteral("dbjl"), QStringLiteral("bmid = ?"), {id()}, QStringLiteral("在出入库单中已经有发生了，故不能删除"));
+        CheckNone(QStringLiteral("PtypeProdureDly"), QStringLiteral("bmbh = ?"), { number },
+            QStringLiteral("已经在BOM清单中发生了，故不能删除"));
+    CheckNone(
+        QStringLiteral("dbjl"), QStringLiteral("bmid = ?"), { id() }, QStringLiteral("在出入库单中已经有发生了，故不能删除"));
 }
 
 DepartmentForm LoadDepartment(Database& db, qint64 id)
 {
     TJC_BMINFO r(db);
     loadOrRaise(r, id);
-    return {r.idValue(),
-            r.text(QStringLiteral("bh")),
-            r.text(QStringLiteral("mc")),
-            r.text(QStringLiteral("sjbmmc")),
-            r.flag(QStringLiteral("isscbmf")),
-            r.flag(QStringLiteral("iswhf"))};
+    return { r.idValue(), r.text(QStringLiteral("bh")), r.text(QStringLiteral("mc")), r.text(QStringLiteral("sjbmmc")),
+        r.flag(QStringLiteral("isscbmf")), r.flag(QStringLiteral("iswhf")) };
 }
 
 qint64 SaveDepartment(Database& db, const DepartmentForm& f)
@@ -177,12 +175,12 @@ void TJC_RYXX::BeforeWrite()
     // one's own name or number passes and an empty one never counts.
     const QString name = text(QStringLiteral("XM"));
     if (db().queryInt(QStringLiteral("SELECT COUNT(*) FROM JC_RYXX WHERE XM = ? AND XM <> ?"),
-                      {name, Database::textOrEmpty(loadedValue(QStringLiteral("XM")).toString())})
+            { name, Database::textOrEmpty(loadedValue(QStringLiteral("XM")).toString()) })
         > 0)
         RaiseError(QStringLiteral("姓名不能重复"));
     const QString number = text(QStringLiteral("BH"));
     if (db().queryInt(QStringLiteral("SELECT COUNT(*) FROM JC_RYXX WHERE BH = ? AND BH <> ?"),
-                      {number, Database::textOrEmpty(loadedValue(QStringLiteral("BH")).toString())})
+            { number, Database::textOrEmpty(loadedValue(QStringLiteral("BH")).toString()) })
         > 0)
         RaiseError(QStringLiteral("编号不能重复"));
 }
@@ -191,19 +189,16 @@ void TJC_RYXX::BeforeDelete()
 {
     const QString name = text(QStringLiteral("XM"));
     if (!name.isEmpty())
-        CheckNone(QStringLiteral("SC_JQGZJL"), QStringLiteral("xm = ?"), {name}, QStringLiteral("已经在工资结算单中发生了，估不能删除"));
+        CheckNone(QStringLiteral("SC_JQGZJL"), QStringLiteral("xm = ?"), { name },
+            QStringLiteral("已经在工资结算单中发生了，估不能删除"));
 }
 
 StaffForm LoadStaff(Database& db, qint64 id)
 {
     TJC_RYXX r(db);
     loadOrRaise(r, id);
-    return {r.idValue(),
-            r.text(QStringLiteral("BH")),
-            r.text(QStringLiteral("XM")),
-            r.text(QStringLiteral("cjm")),
-            r.flag(QStringLiteral("tyf")),
-            r.integer(QStringLiteral("dwid"))};
+    return { r.idValue(), r.text(QStringLiteral("BH")), r.text(QStringLiteral("XM")), r.text(QStringLiteral("cjm")),
+        r.flag(QStringLiteral("tyf")), r.integer(QStringLiteral("dwid")) };
 }
 
 qint64 SaveStaff(Database& db, const StaffForm& f)
@@ -237,24 +232,25 @@ void DeleteStaff(Database& db, qint64 id)
 
 void TJC_ZKINFO::BeforeDelete()
 {
-    CheckNone(QStringLiteral("dbjl"), QStringLiteral("zkid = ?"), {id()}, QStringLiteral("已经有发生的记录，做不能删除!!!"));
+    CheckNone(QStringLiteral("dbjl"), QStringLiteral("zkid = ?"), { id() }, QStringLiteral("已经有发生的记录，做不能删除!!!"));
     // Receipts and payments book their lines on the account as well.
-    CheckNone(QStringLiteral("sfdsub"), QStringLiteral("sub_zkid = ?"), {id()}, QStringLiteral("已经有发生的记录，做不能删除!!!"));
-    CheckNone(QStringLiteral("QL_TXZZ"), QStringLiteral("FZKID = ? OR SZKID = ?"), {id(), id()},
-              QStringLiteral("已经在转账提现单中发生，故不能删除"));
+    CheckNone(
+        QStringLiteral("sfdsub"), QStringLiteral("sub_zkid = ?"), { id() }, QStringLiteral("已经有发生的记录，做不能删除!!!"));
+    CheckNone(QStringLiteral("QL_TXZZ"), QStringLiteral("FZKID = ? OR SZKID = ?"), { id(), id() },
+        QStringLiteral("已经在转账提现单中发生，故不能删除"));
 }
 
 void TJC_ZKINFO::AfterDelete()
 {
     // The opening balance belongs to the account alone.
-    db().exec(QStringLiteral("DELETE FROM ZW_ZKJL WHERE zkid = ? AND djlx = 0 AND djid = 0"), {id()});
+    db().exec(QStringLiteral("DELETE FROM ZW_ZKJL WHERE zkid = ? AND djlx = 0 AND djid = 0"), { id() });
 }
 
 MoneyAccountForm LoadMoneyAccount(Database& db, qint64 id)
 {
     TJC_ZKINFO r(db);
     loadOrRaise(r, id);
-    return {r.idValue(), r.text(QStringLiteral("zk_mc"))};
+    return { r.idValue(), r.text(QStringLiteral("zk_mc")) };
 }
 
 qint64 SaveMoneyAccount(Database& db, const MoneyAccountForm& f)
@@ -291,8 +287,8 @@ void TJC_BB::BeforeWrite()
     const QString old = loadedValue(QStringLiteral("BBFH")).toString();
     if (old.isEmpty())
         return;
-    CheckNone(QStringLiteral("XS_DD"), QStringLiteral("bbfh = ?"), {old}, QStringLiteral("币别代号已经发生了，故不能更改"));
-    CheckNone(QStringLiteral("dbjl"), QStringLiteral("bbfh = ?"), {old}, QStringLiteral("在业务单据中已经发生了，故不能更改"));
+    CheckNone(QStringLiteral("XS_DD"), QStringLiteral("bbfh = ?"), { old }, QStringLiteral("币别代号已经发生了，故不能更改"));
+    CheckNone(QStringLiteral("dbjl"), QStringLiteral("bbfh = ?"), { old }, QStringLiteral("在业务单据中已经发生了，故不能更改"));
 }
 
 void TJC_BB::BeforeDelete()
@@ -300,15 +296,15 @@ void TJC_BB::BeforeDelete()
     const QString code = text(QStringLiteral("BBFH"));
     if (code.isEmpty())
         return;
-    CheckNone(QStringLiteral("XS_DD"), QStringLiteral("bbfh = ?"), {code}, QStringLiteral("此币别已经发生了，故不能删除"));
-    CheckNone(QStringLiteral("dbjl"), QStringLiteral("bbfh = ?"), {code}, QStringLiteral("此单据中已经发生了，故不能删除"));
+    CheckNone(QStringLiteral("XS_DD"), QStringLiteral("bbfh = ?"), { code }, QStringLiteral("此币别已经发生了，故不能删除"));
+    CheckNone(QStringLiteral("dbjl"), QStringLiteral("bbfh = ?"), { code }, QStringLiteral("此单据中已经发生了，故不能删除"));
 }
 
 CurrencyForm LoadCurrency(Database& db, qint64 id)
 {
     TJC_BB r(db);
     loadOrRaise(r, id);
-    return {r.idValue(), r.text(QStringLiteral("BBFH")), r.text(QStringLiteral("BBMC")), r.real(QStringLiteral("hl"))};
+    return { r.idValue(), r.text(QStringLiteral("BBFH")), r.text(QStringLiteral("BBMC")), r.real(QStringLiteral("hl")) };
 }
 
 qint64 SaveCurrency(Database& db, const CurrencyForm& f)
@@ -347,15 +343,15 @@ void TJC_QTCRLX::BeforeWrite()
 void TJC_QTCRLX::BeforeDelete()
 {
     // Other receipts (13) and issues (23) name their type by id.
-    CheckNone(QStringLiteral("dbjl"), QStringLiteral("crlx = ? AND DJLX IN (13, 23)"), {id()},
-              QStringLiteral("已经在单据中使用，不能删除"));
+    CheckNone(QStringLiteral("dbjl"), QStringLiteral("crlx = ? AND DJLX IN (13, 23)"), { id() },
+        QStringLiteral("已经在单据中使用，不能删除"));
 }
 
 InOutTypeForm LoadInOutType(Database& db, qint64 id)
 {
     TJC_QTCRLX r(db);
     loadOrRaise(r, id);
-    return {r.idValue(), r.text(QStringLiteral("crlx")), r.text(QStringLiteral("djlb"))};
+    return { r.idValue(), r.text(QStringLiteral("crlx")), r.text(QStringLiteral("djlb")) };
 }
 
 qint64 SaveInOutType(Database& db, const InOutTypeForm& f)
@@ -395,13 +391,13 @@ QString InOutDirectionName(const QString& direction)
 
 QStringList DictionaryTreeTypes()
 {
-    return {DictType::Unit, DictType::Region, DictType::Buyer, DictType::MaterialCategory, DictType::ReceiptMethod,
-            DictType::PaymentMethod};
+    return { DictType::Unit, DictType::Region, DictType::Buyer, DictType::MaterialCategory, DictType::ReceiptMethod,
+        DictType::PaymentMethod };
 }
 
 static qint64 accountNamed(Database& db, const QString& name)
 {
-    return db.queryInt(QStringLiteral("SELECT ID FROM JC_ZKINFO WHERE zk_mc = ? ORDER BY ID LIMIT 1"), {name});
+    return db.queryInt(QStringLiteral("SELECT ID FROM JC_ZKINFO WHERE zk_mc = ? ORDER BY ID LIMIT 1"), { name });
 }
 
 void TJC_QTLX::AfterWrite()
@@ -439,7 +435,7 @@ DictionaryForm LoadDictionaryValue(Database& db, qint64 id)
 {
     TJC_QTLX r(db);
     loadOrRaise(r, id);
-    return {r.idValue(), r.text(QStringLiteral("ZDLX")), r.text(QStringLiteral("SVALUE"))};
+    return { r.idValue(), r.text(QStringLiteral("ZDLX")), r.text(QStringLiteral("SVALUE")) };
 }
 
 qint64 SaveDictionaryValue(Database& db, const DictionaryForm& f)
@@ -469,7 +465,7 @@ void DeleteDictionaryValue(Database& db, qint64 id)
 QStringList DictionaryValues(Database& db, const QString& type)
 {
     QStringList out;
-    Rows r = db.exec(QStringLiteral("SELECT SVALUE FROM JC_QTLX WHERE ZDLX = ? ORDER BY ID"), {type});
+    Rows r = db.exec(QStringLiteral("SELECT SVALUE FROM JC_QTLX WHERE ZDLX = ? ORDER BY ID"), { type });
     while (r.next())
         out << r.value(0).toString();
     return out;
@@ -481,7 +477,7 @@ void EnsureDictionaryValue(Database& db, const QString& type, const QString& val
     if (v.isEmpty())
         return;
     db.runAction([&] {
-        if (db.queryInt(QStringLiteral("SELECT COUNT(*) FROM JC_QTLX WHERE ZDLX = ? AND SVALUE = ?"), {type, v}) > 0)
+        if (db.queryInt(QStringLiteral("SELECT COUNT(*) FROM JC_QTLX WHERE ZDLX = ? AND SVALUE = ?"), { type, v }) > 0)
             return;
         TJC_QTLX r(db);
         r.setValue(QStringLiteral("ZDLX"), type);
@@ -490,4 +486,4 @@ void EnsureDictionaryValue(Database& db, const QString& type, const QString& val
     });
 }
 
-}  // namespace hl
+} // namespace hl

@@ -8,13 +8,18 @@
 
 #include <QStringList>
 
-namespace hl {
+namespace hl
+{
 
 // ---- Warehouses (JC_CKINFO) ------------------------------------------------
 
-class TJC_CKINFO : public Tbase {
+class TJC_CKINFO : public Tbase
+{
 public:
-    explicit TJC_CKINFO(Database& db) : Tbase(db, QStringLiteral("JC_CKINFO")) {}
+    explicit TJC_CKINFO(Database& db)
+        : Tbase(db, QStringLiteral("JC_CKINFO"))
+    {
+    }
     // Refuse an empty value: "仓库编号不能为空" / "仓库名称不能为空".
     void setNumber(const QString& number);
     void setName(const QString& name);
@@ -26,11 +31,11 @@ protected:
 };
 
 struct WarehouseForm {
-    qint64 id = 0;  // 0: a new warehouse
+    qint64 id = 0; // 0: a new warehouse
     QString number;
     QString name;
     QString remark;
-    bool counted = false;  // ck_jsf: stock here enters the requirement calculation
+    bool counted = false; // ck_jsf: stock here enters the requirement calculation
 };
 WarehouseForm LoadWarehouse(Database& db, qint64 id);
 // Returns the id. The kind (ck_lx) is kept as loaded.
@@ -39,9 +44,13 @@ void DeleteWarehouse(Database& db, qint64 id);
 
 // ---- Departments (JC_BMINFO) -----------------------------------------------
 
-class TJC_BMINFO : public Tbase {
+class TJC_BMINFO : public Tbase
+{
 public:
-    explicit TJC_BMINFO(Database& db) : Tbase(db, QStringLiteral("JC_BMINFO")) {}
+    explicit TJC_BMINFO(Database& db)
+        : Tbase(db, QStringLiteral("JC_BMINFO"))
+    {
+    }
 
 protected:
     void BeforeWrite() override;
@@ -50,11 +59,11 @@ protected:
 
 struct DepartmentForm {
     qint64 id = 0;
-    QString number;      // bh
-    QString name;        // mc (also written to bmmc)
-    QString parent;      // sjbmmc: owning department
-    bool production = false;  // isscbmf
-    bool outsourced = false;  // iswhf
+    QString number; // bh
+    QString name; // mc (also written to bmmc)
+    QString parent; // sjbmmc: owning department
+    bool production = false; // isscbmf
+    bool outsourced = false; // iswhf
 };
 DepartmentForm LoadDepartment(Database& db, qint64 id);
 qint64 SaveDepartment(Database& db, const DepartmentForm& form);
@@ -63,9 +72,13 @@ QStringList DepartmentNames(Database& db);
 
 // ---- Staff (JC_RYXX) -------------------------------------------------------
 
-class TJC_RYXX : public Tbase {
+class TJC_RYXX : public Tbase
+{
 public:
-    explicit TJC_RYXX(Database& db) : Tbase(db, QStringLiteral("JC_RYXX")) {}
+    explicit TJC_RYXX(Database& db)
+        : Tbase(db, QStringLiteral("JC_RYXX"))
+    {
+    }
 
 protected:
     void BeforeWrite() override;
@@ -74,11 +87,11 @@ protected:
 
 struct StaffForm {
     qint64 id = 0;
-    QString number;    // BH
-    QString name;      // XM
-    QString mnemonic;  // cjm
-    bool stopped = false;  // tyf
-    qint64 unitId = 0;     // dwid: 0 for own staff
+    QString number; // BH
+    QString name; // XM
+    QString mnemonic; // cjm
+    bool stopped = false; // tyf
+    qint64 unitId = 0; // dwid: 0 for own staff
 };
 StaffForm LoadStaff(Database& db, qint64 id);
 qint64 SaveStaff(Database& db, const StaffForm& form);
@@ -86,9 +99,13 @@ void DeleteStaff(Database& db, qint64 id);
 
 // ---- Money accounts (JC_ZKINFO) --------------------------------------------
 
-class TJC_ZKINFO : public Tbase {
+class TJC_ZKINFO : public Tbase
+{
 public:
-    explicit TJC_ZKINFO(Database& db) : Tbase(db, QStringLiteral("JC_ZKINFO")) {}
+    explicit TJC_ZKINFO(Database& db)
+        : Tbase(db, QStringLiteral("JC_ZKINFO"))
+    {
+    }
 
 protected:
     void BeforeDelete() override;
@@ -97,7 +114,7 @@ protected:
 
 struct MoneyAccountForm {
     qint64 id = 0;
-    QString name;  // zk_mc
+    QString name; // zk_mc
 };
 MoneyAccountForm LoadMoneyAccount(Database& db, qint64 id);
 // Saved with kind "Y" (bank and cash).
@@ -106,9 +123,13 @@ void DeleteMoneyAccount(Database& db, qint64 id);
 
 // ---- Currencies (JC_BB) ----------------------------------------------------
 
-class TJC_BB : public Tbase {
+class TJC_BB : public Tbase
+{
 public:
-    explicit TJC_BB(Database& db) : Tbase(db, QStringLiteral("JC_BB")) {}
+    explicit TJC_BB(Database& db)
+        : Tbase(db, QStringLiteral("JC_BB"))
+    {
+    }
 
 protected:
     void BeforeWrite() override;
@@ -117,9 +138,9 @@ protected:
 
 struct CurrencyForm {
     qint64 id = 0;
-    QString code;  // BBFH
-    QString name;  // BBMC
-    double rate = 1;  // hl
+    QString code; // BBFH
+    QString name; // BBMC
+    double rate = 1; // hl
 };
 CurrencyForm LoadCurrency(Database& db, qint64 id);
 qint64 SaveCurrency(Database& db, const CurrencyForm& form);
@@ -127,24 +148,29 @@ void DeleteCurrency(Database& db, qint64 id);
 
 // ---- In/out types of other receipts and issues (JC_QTCRLX) -----------------
 
-class TJC_QTCRLX : public Tbase {
+class TJC_QTCRLX : public Tbase
+{
 public:
-    explicit TJC_QTCRLX(Database& db) : Tbase(db, QStringLiteral("JC_QTCRLX")) {}
+    explicit TJC_QTCRLX(Database& db)
+        : Tbase(db, QStringLiteral("JC_QTCRLX"))
+    {
+    }
 
 protected:
     void BeforeWrite() override;
     void BeforeDelete() override;
 };
 
-namespace InOutDirection {
-inline const QString Receipt = QStringLiteral("R");  // 入库
-inline const QString Issue = QStringLiteral("C");    // 出库
-}  // namespace InOutDirection
+namespace InOutDirection
+{
+inline const QString Receipt = QStringLiteral("R"); // 入库
+inline const QString Issue = QStringLiteral("C"); // 出库
+} // namespace InOutDirection
 
 struct InOutTypeForm {
     qint64 id = 0;
-    QString name;  // crlx
-    QString direction = InOutDirection::Receipt;  // djlb
+    QString name; // crlx
+    QString direction = InOutDirection::Receipt; // djlb
 };
 InOutTypeForm LoadInOutType(Database& db, qint64 id);
 qint64 SaveInOutType(Database& db, const InOutTypeForm& form);
@@ -154,7 +180,8 @@ QString InOutDirectionName(const QString& direction);
 
 // ---- Dictionary (JC_QTLX) --------------------------------------------------
 
-namespace DictType {
+namespace DictType
+{
 inline const QString Unit = QStringLiteral("计量单位");
 inline const QString Region = QStringLiteral("区域");
 inline const QString Buyer = QStringLiteral("采购员");
@@ -163,14 +190,18 @@ inline const QString ReceiptMethod = QStringLiteral("收款方式");
 inline const QString PaymentMethod = QStringLiteral("付款方式");
 // Not shown in the dictionary window; mirrored into money accounts.
 inline const QString MoneyAccount = QStringLiteral("收付账户");
-}  // namespace DictType
+} // namespace DictType
 
 // The types of the dictionary window's tree, in its order.
 QStringList DictionaryTreeTypes();
 
-class TJC_QTLX : public Tbase {
+class TJC_QTLX : public Tbase
+{
 public:
-    explicit TJC_QTLX(Database& db) : Tbase(db, QStringLiteral("JC_QTLX")) {}
+    explicit TJC_QTLX(Database& db)
+        : Tbase(db, QStringLiteral("JC_QTLX"))
+    {
+    }
 
 protected:
     void AfterWrite() override;
@@ -179,8 +210,8 @@ protected:
 
 struct DictionaryForm {
     qint64 id = 0;
-    QString type;   // ZDLX
-    QString value;  // SVALUE
+    QString type; // ZDLX
+    QString value; // SVALUE
 };
 DictionaryForm LoadDictionaryValue(Database& db, qint64 id);
 qint64 SaveDictionaryValue(Database& db, const DictionaryForm& form);
@@ -191,4 +222,4 @@ QStringList DictionaryValues(Database& db, const QString& type);
 // action (item saves add units, regions and buyers this way).
 void EnsureDictionaryValue(Database& db, const QString& type, const QString& value);
 
-}  // namespace hl
+} // namespace hl

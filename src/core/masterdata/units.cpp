@@ -3,6 +3,7 @@
 #include "data/ids.h"
 #include "data/toolkit.h"
 #include "masterdata/codetree.h"
+#include "masterdata/items.h"
 #include "security/datascope.h"
 
 namespace hl {
@@ -169,42 +170,6 @@ void TJC_DWINFO::refuseWhileUsed()
         CheckNone(QString::fromLatin1(u.table), QString::fromLatin1(u.condition), {id()}, u.message);
 }
 
-// The item delete's guards and clean-up, for the region category that a
-// unit delete takes along.
-static void deleteItem(Database& d, qint64 itemId)
-{
-    TRow item(d, QStringLiteral("JC_WPINFO"));
-    if (!item.CreateLoad(itemId))
-        return;
-    auto none = [&](const QString& table, const QString& condition, const QString& message) {
-        item.CheckNone(table, condition, {itemId}, message);
-    };
-    none(QStringLiteral("JC_WPINFO"), QStringLiteral("wp_wpdmid = ?"), QStringLiteral("已经在物料中发生了，故不能删除"));
-    none(QStringLiteral("XS_DDSUB"), QStringLiteral("SUB_WPID = ?"), QStringLiteral("已经在销售订单中发生了，故不能删除"));
-    none(QStringLiteral("JC_KHWPZL"), QStringLiteral("wpid = ?"), QStringLiteral("在物品价格表中已经产生了，故不能删除"));
-    {
-        Rows r = d.exec(QStringLiteral("SELECT w.WP_NO FROM PtypeProdureDly p LEFT JOIN JC_WPINFO w ON w.ID = p.zwpid WHERE p.wpid = ? "
-                                       "ORDER BY p.ID LIMIT 1"),
-                        {itemId});
-        if (r.next())
-            RaiseError(QStringLiteral("料号: ") + r.value(0).toString() + QStringLiteral(" 发生了，故不能删除"));
-    }
-    none(QStringLiteral("PtypeProdureDly"), QStringLiteral("zwpid = ?"), QStringLiteral("已经在BOM清单发生了，故不能删除"));
-    item.CheckNone(QStringLiteral("JC_WPINFO"), QStringLiteral("WP_SJBM = ?"), {item.text(QStringLiteral("WP_CCBM"))},
-                   QStringLiteral("有下级节点，故不能删除!!!"));
-    none(QStringLiteral("KPSUB"), QStringLiteral("WPID = ?"), QStringLiteral("在开票资料中已经有发生的记录，故不能删除"));
-    none(QStringLiteral("BOM"), QStringLiteral("SUBWPID = ?"), QStringLiteral("在物料清单中已经发生了，做不能删除!!!"));
-    item.CheckNone(QStringLiteral("JC_WPZC"), QStringLiteral("wpzid = ? OR wpsubid = ?"), {itemId, itemId},
-                   QStringLiteral("已经在产品组成表中发生了，故不能删除!!!"));
-    none(QStringLiteral("dbjlsub"), QStringLiteral("sub_wpid = ?"), QStringLiteral(" 已经有发生的记录故不能删除!!!"));
-
-    d.exec(QStringLiteral("DELETE FROM JC_KCSX WHERE WPID = ? AND CKID = ?"), {itemId, item.integer(QStringLiteral("wp_ckid"))});
-    d.exec(QStringLiteral("DELETE FROM jc_mrpbb WHERE wpid = ?"), {itemId});
-    item.Delete();
-    RecountParent(d, CodeTrees::Items(), item.text(QStringLiteral("WP_SJBM")));
-    d.exec(QStringLiteral("DELETE FROM ptype WHERE ID = ?"), {itemId});
-}
-
 // A customer's items are filed under a top-level category of its name; the
 // category goes with the unit when it is the only one of that name.
 void TJC_DWINFO::deleteRegionCategory()
@@ -213,8 +178,11 @@ void TJC_DWINFO::deleteRegionCategory()
     Rows r = db().exec(QStringLiteral("SELECT ID FROM JC_WPINFO WHERE WP_MC = ? AND WP_SJBM = ?"), {text(QStringLiteral("dw_mc")), Root});
     while (r.next())
         ids << r.value(0).toLongLong();
-    if (ids.size() == 1)
-        deleteItem(db(), ids.first());
+    if (ids.size() == 1) {
+        TJC_WPINFO item(db());
+        if (item.CreateLoad(ids.first()))
+            item.Delete();
+    }
 }
 
 void TJC_DWINFO::BeforeDelete()

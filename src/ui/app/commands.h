@@ -18,5 +18,7 @@ bool RunCommand(const QString& name);
 // Each subsystem's UI registers its handlers here.
 void RegisterSecurityCommands();
 void RegisterReferenceCommands();
+void RegisterDrawingCommands();
+void RegisterUnitCommands();
 
 }  // namespace hl

@@ -48,7 +48,8 @@ const QList<MenuEntry>& menuTree()
          {{"物品资料", "act_wpzl_ok"}, {"供应商资料", "act_gyszl_ok"}, {"客户资料", "act_khzl_ok"}, {nullptr, nullptr},
           {"仓库资料", "act_ckzl_ok"}, {"工序资料", "act_gxzl_ok"}, {"物料清单", "act_wlqd_ok"}, {"人员资料", "act_ryzl_ok"},
           {"工作指令", "act_gzzl_ok"}, {"银行资料", "act_yhzl_ok"}, {"部门资料", "act_bmzl_ok"}, {"出入类型", "act_crlx_ok"},
-          {"币别资料", "act_bbzl_ok"}, {"基本资料", "act_jbzl_ok"}, {nullptr, nullptr},
+          {"币别资料", "act_bbzl_ok"}, {"基本资料", "act_jbzl_ok"}, {"图库管理", "act_tkgl_ok"},
+          {nullptr, nullptr},
           {"客户物价管理", "act_khwj_ok"}, {"供应商物价管理", "act_gyswj_ok"}, {nullptr, nullptr},
           {"业务草稿", "act_dsdj_ok"}, {"经营历程", "act_jylc_ok"}, {"订单查询", "act_ddcx_ok"}, {"发票管理", "act_fpgl_ok"},
           {"库存上下限设置", "act_kcsx_ok"}, {nullptr, nullptr}, {"数据修复", "act_sjxf_ok"}, {"维护", "act_wh_ok"}}},
@@ -122,7 +123,7 @@ const QList<NavPage>& navPages()
         {"财务管理", {{"付款单", "act_fkd_ok"}, {"收款单", "act_skd_ok"}, {"提现或转账", "act_yhzz_ok"}}, {{"银行现金记账表", "act_yhxj_ok"}}},
         {"基础管理",
          {{"物品资料", "act_wpzl_ok"}, {"客户资料", "act_khzl_ok"}, {"供应商资料", "act_gyszl_ok"}, {"基本资料", "act_jbzl_ok"},
-          {"月结", "act_yj_ok"}},
+          {"图库管理", "act_tkgl_ok"}, {"月结", "act_yj_ok"}},
          {}},
     };
     return pages;

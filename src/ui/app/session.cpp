@@ -18,6 +18,8 @@ MainWindow* StartSession(Database& db, const Session& who)
     SetApp(std::move(ctx));
     RegisterSecurityCommands();
     RegisterReferenceCommands();
+    RegisterDrawingCommands();
+    RegisterUnitCommands();
     return new MainWindow;
 }
 

@@ -8,7 +8,9 @@
 #include "common/griddialogs_tour.h"
 #include "common/hostedwindow.h"
 #include "common/messages.h"
+#include "masterdata/drawingwindows.h"
 #include "masterdata/referencewindows.h"
+#include "masterdata/unitwindows.h"
 #include "data/database.h"
 #include "security/password.h"
 #include "security/securitywindows.h"
@@ -32,7 +34,12 @@ namespace {
 
 class Shots {
 public:
-    explicit Shots(const QString& folder) : dir_(folder) { dir_.mkpath(QStringLiteral(".")); }
+    explicit Shots(const QString& folder) : dir_(folder)
+    {
+        dir_.mkpath(QStringLiteral("."));
+        for (const QString& old : dir_.entryList({QStringLiteral("*.png")}, QDir::Files))
+            dir_.remove(old);
+    }
     void take(QWidget* w, const QString& name)
     {
         if (!w->isVisible())
@@ -117,6 +124,19 @@ int RunScreenshotTour(Database& db, const QString& folder)
         w->close();
         delete w;
     }
+    for (QWidget* w : CreateDrawingWindowsForTour(main)) {
+        shots.take(w, w->objectName());
+        w->close();
+        delete w;
+    }
+    for (QWidget* w : CreateUnitWindowsForTour(main)) {
+        shots.take(w, w->objectName());
+        w->close();
+        delete w;
+    }
+    OpenUnitList(QStringLiteral("K"));
+    shots.take(main, QStringLiteral("Tfrm_khinfo_tab"));
+    main->closeHostedWindows();
 
     DataGrid sample;
     sample.setColumns({{QStringLiteral("kh_no"), QStringLiteral("编号"), 80},

@@ -1,6 +1,7 @@
 #include "common/choosers.h"
 
 #include "common/pickerdialog.h"
+#include "masterdata/unitwindows.h"
 #include "masterdata/referencewindows.h"
 
 namespace hl {
@@ -22,14 +23,8 @@ std::optional<qint64> ChooseItemNode(QWidget* parent)
 
 std::optional<qint64> ChooseUnitNode(QWidget* parent)
 {
-    return PickRow(parent, QStringLiteral("单位资料管理"),
-                   {GridColumn{QStringLiteral("dw_no"), QStringLiteral("单位编号"), 110},
-                    GridColumn{QStringLiteral("dw_mc"), QStringLiteral("单位名称"), 220},
-                    GridColumn{QStringLiteral("dw_bcbm"), QStringLiteral("层次编码"), 120},
-                    GridColumn{QStringLiteral("LB"), QStringLiteral("类型"), 60}},
-                   QStringLiteral("SELECT ID, dw_no, dw_mc, dw_bcbm, CASE WHEN dw_sfxj = '*' THEN '类别' ELSE '单位' END AS LB "
-                                  "FROM JC_DWINFO ORDER BY dw_bcbm, dw_no"),
-                   QStringLiteral("ID"));
+    // The unit list of every kind, walked down level by level; groups may be chosen.
+    return ChooseUnitFromList(parent, QString(), true);
 }
 
 }  // namespace hl

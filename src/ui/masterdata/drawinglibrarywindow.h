@@ -42,7 +42,7 @@ public:
     void paste();
     void batchLoad();
     // The status pick list: written before the grid takes the value.
-    bool changeStatus(int modelRow, const QString& status);
+    bool changeStatus(qint64 id, const QString& status);
 
 private:
     void setRows(const QList<DrawingRow>& rows);

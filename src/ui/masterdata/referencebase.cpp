@@ -11,14 +11,17 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-namespace hl {
+namespace hl
+{
 
-namespace {
+namespace
+{
 
 const QString kId = QStringLiteral("ID");
 
 // Enter in a field moves on to the next one instead of pressing a button.
-class EnterMovesOn : public QObject {
+class EnterMovesOn : public QObject
+{
 public:
     using QObject::QObject;
     bool eventFilter(QObject* o, QEvent* e) override
@@ -45,11 +48,12 @@ private:
     }
 };
 
-}  // namespace
+} // namespace
 
 // ---- List ------------------------------------------------------------------
 
-ReferenceListWindow::ReferenceListWindow(const QString& name, const QString& caption, QWidget* parent) : QDialog(parent)
+ReferenceListWindow::ReferenceListWindow(const QString& name, const QString& caption, QWidget* parent)
+    : QDialog(parent)
 {
     setObjectName(name);
     setWindowTitle(caption);
@@ -92,7 +96,7 @@ QPushButton* ReferenceListWindow::addButton(const QString& objectName, const QSt
 void ReferenceListWindow::setColumns(const QList<GridColumn>& columns)
 {
     QList<GridColumn> all = columns;
-    all.append(GridColumn{kId, kId, 60});
+    all.append(GridColumn { kId, kId, 60 });
     grid_->setColumns(all);
     grid_->view()->setColumnHidden(int(all.size()) - 1, true);
 }
@@ -109,7 +113,10 @@ void ReferenceListWindow::done(int r)
     QDialog::done(r);
 }
 
-qint64 ReferenceListWindow::currentId() const { return grid_->currentValue(kId).toLongLong(); }
+qint64 ReferenceListWindow::currentId() const
+{
+    return grid_->currentValue(kId).toLongLong();
+}
 
 void ReferenceListWindow::reload(qint64 locateId)
 {
@@ -150,7 +157,8 @@ void ReferenceListWindow::deleteRecord()
 
 // ---- Entry -----------------------------------------------------------------
 
-ReferenceEntryWindow::ReferenceEntryWindow(const QString& name, const QString& caption, QWidget* parent) : QDialog(parent)
+ReferenceEntryWindow::ReferenceEntryWindow(const QString& name, const QString& caption, QWidget* parent)
+    : QDialog(parent)
 {
     setObjectName(name);
     setWindowTitle(caption);
@@ -195,4 +203,4 @@ bool ReferenceEntryWindow::saveAndClose()
     return true;
 }
 
-}  // namespace hl
+} // namespace hl

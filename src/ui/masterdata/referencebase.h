@@ -12,9 +12,11 @@ class QHBoxLayout;
 class QPushButton;
 class QVBoxLayout;
 
-namespace hl {
+namespace hl
+{
 
-class ReferenceListWindow : public QDialog {
+class ReferenceListWindow : public QDialog
+{
 public:
     ReferenceListWindow(const QString& name, const QString& caption, QWidget* parent);
 
@@ -40,7 +42,7 @@ protected:
     virtual qint64 openEntry(qint64 id) = 0;
     virtual void remove(qint64 id) = 0;
     virtual QString deleteQuestion() const { return QStringLiteral("确定删除当前记录吗"); }
-    virtual QString deletedMessage() const { return QString(); }  // empty: no message
+    virtual QString deletedMessage() const { return QString(); } // empty: no message
 
     void done(int r) override;
 
@@ -54,7 +56,8 @@ private:
     QPushButton* close_ = nullptr;
 };
 
-class ReferenceEntryWindow : public QDialog {
+class ReferenceEntryWindow : public QDialog
+{
 public:
     ReferenceEntryWindow(const QString& name, const QString& caption, QWidget* parent);
 
@@ -74,4 +77,4 @@ private:
     qint64 saved_ = 0;
 };
 
-}  // namespace hl
+} // namespace hl

@@ -7,22 +7,29 @@
 #include "masterdata/referencelists.h"
 #include "masterdata/referencewindows.h"
 
-namespace hl {
+namespace hl
+{
 
-namespace {
+namespace
+{
 
-template <class W>
-void runList(QWidget* parent)
+template <class W> void runList(QWidget* parent)
 {
     W w(parent);
     w.exec();
 }
 
-QWidget* mainWidget() { return HasApp() ? App().main : nullptr; }
+QWidget* mainWidget()
+{
+    return HasApp() ? App().main : nullptr;
+}
 
-}  // namespace
+} // namespace
 
-void OpenWarehouseList(QWidget* parent) { runList<WarehouseListWindow>(parent); }
+void OpenWarehouseList(QWidget* parent)
+{
+    runList<WarehouseListWindow>(parent);
+}
 
 std::optional<qint64> ChooseWarehouseFromList(QWidget* parent)
 {
@@ -32,8 +39,14 @@ std::optional<qint64> ChooseWarehouseFromList(QWidget* parent)
     return w.currentId();
 }
 
-void OpenDepartmentList(QWidget* parent) { runList<DepartmentListWindow>(parent); }
-void OpenStaffList(QWidget* parent) { runList<StaffListWindow>(parent); }
+void OpenDepartmentList(QWidget* parent)
+{
+    runList<DepartmentListWindow>(parent);
+}
+void OpenStaffList(QWidget* parent)
+{
+    runList<StaffListWindow>(parent);
+}
 
 std::optional<qint64> SearchStaff(QWidget* parent, const QString& text)
 {
@@ -43,9 +56,18 @@ std::optional<qint64> SearchStaff(QWidget* parent, const QString& text)
     return w.chosenId();
 }
 
-void OpenMoneyAccountList(QWidget* parent) { runList<MoneyAccountListWindow>(parent); }
-void OpenCurrencyList(QWidget* parent) { runList<CurrencyListWindow>(parent); }
-void OpenInOutTypeList(QWidget* parent) { runList<InOutTypeListWindow>(parent); }
+void OpenMoneyAccountList(QWidget* parent)
+{
+    runList<MoneyAccountListWindow>(parent);
+}
+void OpenCurrencyList(QWidget* parent)
+{
+    runList<CurrencyListWindow>(parent);
+}
+void OpenInOutTypeList(QWidget* parent)
+{
+    runList<InOutTypeListWindow>(parent);
+}
 
 void OpenDictionary(QWidget* parent)
 {
@@ -103,4 +125,4 @@ QList<QWidget*> CreateReferenceWindowsForTour(QWidget* parent)
     return out;
 }
 
-}  // namespace hl
+} // namespace hl

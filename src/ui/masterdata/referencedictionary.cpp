@@ -18,13 +18,18 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-namespace hl {
+namespace hl
+{
 
-namespace {
+namespace
+{
 
 const QString kWindow = QStringLiteral("Tfrm_jbxxzl");
 
-Database& appDb() { return *App().db; }
+Database& appDb()
+{
+    return *App().db;
+}
 
 QPushButton* button(QWidget* parent, QHBoxLayout* row, const QString& objectName, const QString& text)
 {
@@ -36,9 +41,14 @@ QPushButton* button(QWidget* parent, QHBoxLayout* row, const QString& objectName
 }
 
 // Enter in the watched widget runs the action.
-class OnEnter : public QObject {
+class OnEnter : public QObject
+{
 public:
-    OnEnter(QObject* parent, std::function<void()> f) : QObject(parent), f_(std::move(f)) {}
+    OnEnter(QObject* parent, std::function<void()> f)
+        : QObject(parent)
+        , f_(std::move(f))
+    {
+    }
     bool eventFilter(QObject* o, QEvent* e) override
     {
         if (e->type() == QEvent::KeyPress) {
@@ -55,11 +65,13 @@ private:
     std::function<void()> f_;
 };
 
-}  // namespace
+} // namespace
 
 // ---- Dictionary window -----------------------------------------------------
 
-DictionaryWindow::DictionaryWindow(QWidget* parent, const QString& pickType) : QDialog(parent), picking_(!pickType.isEmpty())
+DictionaryWindow::DictionaryWindow(QWidget* parent, const QString& pickType)
+    : QDialog(parent)
+    , picking_(!pickType.isEmpty())
 {
     setObjectName(kWindow);
     setWindowTitle(QStringLiteral("基本资料"));
@@ -79,19 +91,19 @@ DictionaryWindow::DictionaryWindow(QWidget* parent, const QString& pickType) : Q
     tree_->setHeaderHidden(true);
     tree_->setMinimumWidth(160);
     for (const QString& type : DictionaryTreeTypes())
-        tree_->addTopLevelItem(new QTreeWidgetItem(QStringList{type}));
+        tree_->addTopLevelItem(new QTreeWidgetItem(QStringList { type }));
 
     grid_ = new DataGrid(this);
     grid_->setObjectName(QStringLiteral("grid"));
-    grid_->setColumns({GridColumn{QStringLiteral("ID"), QStringLiteral("编号"), 70},
-                       GridColumn{QStringLiteral("SVALUE"), QStringLiteral("摘要"), 260},
-                       GridColumn{QStringLiteral("ZDLX"), QStringLiteral("类型"), 100}});
+    grid_->setColumns({ GridColumn { QStringLiteral("ID"), QStringLiteral("编号"), 70 },
+        GridColumn { QStringLiteral("SVALUE"), QStringLiteral("摘要"), 260 },
+        GridColumn { QStringLiteral("ZDLX"), QStringLiteral("类型"), 100 } });
 
     auto* split = new QSplitter(this);
     split->addWidget(tree_);
     split->addWidget(grid_);
     split->setStretchFactor(1, 1);
-    split->setSizes({180, 540});
+    split->setSizes({ 180, 540 });
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(buttons);
@@ -131,20 +143,24 @@ void DictionaryWindow::selectType(const QString& type)
     QList<QTreeWidgetItem*> found = tree_->findItems(type, Qt::MatchExactly);
     // A type outside the fixed tree (asked for by a picker) gets a node of its own.
     if (found.isEmpty()) {
-        tree_->addTopLevelItem(new QTreeWidgetItem(QStringList{type}));
+        tree_->addTopLevelItem(new QTreeWidgetItem(QStringList { type }));
         found = tree_->findItems(type, Qt::MatchExactly);
     }
     tree_->setCurrentItem(found.constFirst());
     reload();
 }
 
-qint64 DictionaryWindow::currentId() const { return grid_->currentValue(QStringLiteral("ID")).toLongLong(); }
+qint64 DictionaryWindow::currentId() const
+{
+    return grid_->currentValue(QStringLiteral("ID")).toLongLong();
+}
 
 void DictionaryWindow::reload(qint64 locateId)
 {
     if (!HasApp())
         return;
-    if (!Guarded(this, [&] { grid_->load(appDb(), QStringLiteral("SELECT * FROM JC_QTLX WHERE ZDLX = ? ORDER BY ID"), {currentType()}); }))
+    if (!Guarded(this,
+            [&] { grid_->load(appDb(), QStringLiteral("SELECT * FROM JC_QTLX WHERE ZDLX = ? ORDER BY ID"), { currentType() }); }))
         return;
     if (!(locateId && grid_->locate(QStringLiteral("ID"), locateId)) && grid_->model()->rowCount() > 0)
         grid_->setCurrentRow(0);
@@ -190,7 +206,9 @@ void DictionaryWindow::choose()
 
 // ---- Picker ----------------------------------------------------------------
 
-DictionaryPicker::DictionaryPicker(QWidget* parent, const QString& type) : QDialog(parent), type_(type)
+DictionaryPicker::DictionaryPicker(QWidget* parent, const QString& type)
+    : QDialog(parent)
+    , type_(type)
 {
     setObjectName(QStringLiteral("Tfrm_jbxx"));
     setWindowTitle(type);
@@ -205,7 +223,7 @@ DictionaryPicker::DictionaryPicker(QWidget* parent, const QString& type) : QDial
 
     grid_ = new DataGrid(this);
     grid_->setObjectName(QStringLiteral("grid"));
-    grid_->setColumns({GridColumn{QStringLiteral("SVALUE"), QStringLiteral("摘要"), 300}});
+    grid_->setColumns({ GridColumn { QStringLiteral("SVALUE"), QStringLiteral("摘要"), 300 } });
     grid_->view()->horizontalHeader()->setStretchLastSection(true);
 
     auto* bottom = new QHBoxLayout;
@@ -232,7 +250,8 @@ void DictionaryPicker::search()
         return;
     const QString like = QLatin1Char('%') + text_->text().trimmed() + QLatin1Char('%');
     if (!Guarded(this, [&] {
-            grid_->load(appDb(), QStringLiteral("SELECT * FROM JC_QTLX WHERE SVALUE LIKE ? AND ZDLX = ? ORDER BY ID"), {like, type_});
+            grid_->load(
+                appDb(), QStringLiteral("SELECT * FROM JC_QTLX WHERE SVALUE LIKE ? AND ZDLX = ? ORDER BY ID"), { like, type_ });
         }))
         return;
     if (grid_->model()->rowCount() > 0) {
@@ -249,4 +268,4 @@ void DictionaryPicker::choose()
     accept();
 }
 
-}  // namespace hl
+} // namespace hl

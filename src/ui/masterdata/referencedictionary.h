@@ -8,12 +8,14 @@ class QLineEdit;
 class QPushButton;
 class QTreeWidget;
 
-namespace hl {
+namespace hl
+{
 
 class DataGrid;
 
 // "基本资料": the fixed tree of types and the values of the chosen type.
-class DictionaryWindow : public QDialog {
+class DictionaryWindow : public QDialog
+{
 public:
     // `pickType` non-empty: choosing mode on that type, "选中" returns the value.
     explicit DictionaryWindow(QWidget* parent, const QString& pickType = QString());
@@ -42,7 +44,8 @@ private:
 
 // Picker over one type; its caption is the type. "查询" lists the values
 // containing the text; "选中", double-click or Enter returns one.
-class DictionaryPicker : public QDialog {
+class DictionaryPicker : public QDialog
+{
 public:
     DictionaryPicker(QWidget* parent, const QString& type);
     void search();
@@ -58,4 +61,4 @@ private:
     QString chosen_;
 };
 
-}  // namespace hl
+} // namespace hl

@@ -11,9 +11,11 @@
 #include <QFormLayout>
 #include <QLineEdit>
 
-namespace hl {
+namespace hl
+{
 
-namespace {
+namespace
+{
 
 QLineEdit* lineEdit(QWidget* parent, const QString& objectName)
 {
@@ -22,14 +24,18 @@ QLineEdit* lineEdit(QWidget* parent, const QString& objectName)
     return e;
 }
 
-Database& appDb() { return *App().db; }
+Database& appDb()
+{
+    return *App().db;
+}
 
-}  // namespace
+} // namespace
 
 // ---- Warehouse -------------------------------------------------------------
 
 WarehouseEntryWindow::WarehouseEntryWindow(QWidget* parent, qint64 id)
-    : ReferenceEntryWindow(QStringLiteral("Tfrm_ckdj"), QStringLiteral("仓库资料登记"), parent), id_(id)
+    : ReferenceEntryWindow(QStringLiteral("Tfrm_ckdj"), QStringLiteral("仓库资料登记"), parent)
+    , id_(id)
 {
     number_ = lineEdit(this, QStringLiteral("CK_NO"));
     name_ = lineEdit(this, QStringLiteral("CK_MC"));
@@ -40,7 +46,7 @@ WarehouseEntryWindow::WarehouseEntryWindow(QWidget* parent, qint64 id)
     form()->addRow(QStringLiteral("仓库名称："), name_);
     form()->addRow(QStringLiteral("备注："), remark_);
     form()->addRow(QString(), counted_);
-    enterMovesOn({number_, name_, remark_, counted_});
+    enterMovesOn({ number_, name_, remark_, counted_ });
     if (id_ && HasApp()) {
         WarehouseForm f;
         if (Guarded(this, [&] { f = LoadWarehouse(appDb(), id_); })) {
@@ -55,13 +61,14 @@ WarehouseEntryWindow::WarehouseEntryWindow(QWidget* parent, qint64 id)
 
 qint64 WarehouseEntryWindow::save()
 {
-    return SaveWarehouse(appDb(), {id_, number_->text(), name_->text(), remark_->text(), counted_->isChecked()});
+    return SaveWarehouse(appDb(), { id_, number_->text(), name_->text(), remark_->text(), counted_->isChecked() });
 }
 
 // ---- Department ------------------------------------------------------------
 
 DepartmentEntryWindow::DepartmentEntryWindow(QWidget* parent, qint64 id)
-    : ReferenceEntryWindow(QStringLiteral("Tfrm_bmzldj"), QStringLiteral("部门资料登记"), parent), id_(id)
+    : ReferenceEntryWindow(QStringLiteral("Tfrm_bmzldj"), QStringLiteral("部门资料登记"), parent)
+    , id_(id)
 {
     number_ = lineEdit(this, QStringLiteral("bh"));
     name_ = lineEdit(this, QStringLiteral("mc"));
@@ -77,7 +84,7 @@ DepartmentEntryWindow::DepartmentEntryWindow(QWidget* parent, qint64 id)
     form()->addRow(QStringLiteral("归属部门："), parent_);
     form()->addRow(QString(), production_);
     form()->addRow(QString(), outsourced_);
-    enterMovesOn({number_, name_, parent_, production_, outsourced_});
+    enterMovesOn({ number_, name_, parent_, production_, outsourced_ });
     if (!HasApp())
         return;
     DepartmentForm f;
@@ -100,14 +107,15 @@ DepartmentEntryWindow::DepartmentEntryWindow(QWidget* parent, qint64 id)
 
 qint64 DepartmentEntryWindow::save()
 {
-    return SaveDepartment(appDb(), {id_, number_->text(), name_->text(), parent_->currentText(), production_->isChecked(),
-                                 outsourced_->isChecked()});
+    return SaveDepartment(appDb(),
+        { id_, number_->text(), name_->text(), parent_->currentText(), production_->isChecked(), outsourced_->isChecked() });
 }
 
 // ---- Staff -----------------------------------------------------------------
 
 StaffEntryWindow::StaffEntryWindow(QWidget* parent, qint64 id)
-    : ReferenceEntryWindow(QStringLiteral("Tfrm_rydj"), QStringLiteral("人员登记"), parent), id_(id)
+    : ReferenceEntryWindow(QStringLiteral("Tfrm_rydj"), QStringLiteral("人员登记"), parent)
+    , id_(id)
 {
     number_ = lineEdit(this, QStringLiteral("BH"));
     name_ = lineEdit(this, QStringLiteral("XM"));
@@ -118,7 +126,7 @@ StaffEntryWindow::StaffEntryWindow(QWidget* parent, qint64 id)
     form()->addRow(QStringLiteral("姓名："), name_);
     form()->addRow(QStringLiteral("助记符："), mnemonic_);
     form()->addRow(QString(), stopped_);
-    enterMovesOn({number_, name_, mnemonic_, stopped_});
+    enterMovesOn({ number_, name_, mnemonic_, stopped_ });
     if (id_ && HasApp()) {
         StaffForm f;
         if (Guarded(this, [&] { f = LoadStaff(appDb(), id_); })) {
@@ -141,13 +149,14 @@ StaffEntryWindow::StaffEntryWindow(QWidget* parent, qint64 id)
 
 qint64 StaffEntryWindow::save()
 {
-    return SaveStaff(appDb(), {id_, number_->text(), name_->text(), mnemonic_->text(), stopped_->isChecked(), unitId_});
+    return SaveStaff(appDb(), { id_, number_->text(), name_->text(), mnemonic_->text(), stopped_->isChecked(), unitId_ });
 }
 
 // ---- Money account ---------------------------------------------------------
 
 MoneyAccountEntryWindow::MoneyAccountEntryWindow(QWidget* parent, qint64 id)
-    : ReferenceEntryWindow(QStringLiteral("Tfrm_zkdj"), QStringLiteral("银行资料"), parent), id_(id)
+    : ReferenceEntryWindow(QStringLiteral("Tfrm_zkdj"), QStringLiteral("银行资料"), parent)
+    , id_(id)
 {
     number_ = lineEdit(this, QStringLiteral("ID"));
     number_->setReadOnly(true);
@@ -155,7 +164,7 @@ MoneyAccountEntryWindow::MoneyAccountEntryWindow(QWidget* parent, qint64 id)
     name_ = lineEdit(this, QStringLiteral("zk_mc"));
     form()->addRow(QStringLiteral("编号："), number_);
     form()->addRow(QStringLiteral("账户名称："), name_);
-    enterMovesOn({name_});
+    enterMovesOn({ name_ });
     if (id_ && HasApp()) {
         MoneyAccountForm f;
         if (Guarded(this, [&] { f = LoadMoneyAccount(appDb(), id_); })) {
@@ -166,12 +175,16 @@ MoneyAccountEntryWindow::MoneyAccountEntryWindow(QWidget* parent, qint64 id)
     name_->setFocus();
 }
 
-qint64 MoneyAccountEntryWindow::save() { return SaveMoneyAccount(appDb(), {id_, name_->text()}); }
+qint64 MoneyAccountEntryWindow::save()
+{
+    return SaveMoneyAccount(appDb(), { id_, name_->text() });
+}
 
 // ---- Currency --------------------------------------------------------------
 
 CurrencyEntryWindow::CurrencyEntryWindow(QWidget* parent, qint64 id)
-    : ReferenceEntryWindow(QStringLiteral("Tfrm_jcbbzldj"), QStringLiteral("基础币别资料"), parent), id_(id)
+    : ReferenceEntryWindow(QStringLiteral("Tfrm_jcbbzldj"), QStringLiteral("基础币别资料"), parent)
+    , id_(id)
 {
     code_ = lineEdit(this, QStringLiteral("BBFH"));
     name_ = lineEdit(this, QStringLiteral("BBMC"));
@@ -184,7 +197,7 @@ CurrencyEntryWindow::CurrencyEntryWindow(QWidget* parent, qint64 id)
     form()->addRow(QStringLiteral("币别代号："), code_);
     form()->addRow(QStringLiteral("币别名称："), name_);
     form()->addRow(QStringLiteral("汇率："), rate_);
-    enterMovesOn({code_, name_, rate_});
+    enterMovesOn({ code_, name_, rate_ });
     if (id_ && HasApp()) {
         CurrencyForm f;
         if (Guarded(this, [&] { f = LoadCurrency(appDb(), id_); })) {
@@ -198,13 +211,14 @@ CurrencyEntryWindow::CurrencyEntryWindow(QWidget* parent, qint64 id)
 
 qint64 CurrencyEntryWindow::save()
 {
-    return SaveCurrency(appDb(), {id_, code_->text(), name_->text(), rate_->text().trimmed().toDouble()});
+    return SaveCurrency(appDb(), { id_, code_->text(), name_->text(), rate_->text().trimmed().toDouble() });
 }
 
 // ---- In/out type -----------------------------------------------------------
 
 InOutTypeEntryWindow::InOutTypeEntryWindow(QWidget* parent, qint64 id)
-    : ReferenceEntryWindow(QStringLiteral("Tfrm_crlxdj"), QStringLiteral("出入类型登记"), parent), id_(id)
+    : ReferenceEntryWindow(QStringLiteral("Tfrm_crlxdj"), QStringLiteral("出入类型登记"), parent)
+    , id_(id)
 {
     name_ = lineEdit(this, QStringLiteral("crlx"));
     direction_ = new QComboBox(this);
@@ -213,7 +227,7 @@ InOutTypeEntryWindow::InOutTypeEntryWindow(QWidget* parent, qint64 id)
     direction_->addItem(InOutDirectionName(InOutDirection::Issue), InOutDirection::Issue);
     form()->addRow(QStringLiteral("出入说明："), name_);
     form()->addRow(QStringLiteral("出入类别："), direction_);
-    enterMovesOn({name_, direction_});
+    enterMovesOn({ name_, direction_ });
     if (id_ && HasApp()) {
         InOutTypeForm f;
         if (Guarded(this, [&] { f = LoadInOutType(appDb(), id_); })) {
@@ -226,18 +240,20 @@ InOutTypeEntryWindow::InOutTypeEntryWindow(QWidget* parent, qint64 id)
 
 qint64 InOutTypeEntryWindow::save()
 {
-    return SaveInOutType(appDb(), {id_, name_->text(), direction_->currentData().toString()});
+    return SaveInOutType(appDb(), { id_, name_->text(), direction_->currentData().toString() });
 }
 
 // ---- Dictionary value ------------------------------------------------------
 
 DictionaryEntryWindow::DictionaryEntryWindow(QWidget* parent, const QString& type, qint64 id)
-    : ReferenceEntryWindow(QStringLiteral("Tfrm_jbxxdj"), QStringLiteral("基本资料"), parent), id_(id), type_(type)
+    : ReferenceEntryWindow(QStringLiteral("Tfrm_jbxxdj"), QStringLiteral("基本资料"), parent)
+    , id_(id)
+    , type_(type)
 {
     setMinimumSize(420, 160);
     value_ = lineEdit(this, QStringLiteral("SVALUE"));
     form()->addRow(QStringLiteral("项目内容："), value_);
-    enterMovesOn({value_});
+    enterMovesOn({ value_ });
     if (id_ && HasApp()) {
         DictionaryForm f;
         if (Guarded(this, [&] { f = LoadDictionaryValue(appDb(), id_); })) {
@@ -248,6 +264,9 @@ DictionaryEntryWindow::DictionaryEntryWindow(QWidget* parent, const QString& typ
     value_->setFocus();
 }
 
-qint64 DictionaryEntryWindow::save() { return SaveDictionaryValue(appDb(), {id_, type_, value_->text()}); }
+qint64 DictionaryEntryWindow::save()
+{
+    return SaveDictionaryValue(appDb(), { id_, type_, value_->text() });
+}
 
-}  // namespace hl
+} // namespace hl

@@ -8,10 +8,12 @@ class QCheckBox;
 class QComboBox;
 class QLineEdit;
 
-namespace hl {
+namespace hl
+{
 
 // "仓库资料登记"
-class WarehouseEntryWindow : public ReferenceEntryWindow {
+class WarehouseEntryWindow : public ReferenceEntryWindow
+{
 public:
     WarehouseEntryWindow(QWidget* parent, qint64 id);
 
@@ -27,7 +29,8 @@ private:
 };
 
 // "部门资料登记"
-class DepartmentEntryWindow : public ReferenceEntryWindow {
+class DepartmentEntryWindow : public ReferenceEntryWindow
+{
 public:
     DepartmentEntryWindow(QWidget* parent, qint64 id);
 
@@ -44,7 +47,8 @@ private:
 };
 
 // "人员登记"
-class StaffEntryWindow : public ReferenceEntryWindow {
+class StaffEntryWindow : public ReferenceEntryWindow
+{
 public:
     StaffEntryWindow(QWidget* parent, qint64 id);
 
@@ -62,7 +66,8 @@ private:
 };
 
 // "银行资料"
-class MoneyAccountEntryWindow : public ReferenceEntryWindow {
+class MoneyAccountEntryWindow : public ReferenceEntryWindow
+{
 public:
     MoneyAccountEntryWindow(QWidget* parent, qint64 id);
 
@@ -76,7 +81,8 @@ private:
 };
 
 // "基础币别资料"
-class CurrencyEntryWindow : public ReferenceEntryWindow {
+class CurrencyEntryWindow : public ReferenceEntryWindow
+{
 public:
     CurrencyEntryWindow(QWidget* parent, qint64 id);
 
@@ -91,7 +97,8 @@ private:
 };
 
 // "出入类型登记"
-class InOutTypeEntryWindow : public ReferenceEntryWindow {
+class InOutTypeEntryWindow : public ReferenceEntryWindow
+{
 public:
     InOutTypeEntryWindow(QWidget* parent, qint64 id);
 
@@ -105,7 +112,8 @@ private:
 };
 
 // "基本资料": one value of one dictionary type.
-class DictionaryEntryWindow : public ReferenceEntryWindow {
+class DictionaryEntryWindow : public ReferenceEntryWindow
+{
 public:
     // id 0: a new value of `type`.
     DictionaryEntryWindow(QWidget* parent, const QString& type, qint64 id);
@@ -119,4 +127,4 @@ private:
     QLineEdit* value_;
 };
 
-}  // namespace hl
+} // namespace hl

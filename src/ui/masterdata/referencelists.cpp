@@ -16,14 +16,18 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-namespace hl {
+namespace hl
+{
 
-namespace {
+namespace
+{
 
-Database& appDb() { return *App().db; }
+Database& appDb()
+{
+    return *App().db;
+}
 
-template <class Entry>
-qint64 runEntry(QWidget* parent, qint64 id)
+template <class Entry> qint64 runEntry(QWidget* parent, qint64 id)
 {
     Entry w(parent, id);
     w.exec();
@@ -32,21 +36,22 @@ qint64 runEntry(QWidget* parent, qint64 id)
 
 GridColumn flagColumn(const QString& field, const QString& caption)
 {
-    GridColumn c{field, caption, 70};
+    GridColumn c { field, caption, 70 };
     c.checkable = true;
     return c;
 }
 
-}  // namespace
+} // namespace
 
 // ---- Warehouses ------------------------------------------------------------
 
 WarehouseListWindow::WarehouseListWindow(QWidget* parent, bool choosing)
-    : ReferenceListWindow(QStringLiteral("Tfrm_ckinfo"), QStringLiteral("仓库资料"), parent), choosing_(choosing)
+    : ReferenceListWindow(QStringLiteral("Tfrm_ckinfo"), QStringLiteral("仓库资料"), parent)
+    , choosing_(choosing)
 {
-    setColumns({GridColumn{QStringLiteral("CK_NO"), QStringLiteral("仓库编号"), 110},
-                GridColumn{QStringLiteral("CK_MC"), QStringLiteral("仓库名称"), 200},
-                GridColumn{QStringLiteral("CK_BZ"), QStringLiteral("备注"), 260}});
+    setColumns({ GridColumn { QStringLiteral("CK_NO"), QStringLiteral("仓库编号"), 110 },
+        GridColumn { QStringLiteral("CK_MC"), QStringLiteral("仓库名称"), 200 },
+        GridColumn { QStringLiteral("CK_BZ"), QStringLiteral("备注"), 260 } });
     // "选择" only means something when another window asked for a warehouse.
     QPushButton* pick = addButton(QStringLiteral("xz1"), QStringLiteral("选择"));
     pick->setVisible(choosing_);
@@ -70,36 +75,54 @@ void WarehouseListWindow::load()
 {
     const SqlCondition scope = WarehouseScope(App().session);
     grid()->load(appDb(), QStringLiteral("SELECT * FROM JC_CKINFO WHERE 1 = 1") + scope.sql + QStringLiteral(" ORDER BY CK_NO"),
-                 scope.values);
+        scope.values);
 }
 
-qint64 WarehouseListWindow::openEntry(qint64 id) { return runEntry<WarehouseEntryWindow>(this, id); }
-void WarehouseListWindow::remove(qint64 id) { DeleteWarehouse(appDb(), id); }
+qint64 WarehouseListWindow::openEntry(qint64 id)
+{
+    return runEntry<WarehouseEntryWindow>(this, id);
+}
+void WarehouseListWindow::remove(qint64 id)
+{
+    DeleteWarehouse(appDb(), id);
+}
 
 // ---- Departments -----------------------------------------------------------
 
 DepartmentListWindow::DepartmentListWindow(QWidget* parent)
     : ReferenceListWindow(QStringLiteral("Tfrm_bminfo"), QStringLiteral("部门资料"), parent)
 {
-    setColumns({GridColumn{QStringLiteral("bh"), QStringLiteral("部门编号"), 100},
-                GridColumn{QStringLiteral("mc"), QStringLiteral("部门名称"), 160},
-                GridColumn{QStringLiteral("sjbmmc"), QStringLiteral("归属部门"), 160}, flagColumn(QStringLiteral("isscbmf"), QStringLiteral("生产部门")),
-                flagColumn(QStringLiteral("iswhf"), QStringLiteral("委外"))});
+    setColumns({ GridColumn { QStringLiteral("bh"), QStringLiteral("部门编号"), 100 },
+        GridColumn { QStringLiteral("mc"), QStringLiteral("部门名称"), 160 },
+        GridColumn { QStringLiteral("sjbmmc"), QStringLiteral("归属部门"), 160 },
+        flagColumn(QStringLiteral("isscbmf"), QStringLiteral("生产部门")),
+        flagColumn(QStringLiteral("iswhf"), QStringLiteral("委外")) });
     connect(grid(), &DataGrid::rowActivated, this, [this](int) { editRecord(); });
     start();
 }
 
-void DepartmentListWindow::load() { grid()->load(appDb(), QStringLiteral("SELECT * FROM JC_BMINFO ORDER BY bh ASC")); }
-qint64 DepartmentListWindow::openEntry(qint64 id) { return runEntry<DepartmentEntryWindow>(this, id); }
-void DepartmentListWindow::remove(qint64 id) { DeleteDepartment(appDb(), id); }
+void DepartmentListWindow::load()
+{
+    grid()->load(appDb(), QStringLiteral("SELECT * FROM JC_BMINFO ORDER BY bh ASC"));
+}
+qint64 DepartmentListWindow::openEntry(qint64 id)
+{
+    return runEntry<DepartmentEntryWindow>(this, id);
+}
+void DepartmentListWindow::remove(qint64 id)
+{
+    DeleteDepartment(appDb(), id);
+}
 
 // ---- Staff -----------------------------------------------------------------
 
-StaffListWindow::StaffListWindow(QWidget* parent) : ReferenceListWindow(QStringLiteral("Tfrm_ryxx"), QStringLiteral("人员资料"), parent)
+StaffListWindow::StaffListWindow(QWidget* parent)
+    : ReferenceListWindow(QStringLiteral("Tfrm_ryxx"), QStringLiteral("人员资料"), parent)
 {
-    setColumns({GridColumn{QStringLiteral("BH"), QStringLiteral("人员编号"), 100},
-                GridColumn{QStringLiteral("XM"), QStringLiteral("姓名"), 140},
-                GridColumn{QStringLiteral("cjm"), QStringLiteral("助记符"), 100}, flagColumn(QStringLiteral("tyf"), QStringLiteral("是否停用"))});
+    setColumns({ GridColumn { QStringLiteral("BH"), QStringLiteral("人员编号"), 100 },
+        GridColumn { QStringLiteral("XM"), QStringLiteral("姓名"), 140 },
+        GridColumn { QStringLiteral("cjm"), QStringLiteral("助记符"), 100 },
+        flagColumn(QStringLiteral("tyf"), QStringLiteral("是否停用")) });
     showStopped_ = new QCheckBox(QStringLiteral("显示隐藏记录"), this);
     showStopped_->setObjectName(QStringLiteral("xsyc"));
     buttons()->insertWidget(buttons()->count() - 2, showStopped_);
@@ -111,54 +134,76 @@ StaffListWindow::StaffListWindow(QWidget* parent) : ReferenceListWindow(QStringL
 void StaffListWindow::load()
 {
     grid()->load(appDb(), QStringLiteral("SELECT * FROM JC_RYXX WHERE COALESCE(tyf, 0) = ? ORDER BY BH"),
-                 {showStopped_->isChecked() ? 1 : 0});
+        { showStopped_->isChecked() ? 1 : 0 });
 }
 
-qint64 StaffListWindow::openEntry(qint64 id) { return runEntry<StaffEntryWindow>(this, id); }
-void StaffListWindow::remove(qint64 id) { DeleteStaff(appDb(), id); }
+qint64 StaffListWindow::openEntry(qint64 id)
+{
+    return runEntry<StaffEntryWindow>(this, id);
+}
+void StaffListWindow::remove(qint64 id)
+{
+    DeleteStaff(appDb(), id);
+}
 
 // ---- Money accounts --------------------------------------------------------
 
 MoneyAccountListWindow::MoneyAccountListWindow(QWidget* parent)
     : ReferenceListWindow(QStringLiteral("Tfrm_zkinfo"), QStringLiteral("银行资料"), parent)
 {
-    setColumns({GridColumn{QStringLiteral("ZKID"), QStringLiteral("编号"), 80},
-                GridColumn{QStringLiteral("zk_mc"), QStringLiteral("账户名称"), 260}});
+    setColumns({ GridColumn { QStringLiteral("ZKID"), QStringLiteral("编号"), 80 },
+        GridColumn { QStringLiteral("zk_mc"), QStringLiteral("账户名称"), 260 } });
     connect(grid(), &DataGrid::rowActivated, this, [this](int) { editRecord(); });
     start();
 }
 
 void MoneyAccountListWindow::load()
 {
-    grid()->load(appDb(), QStringLiteral("SELECT ID, ID AS ZKID, zk_mc FROM JC_ZKINFO WHERE zk_lx = ? ORDER BY ID"), {QStringLiteral("Y")});
+    grid()->load(appDb(), QStringLiteral("SELECT ID, ID AS ZKID, zk_mc FROM JC_ZKINFO WHERE zk_lx = ? ORDER BY ID"),
+        { QStringLiteral("Y") });
 }
 
-qint64 MoneyAccountListWindow::openEntry(qint64 id) { return runEntry<MoneyAccountEntryWindow>(this, id); }
-void MoneyAccountListWindow::remove(qint64 id) { DeleteMoneyAccount(appDb(), id); }
+qint64 MoneyAccountListWindow::openEntry(qint64 id)
+{
+    return runEntry<MoneyAccountEntryWindow>(this, id);
+}
+void MoneyAccountListWindow::remove(qint64 id)
+{
+    DeleteMoneyAccount(appDb(), id);
+}
 
 // ---- Currencies ------------------------------------------------------------
 
 CurrencyListWindow::CurrencyListWindow(QWidget* parent)
     : ReferenceListWindow(QStringLiteral("Tfrm_jcbbzl"), QStringLiteral("基础币别资料"), parent)
 {
-    setColumns({GridColumn{QStringLiteral("BBFH"), QStringLiteral("币别代号"), 100},
-                GridColumn{QStringLiteral("BBMC"), QStringLiteral("币别名称"), 160},
-                GridColumn{QStringLiteral("hl"), QStringLiteral("汇率"), 100}});
+    setColumns({ GridColumn { QStringLiteral("BBFH"), QStringLiteral("币别代号"), 100 },
+        GridColumn { QStringLiteral("BBMC"), QStringLiteral("币别名称"), 160 },
+        GridColumn { QStringLiteral("hl"), QStringLiteral("汇率"), 100 } });
     connect(grid(), &DataGrid::rowActivated, this, [this](int) { editRecord(); });
     start();
 }
 
-void CurrencyListWindow::load() { grid()->load(appDb(), QStringLiteral("SELECT * FROM JC_BB ORDER BY BBFH")); }
-qint64 CurrencyListWindow::openEntry(qint64 id) { return runEntry<CurrencyEntryWindow>(this, id); }
-void CurrencyListWindow::remove(qint64 id) { DeleteCurrency(appDb(), id); }
+void CurrencyListWindow::load()
+{
+    grid()->load(appDb(), QStringLiteral("SELECT * FROM JC_BB ORDER BY BBFH"));
+}
+qint64 CurrencyListWindow::openEntry(qint64 id)
+{
+    return runEntry<CurrencyEntryWindow>(this, id);
+}
+void CurrencyListWindow::remove(qint64 id)
+{
+    DeleteCurrency(appDb(), id);
+}
 
 // ---- In/out types ----------------------------------------------------------
 
 InOutTypeListWindow::InOutTypeListWindow(QWidget* parent)
     : ReferenceListWindow(QStringLiteral("Tfrm_crlx"), QStringLiteral("出入类型"), parent)
 {
-    setColumns({GridColumn{QStringLiteral("crlx"), QStringLiteral("出入说明"), 200},
-                GridColumn{QStringLiteral("djlb"), QStringLiteral("出入类别"), 90}});
+    setColumns({ GridColumn { QStringLiteral("crlx"), QStringLiteral("出入说明"), 200 },
+        GridColumn { QStringLiteral("djlb"), QStringLiteral("出入类别"), 90 } });
     connect(grid(), &DataGrid::rowActivated, this, [this](int) { editRecord(); });
     start();
 }
@@ -173,17 +218,29 @@ void InOutTypeListWindow::load()
         m->setRaw(r, c, InOutDirectionName(m->raw(r, c).toString()));
 }
 
-qint64 InOutTypeListWindow::openEntry(qint64 id) { return runEntry<InOutTypeEntryWindow>(this, id); }
-void InOutTypeListWindow::remove(qint64 id) { DeleteInOutType(appDb(), id); }
+qint64 InOutTypeListWindow::openEntry(qint64 id)
+{
+    return runEntry<InOutTypeEntryWindow>(this, id);
+}
+void InOutTypeListWindow::remove(qint64 id)
+{
+    DeleteInOutType(appDb(), id);
+}
 
 // ---- Staff search ----------------------------------------------------------
 
-namespace {
+namespace
+{
 
 // Enter on a row chooses it.
-class EnterChooses : public QObject {
+class EnterChooses : public QObject
+{
 public:
-    EnterChooses(QObject* parent, std::function<void()> f) : QObject(parent), f_(std::move(f)) {}
+    EnterChooses(QObject* parent, std::function<void()> f)
+        : QObject(parent)
+        , f_(std::move(f))
+    {
+    }
     bool eventFilter(QObject* o, QEvent* e) override
     {
         if (e->type() == QEvent::KeyPress) {
@@ -200,9 +257,10 @@ private:
     std::function<void()> f_;
 };
 
-}  // namespace
+} // namespace
 
-StaffSearchWindow::StaffSearchWindow(QWidget* parent, const QString& text) : QDialog(parent)
+StaffSearchWindow::StaffSearchWindow(QWidget* parent, const QString& text)
+    : QDialog(parent)
 {
     setObjectName(QStringLiteral("Tfrm_rycx"));
     setWindowTitle(QStringLiteral("人员查询"));
@@ -221,9 +279,10 @@ StaffSearchWindow::StaffSearchWindow(QWidget* parent, const QString& text) : QDi
 
     grid_ = new DataGrid(this);
     grid_->setObjectName(QStringLiteral("grid"));
-    grid_->setColumns({GridColumn{QStringLiteral("BH"), QStringLiteral("人员编号"), 100},
-                       GridColumn{QStringLiteral("XM"), QStringLiteral("姓名"), 140},
-                       GridColumn{QStringLiteral("cjm"), QStringLiteral("助记符"), 100}, GridColumn{QStringLiteral("ID"), QStringLiteral("ID"), 60}});
+    grid_->setColumns({ GridColumn { QStringLiteral("BH"), QStringLiteral("人员编号"), 100 },
+        GridColumn { QStringLiteral("XM"), QStringLiteral("姓名"), 140 },
+        GridColumn { QStringLiteral("cjm"), QStringLiteral("助记符"), 100 },
+        GridColumn { QStringLiteral("ID"), QStringLiteral("ID"), 60 } });
     grid_->view()->setColumnHidden(3, true);
 
     auto* ok = new QPushButton(QStringLiteral("确定"), this);
@@ -258,8 +317,9 @@ void StaffSearchWindow::search()
     const QString like = QLatin1Char('%') + text_->text().trimmed() + QLatin1Char('%');
     if (!Guarded(this, [&] {
             grid_->load(appDb(),
-                        QStringLiteral("SELECT * FROM JC_RYXX WHERE COALESCE(tyf, 0) = 0 AND (BH LIKE ? OR XM LIKE ? OR UPPER(cjm) LIKE UPPER(?)) ORDER BY BH"),
-                        {like, like, like});
+                QStringLiteral("SELECT * FROM JC_RYXX WHERE COALESCE(tyf, 0) = 0 AND (BH LIKE ? OR XM LIKE ? OR UPPER(cjm) LIKE "
+                               "UPPER(?)) ORDER BY BH"),
+                { like, like, like });
         }))
         return;
     if (grid_->model()->rowCount() > 0) {
@@ -268,7 +328,10 @@ void StaffSearchWindow::search()
     }
 }
 
-qint64 StaffSearchWindow::chosenId() const { return grid_->currentValue(QStringLiteral("ID")).toLongLong(); }
+qint64 StaffSearchWindow::chosenId() const
+{
+    return grid_->currentValue(QStringLiteral("ID")).toLongLong();
+}
 
 void StaffSearchWindow::choose()
 {
@@ -276,4 +339,4 @@ void StaffSearchWindow::choose()
         accept();
 }
 
-}  // namespace hl
+} // namespace hl

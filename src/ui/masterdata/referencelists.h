@@ -5,10 +5,12 @@
 
 class QLineEdit;
 
-namespace hl {
+namespace hl
+{
 
 // "仓库资料"; in choosing mode "选择" closes with OK on the current row.
-class WarehouseListWindow : public ReferenceListWindow {
+class WarehouseListWindow : public ReferenceListWindow
+{
 public:
     WarehouseListWindow(QWidget* parent, bool choosing = false);
     void choose();
@@ -23,7 +25,8 @@ private:
 };
 
 // "部门资料"
-class DepartmentListWindow : public ReferenceListWindow {
+class DepartmentListWindow : public ReferenceListWindow
+{
 public:
     explicit DepartmentListWindow(QWidget* parent);
 
@@ -34,7 +37,8 @@ protected:
 };
 
 // "人员资料": active staff, or with "显示隐藏记录" the stopped ones.
-class StaffListWindow : public ReferenceListWindow {
+class StaffListWindow : public ReferenceListWindow
+{
 public:
     explicit StaffListWindow(QWidget* parent);
     QCheckBox* showStopped() const { return showStopped_; }
@@ -50,7 +54,8 @@ private:
 };
 
 // "银行资料": accounts of kind "Y".
-class MoneyAccountListWindow : public ReferenceListWindow {
+class MoneyAccountListWindow : public ReferenceListWindow
+{
 public:
     explicit MoneyAccountListWindow(QWidget* parent);
 
@@ -61,7 +66,8 @@ protected:
 };
 
 // "基础币别资料"
-class CurrencyListWindow : public ReferenceListWindow {
+class CurrencyListWindow : public ReferenceListWindow
+{
 public:
     explicit CurrencyListWindow(QWidget* parent);
 
@@ -72,7 +78,8 @@ protected:
 };
 
 // "出入类型"
-class InOutTypeListWindow : public ReferenceListWindow {
+class InOutTypeListWindow : public ReferenceListWindow
+{
 public:
     explicit InOutTypeListWindow(QWidget* parent);
 
@@ -83,7 +90,8 @@ protected:
 };
 
 // "人员查询": active staff whose number, name or mnemonic contains the text.
-class StaffSearchWindow : public QDialog {
+class StaffSearchWindow : public QDialog
+{
 public:
     StaffSearchWindow(QWidget* parent, const QString& text = QString());
     void search();
@@ -97,4 +105,4 @@ private:
     DataGrid* grid_;
 };
 
-}  // namespace hl
+} // namespace hl

@@ -9,7 +9,8 @@
 
 class QWidget;
 
-namespace hl {
+namespace hl
+{
 
 void OpenWarehouseList(QWidget* parent);
 // The warehouse list in choosing mode: the id of the chosen warehouse.
@@ -33,4 +34,4 @@ void RegisterReferenceCommands();
 // The caller owns (and deletes) them.
 QList<QWidget*> CreateReferenceWindowsForTour(QWidget* parent);
 
-}  // namespace hl
+} // namespace hl

@@ -7,7 +7,8 @@
 
 using namespace hl;
 
-class TstReference : public QObject {
+class TstReference : public QObject
+{
     Q_OBJECT
     std::unique_ptr<Database> db;
 
@@ -30,19 +31,21 @@ class TstReference : public QObject {
     Made make(const QString& kind)
     {
         if (kind == QLatin1String("warehouse"))
-            return {SaveWarehouse(*db, {0, QStringLiteral("01"), QStringLiteral("原料仓"), {}, true}), QStringLiteral("01")};
+            return { SaveWarehouse(*db, { 0, QStringLiteral("01"), QStringLiteral("原料仓"), {}, true }), QStringLiteral("01") };
         if (kind == QLatin1String("department"))
-            return {SaveDepartment(*db, {0, QStringLiteral("D01"), QStringLiteral("装配车间"), {}, true, false}), QStringLiteral("D01")};
+            return { SaveDepartment(*db, { 0, QStringLiteral("D01"), QStringLiteral("装配车间"), {}, true, false }),
+                QStringLiteral("D01") };
         if (kind == QLatin1String("department without number"))
-            return {SaveDepartment(*db, {0, QString(), QStringLiteral("后勤"), {}, false, false}), QString()};
+            return { SaveDepartment(*db, { 0, QString(), QStringLiteral("后勤"), {}, false, false }), QString() };
         if (kind == QLatin1String("staff"))
-            return {SaveStaff(*db, {0, QStringLiteral("001"), QStringLiteral("张伟"), QStringLiteral("zw"), false, 0}), QStringLiteral("张伟")};
+            return { SaveStaff(*db, { 0, QStringLiteral("001"), QStringLiteral("张伟"), QStringLiteral("zw"), false, 0 }),
+                QStringLiteral("张伟") };
         if (kind == QLatin1String("account"))
-            return {SaveMoneyAccount(*db, {0, QStringLiteral("工商银行")}), QStringLiteral("工商银行")};
+            return { SaveMoneyAccount(*db, { 0, QStringLiteral("工商银行") }), QStringLiteral("工商银行") };
         if (kind == QLatin1String("currency"))
-            return {SaveCurrency(*db, {0, QStringLiteral("USD"), QStringLiteral("美元"), 7.1}), QStringLiteral("USD")};
+            return { SaveCurrency(*db, { 0, QStringLiteral("USD"), QStringLiteral("美元"), 7.1 }), QStringLiteral("USD") };
         if (kind == QLatin1String("inout"))
-            return {SaveInOutType(*db, {0, QStringLiteral("盘盈入库"), InOutDirection::Receipt}), QVariant()};
+            return { SaveInOutType(*db, { 0, QStringLiteral("盘盈入库"), InOutDirection::Receipt }), QVariant() };
         qFatal("unknown kind");
     }
     void remove(const QString& kind, qint64 id)
@@ -62,13 +65,11 @@ class TstReference : public QObject {
     }
     static QString tableOf(const QString& kind)
     {
-        static const QHash<QString, QString> t{{QStringLiteral("warehouse"), QStringLiteral("JC_CKINFO")},
-                                               {QStringLiteral("department"), QStringLiteral("JC_BMINFO")},
-                                               {QStringLiteral("department without number"), QStringLiteral("JC_BMINFO")},
-                                               {QStringLiteral("staff"), QStringLiteral("JC_RYXX")},
-                                               {QStringLiteral("account"), QStringLiteral("JC_ZKINFO")},
-                                               {QStringLiteral("currency"), QStringLiteral("JC_BB")},
-                                               {QStringLiteral("inout"), QStringLiteral("JC_QTCRLX")}};
+        static const QHash<QString, QString> t { { QStringLiteral("warehouse"), QStringLiteral("JC_CKINFO") },
+            { QStringLiteral("department"), QStringLiteral("JC_BMINFO") },
+            { QStringLiteral("department without number"), QStringLiteral("JC_BMINFO") },
+            { QStringLiteral("staff"), QStringLiteral("JC_RYXX") }, { QStringLiteral("account"), QStringLiteral("JC_ZKINFO") },
+            { QStringLiteral("currency"), QStringLiteral("JC_BB") }, { QStringLiteral("inout"), QStringLiteral("JC_QTCRLX") } };
         return t.value(kind);
     }
 
@@ -78,73 +79,97 @@ private slots:
 
     void warehouseSave()
     {
-        const qint64 main = SaveWarehouse(*db, {0, QStringLiteral("01"), QStringLiteral("原料仓"), {}, true});
-        QCOMPARE(failure([&] { SaveWarehouse(*db, {0, QStringLiteral("01"), QStringLiteral("成品仓"), {}, false}); }),
-                 QStringLiteral("仓库编号有重复，故不能保存"));
-        const qint64 other = SaveWarehouse(*db, {0, QStringLiteral("02"), QStringLiteral("成品仓"), {}, false});
-        QCOMPARE(failure([&] { SaveWarehouse(*db, {other, QStringLiteral("01"), QStringLiteral("成品仓"), {}, false}); }),
-                 QStringLiteral("仓库编号有重复，故不能保存"));
-        QCOMPARE(failure([&] { SaveWarehouse(*db, {0, QStringLiteral("  "), QStringLiteral("x"), {}, false}); }),
-                 QStringLiteral("仓库编号不能为空"));
-        QCOMPARE(failure([&] { SaveWarehouse(*db, {0, QStringLiteral("03"), QString(), {}, false}); }),
-                 QStringLiteral("仓库名称不能为空"));
+        const qint64 main = SaveWarehouse(*db, { 0, QStringLiteral("01"), QStringLiteral("原料仓"), {}, true });
+        QCOMPARE(failure([&] {
+            SaveWarehouse(*db, { 0, QStringLiteral("01"), QStringLiteral("成品仓"), {}, false });
+        }),
+            QStringLiteral("仓库编号有重复，故不能保存"));
+        const qint64 other = SaveWarehouse(*db, { 0, QStringLiteral("02"), QStringLiteral("成品仓"), {}, false });
+        QCOMPARE(failure([&] {
+            SaveWarehouse(*db, { other, QStringLiteral("01"), QStringLiteral("成品仓"), {}, false });
+        }),
+            QStringLiteral("仓库编号有重复，故不能保存"));
+        QCOMPARE(failure([&] {
+            SaveWarehouse(*db, { 0, QStringLiteral("  "), QStringLiteral("x"), {}, false });
+        }),
+            QStringLiteral("仓库编号不能为空"));
+        QCOMPARE(failure([&] {
+            SaveWarehouse(*db, { 0, QStringLiteral("03"), QString(), {}, false });
+        }),
+            QStringLiteral("仓库名称不能为空"));
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM JC_CKINFO")), 2);
 
         // The kind is not edited by the window and survives a save.
-        db->exec(QStringLiteral("UPDATE JC_CKINFO SET ck_lx = 'W' WHERE ID = ?"), {main});
-        SaveWarehouse(*db, {main, QStringLiteral("01"), QStringLiteral("原材料仓"), QStringLiteral("一楼"), true});
-        QCOMPARE(db->scalar(QStringLiteral("SELECT ck_lx FROM JC_CKINFO WHERE ID = ?"), {main}).toString(), QStringLiteral("W"));
+        db->exec(QStringLiteral("UPDATE JC_CKINFO SET ck_lx = 'W' WHERE ID = ?"), { main });
+        SaveWarehouse(*db, { main, QStringLiteral("01"), QStringLiteral("原材料仓"), QStringLiteral("一楼"), true });
+        QCOMPARE(
+            db->scalar(QStringLiteral("SELECT ck_lx FROM JC_CKINFO WHERE ID = ?"), { main }).toString(), QStringLiteral("W"));
         QCOMPARE(LoadWarehouse(*db, main).name, QStringLiteral("原材料仓"));
 
         // Only counted warehouses give stock to the requirement calculation.
-        db->exec(QStringLiteral("INSERT INTO dbjlsub (sub_id, sub_wpid, sub_ckid, sub_wpsl, sub_fg, sub_sh) VALUES (1, 7, ?, 5, 1, 1)"), {main});
-        db->exec(QStringLiteral("INSERT INTO dbjlsub (sub_id, sub_wpid, sub_ckid, sub_wpsl, sub_fg, sub_sh) VALUES (1, 7, ?, 3, 1, 1)"), {other});
+        db->exec(QStringLiteral(
+                     "INSERT INTO dbjlsub (sub_id, sub_wpid, sub_ckid, sub_wpsl, sub_fg, sub_sh) VALUES (1, 7, ?, 5, 1, 1)"),
+            { main });
+        db->exec(QStringLiteral(
+                     "INSERT INTO dbjlsub (sub_id, sub_wpid, sub_ckid, sub_wpsl, sub_fg, sub_sh) VALUES (1, 7, ?, 3, 1, 1)"),
+            { other });
         QCOMPARE(db->queryDouble(QStringLiteral("SELECT kcsl FROM VIEW_JSKCSL WHERE sub_wpid = 7")), 5.0);
     }
 
     void deleteGuards_data()
     {
         QTest::addColumn<QString>("kind");
-        QTest::addColumn<QString>("blocker");  // one '?': the row's id, or its key when `byKey`
+        QTest::addColumn<QString>("blocker"); // one '?': the row's id, or its key when `byKey`
         QTest::addColumn<bool>("byKey");
-        QTest::addColumn<QString>("message");  // empty: the delete goes through
+        QTest::addColumn<QString>("message"); // empty: the delete goes through
 
-        QTest::newRow("warehouse in an order") << "warehouse" << "INSERT INTO XS_DD (ID, djlx, CKID) VALUES (900, 1, ?)" << false
-                                               << "已经在订单中发生了，故不能删除";
+        QTest::newRow("warehouse in an order")
+            << "warehouse"
+            << "INSERT INTO XS_DD (ID, djlx, CKID) VALUES (900, 1, ?)" << false << "已经在订单中发生了，故不能删除";
         QTest::newRow("warehouse in a stock document")
-            << "warehouse" << "INSERT INTO dbjl (ID, DJLX, djbh, ckid) VALUES (900, 11, 'R1', ?)" << false << "已经在单子中发生，做不能删除";
+            << "warehouse"
+            << "INSERT INTO dbjl (ID, DJLX, djbh, ckid) VALUES (900, 11, 'R1', ?)" << false << "已经在单子中发生，做不能删除";
         QTest::newRow("warehouse on a document line")
-            << "warehouse" << "INSERT INTO dbjlsub (sub_id, sub_ckid) VALUES (900, ?)" << false << "已经在单子中发生，做不能删除";
-        QTest::newRow("unused warehouse") << "warehouse" << "" << false << "";
+            << "warehouse"
+            << "INSERT INTO dbjlsub (sub_id, sub_ckid) VALUES (900, ?)" << false << "已经在单子中发生，做不能删除";
+        QTest::newRow("unused warehouse") << "warehouse"
+                                          << "" << false << "";
         QTest::newRow("department in a process template")
-            << "department" << "INSERT INTO PtypeProdureDly (zwpid, wpid, bmbh) VALUES (1, 2, ?)" << true
-            << "已经在BOM清单中发生了，故不能删除";
-        QTest::newRow("department in a stock document")
-            << "department" << "INSERT INTO dbjl (ID, DJLX, djbh, bmid) VALUES (900, 13, 'Q1', ?)" << false
-            << "在出入库单中已经有发生了，故不能删除";
+            << "department"
+            << "INSERT INTO PtypeProdureDly (zwpid, wpid, bmbh) VALUES (1, 2, ?)" << true << "已经在BOM清单中发生了，故不能删除";
+        QTest::newRow("department in a stock document") << "department"
+                                                        << "INSERT INTO dbjl (ID, DJLX, djbh, bmid) VALUES (900, 13, 'Q1', ?)"
+                                                        << false << "在出入库单中已经有发生了，故不能删除";
         QTest::newRow("department without number, templates without department")
-            << "department without number" << "INSERT INTO PtypeProdureDly (zwpid, wpid, bmbh) VALUES (1, 2, ?)" << true << "";
-        QTest::newRow("staff in piece-rate wages") << "staff" << "INSERT INTO SC_JQGZJL (id, fid, xm) VALUES (900, 1, ?)" << true
-                                                   << "已经在工资结算单中发生了，估不能删除";
+            << "department without number"
+            << "INSERT INTO PtypeProdureDly (zwpid, wpid, bmbh) VALUES (1, 2, ?)" << true << "";
+        QTest::newRow("staff in piece-rate wages")
+            << "staff"
+            << "INSERT INTO SC_JQGZJL (id, fid, xm) VALUES (900, 1, ?)" << true << "已经在工资结算单中发生了，估不能删除";
         QTest::newRow("account in a stock document")
-            << "account" << "INSERT INTO dbjl (ID, DJLX, djbh, zkid) VALUES (900, 21, 'S1', ?)" << false
-            << "已经有发生的记录，做不能删除!!!";
-        QTest::newRow("account receiving a transfer")
-            << "account" << "INSERT INTO QL_TXZZ (ID, DJBH, FZKID, SZKID) VALUES (900, 'T1', 0, ?)" << false
-            << "已经在转账提现单中发生，故不能删除";
-        QTest::newRow("account paying a transfer")
-            << "account" << "INSERT INTO QL_TXZZ (ID, DJBH, FZKID, SZKID) VALUES (900, 'T1', ?, 0)" << false
-            << "已经在转账提现单中发生，故不能删除";
-        QTest::newRow("currency in an order") << "currency" << "INSERT INTO XS_DD (ID, djlx, bbfh) VALUES (900, 1, ?)" << true
-                                              << "此币别已经发生了，故不能删除";
+            << "account"
+            << "INSERT INTO dbjl (ID, DJLX, djbh, zkid) VALUES (900, 21, 'S1', ?)" << false << "已经有发生的记录，做不能删除!!!";
+        QTest::newRow("account receiving a transfer") << "account"
+                                                      << "INSERT INTO QL_TXZZ (ID, DJBH, FZKID, SZKID) VALUES (900, 'T1', 0, ?)"
+                                                      << false << "已经在转账提现单中发生，故不能删除";
+        QTest::newRow("account paying a transfer") << "account"
+                                                   << "INSERT INTO QL_TXZZ (ID, DJBH, FZKID, SZKID) VALUES (900, 'T1', ?, 0)"
+                                                   << false << "已经在转账提现单中发生，故不能删除";
+        QTest::newRow("currency in an order")
+            << "currency"
+            << "INSERT INTO XS_DD (ID, djlx, bbfh) VALUES (900, 1, ?)" << true << "此币别已经发生了，故不能删除";
         QTest::newRow("currency in a stock document")
-            << "currency" << "INSERT INTO dbjl (ID, DJLX, djbh, bbfh) VALUES (900, 21, 'S1', ?)" << true << "此单据中已经发生了，故不能删除";
+            << "currency"
+            << "INSERT INTO dbjl (ID, DJLX, djbh, bbfh) VALUES (900, 21, 'S1', ?)" << true << "此单据中已经发生了，故不能删除";
         QTest::newRow("in/out type of an other issue")
-            << "inout" << "INSERT INTO dbjl (ID, DJLX, djbh, crlx) VALUES (900, 23, 'C1', ?)" << false << "已经在单据中使用，不能删除";
+            << "inout"
+            << "INSERT INTO dbjl (ID, DJLX, djbh, crlx) VALUES (900, 23, 'C1', ?)" << false << "已经在单据中使用，不能删除";
         QTest::newRow("in/out type of an other receipt")
-            << "inout" << "INSERT INTO dbjl (ID, DJLX, djbh, crlx) VALUES (900, 13, 'Q1', ?)" << false << "已经在单据中使用，不能删除";
+            << "inout"
+            << "INSERT INTO dbjl (ID, DJLX, djbh, crlx) VALUES (900, 13, 'Q1', ?)" << false << "已经在单据中使用，不能删除";
         QTest::newRow("in/out type number on another kind")
-            << "inout" << "INSERT INTO dbjl (ID, DJLX, djbh, crlx) VALUES (900, 11, 'R1', ?)" << false << "";
+            << "inout"
+            << "INSERT INTO dbjl (ID, DJLX, djbh, crlx) VALUES (900, 11, 'R1', ?)" << false << "";
     }
 
     void deleteGuards()
@@ -155,27 +180,33 @@ private slots:
         QFETCH(QString, message);
         const Made m = make(kind);
         if (!blocker.isEmpty())
-            db->exec(blocker, {byKey ? m.key : QVariant(m.id)});
+            db->exec(blocker, { byKey ? m.key : QVariant(m.id) });
         QCOMPARE(failure([&] { remove(kind, m.id); }), message);
         const QString table = tableOf(kind);
-        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE ID = ?").arg(table), {m.id}), message.isEmpty() ? 0 : 1);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE ID = ?").arg(table), { m.id }), message.isEmpty() ? 0 : 1);
     }
 
     void staffUniqueness()
     {
-        const qint64 zhang = SaveStaff(*db, {0, QStringLiteral("001"), QStringLiteral("张伟"), {}, false, 0});
-        SaveStaff(*db, {0, QStringLiteral("002"), QStringLiteral("王芳"), {}, false, 0});
+        const qint64 zhang = SaveStaff(*db, { 0, QStringLiteral("001"), QStringLiteral("张伟"), {}, false, 0 });
+        SaveStaff(*db, { 0, QStringLiteral("002"), QStringLiteral("王芳"), {}, false, 0 });
         // Keeping one's own name and number passes.
-        QCOMPARE(SaveStaff(*db, {zhang, QStringLiteral("001"), QStringLiteral("张伟"), QStringLiteral("zw"), true, 0}), zhang);
-        QCOMPARE(failure([&] { SaveStaff(*db, {zhang, QStringLiteral("001"), QStringLiteral("王芳"), {}, false, 0}); }),
-                 QStringLiteral("姓名不能重复"));
-        QCOMPARE(failure([&] { SaveStaff(*db, {zhang, QStringLiteral("002"), QStringLiteral("张伟"), {}, false, 0}); }),
-                 QStringLiteral("编号不能重复"));
-        QCOMPARE(failure([&] { SaveStaff(*db, {0, QStringLiteral("003"), QStringLiteral("张伟"), {}, false, 0}); }),
-                 QStringLiteral("姓名不能重复"));
+        QCOMPARE(SaveStaff(*db, { zhang, QStringLiteral("001"), QStringLiteral("张伟"), QStringLiteral("zw"), true, 0 }), zhang);
+        QCOMPARE(failure([&] {
+            SaveStaff(*db, { zhang, QStringLiteral("001"), QStringLiteral("王芳"), {}, false, 0 });
+        }),
+            QStringLiteral("姓名不能重复"));
+        QCOMPARE(failure([&] {
+            SaveStaff(*db, { zhang, QStringLiteral("002"), QStringLiteral("张伟"), {}, false, 0 });
+        }),
+            QStringLiteral("编号不能重复"));
+        QCOMPARE(failure([&] {
+            SaveStaff(*db, { 0, QStringLiteral("003"), QStringLiteral("张伟"), {}, false, 0 });
+        }),
+            QStringLiteral("姓名不能重复"));
         // Blank numbers do not collide.
-        SaveStaff(*db, {0, QString(), QStringLiteral("李强"), {}, false, 0});
-        SaveStaff(*db, {0, QString(), QStringLiteral("赵敏"), {}, false, 0});
+        SaveStaff(*db, { 0, QString(), QStringLiteral("李强"), {}, false, 0 });
+        SaveStaff(*db, { 0, QString(), QStringLiteral("赵敏"), {}, false, 0 });
         const StaffForm z = LoadStaff(*db, zhang);
         QCOMPARE(z.name, QStringLiteral("张伟"));
         QVERIFY(z.stopped);
@@ -184,14 +215,17 @@ private slots:
     void codeChangeGuards_data()
     {
         QTest::addColumn<QString>("kind");
-        QTest::addColumn<QString>("blocker");  // '?': the old key
+        QTest::addColumn<QString>("blocker"); // '?': the old key
         QTest::addColumn<QString>("message");
-        QTest::newRow("currency in an order") << "currency" << "INSERT INTO XS_DD (ID, djlx, bbfh) VALUES (900, 1, ?)"
+        QTest::newRow("currency in an order") << "currency"
+                                              << "INSERT INTO XS_DD (ID, djlx, bbfh) VALUES (900, 1, ?)"
                                               << "币别代号已经发生了，故不能更改";
-        QTest::newRow("currency in a stock document")
-            << "currency" << "INSERT INTO dbjl (ID, DJLX, djbh, bbfh) VALUES (900, 21, 'S1', ?)" << "在业务单据中已经发生了，故不能更改";
-        QTest::newRow("department in a process template")
-            << "department" << "INSERT INTO PtypeProdureDly (zwpid, wpid, bmbh) VALUES (1, 2, ?)" << "已经在BOM清单中发生了，故不能更改";
+        QTest::newRow("currency in a stock document") << "currency"
+                                                      << "INSERT INTO dbjl (ID, DJLX, djbh, bbfh) VALUES (900, 21, 'S1', ?)"
+                                                      << "在业务单据中已经发生了，故不能更改";
+        QTest::newRow("department in a process template") << "department"
+                                                          << "INSERT INTO PtypeProdureDly (zwpid, wpid, bmbh) VALUES (1, 2, ?)"
+                                                          << "已经在BOM清单中发生了，故不能更改";
     }
 
     void codeChangeGuards()
@@ -200,10 +234,10 @@ private slots:
         QFETCH(QString, blocker);
         QFETCH(QString, message);
         const Made m = make(kind);
-        db->exec(blocker, {m.key});
+        db->exec(blocker, { m.key });
         if (kind == QLatin1String("currency")) {
             CurrencyForm c = LoadCurrency(*db, m.id);
-            c.rate = 7.25;  // the rate may always change
+            c.rate = 7.25; // the rate may always change
             c.name = QStringLiteral("美金");
             SaveCurrency(*db, c);
             QCOMPARE(LoadCurrency(*db, m.id).rate, 7.25);
@@ -222,48 +256,52 @@ private slots:
 
     void inOutTypeNeedsName()
     {
-        QCOMPARE(failure([&] { SaveInOutType(*db, {0, QStringLiteral("  "), InOutDirection::Issue}); }), QStringLiteral("出入类型不能为空!!!"));
-        const qint64 id = SaveInOutType(*db, {0, QStringLiteral("报废出库"), InOutDirection::Issue});
+        QCOMPARE(failure([&] {
+            SaveInOutType(*db, { 0, QStringLiteral("  "), InOutDirection::Issue });
+        }),
+            QStringLiteral("出入类型不能为空!!!"));
+        const qint64 id = SaveInOutType(*db, { 0, QStringLiteral("报废出库"), InOutDirection::Issue });
         QCOMPARE(LoadInOutType(*db, id).direction, InOutDirection::Issue);
     }
 
     void moneyAccountValuesMirrorAccounts()
     {
         auto accounts = [&](const QString& name) {
-            return count(QStringLiteral("SELECT COUNT(*) FROM JC_ZKINFO WHERE zk_mc = ? AND zk_lx = 'Y'"), {name});
+            return count(QStringLiteral("SELECT COUNT(*) FROM JC_ZKINFO WHERE zk_mc = ? AND zk_lx = 'Y'"), { name });
         };
         const qint64 before = count(QStringLiteral("SELECT COUNT(*) FROM JC_ZKINFO"));
-        const qint64 value = SaveDictionaryValue(*db, {0, DictType::MoneyAccount, QStringLiteral("招商银行")});
+        const qint64 value = SaveDictionaryValue(*db, { 0, DictType::MoneyAccount, QStringLiteral("招商银行") });
         QCOMPARE(accounts(QStringLiteral("招商银行")), 1);
         const qint64 account = db->queryInt(QStringLiteral("SELECT ID FROM JC_ZKINFO WHERE zk_mc = '招商银行'"));
 
         // A renamed value renames its account rather than making another.
-        SaveDictionaryValue(*db, {value, DictType::MoneyAccount, QStringLiteral("招行基本户")});
-        QCOMPARE(db->scalar(QStringLiteral("SELECT zk_mc FROM JC_ZKINFO WHERE ID = ?"), {account}).toString(), QStringLiteral("招行基本户"));
+        SaveDictionaryValue(*db, { value, DictType::MoneyAccount, QStringLiteral("招行基本户") });
+        QCOMPARE(db->scalar(QStringLiteral("SELECT zk_mc FROM JC_ZKINFO WHERE ID = ?"), { account }).toString(),
+            QStringLiteral("招行基本户"));
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM JC_ZKINFO")), before + 1);
 
         // Other types stay out of the accounts.
-        SaveDictionaryValue(*db, {0, DictType::Unit, QStringLiteral("件")});
+        SaveDictionaryValue(*db, { 0, DictType::Unit, QStringLiteral("件") });
         QCOMPARE(accounts(QStringLiteral("件")), 0);
         EnsureDictionaryValue(*db, DictType::Unit, QStringLiteral("件"));
         EnsureDictionaryValue(*db, DictType::Unit, QStringLiteral("箱"));
-        QCOMPARE(DictionaryValues(*db, DictType::Unit), (QStringList{QStringLiteral("件"), QStringLiteral("箱")}));
+        QCOMPARE(DictionaryValues(*db, DictType::Unit), (QStringList { QStringLiteral("件"), QStringLiteral("箱") }));
 
         // A used account keeps its value: the dictionary delete is refused
         // with the account's own message and nothing is removed.
-        db->exec(QStringLiteral("INSERT INTO QL_TXZZ (ID, DJBH, FZKID, SZKID) VALUES (900, 'T1', ?, 0)"), {account});
+        db->exec(QStringLiteral("INSERT INTO QL_TXZZ (ID, DJBH, FZKID, SZKID) VALUES (900, 'T1', ?, 0)"), { account });
         QCOMPARE(failure([&] { DeleteDictionaryValue(*db, value); }), QStringLiteral("已经在转账提现单中发生，故不能删除"));
         db->exec(QStringLiteral("DELETE FROM QL_TXZZ"));
-        db->exec(QStringLiteral("INSERT INTO dbjl (ID, DJLX, djbh, zkid) VALUES (900, 31, 'F1', ?)"), {account});
+        db->exec(QStringLiteral("INSERT INTO dbjl (ID, DJLX, djbh, zkid) VALUES (900, 31, 'F1', ?)"), { account });
         QCOMPARE(failure([&] { DeleteDictionaryValue(*db, value); }), QStringLiteral("已经有发生的记录，做不能删除!!!"));
-        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM JC_QTLX WHERE ID = ?"), {value}), 1);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM JC_QTLX WHERE ID = ?"), { value }), 1);
         QCOMPARE(accounts(QStringLiteral("招行基本户")), 1);
 
         // Unused: value and account go together.
         db->exec(QStringLiteral("DELETE FROM dbjl"));
         DeleteDictionaryValue(*db, value);
-        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM JC_QTLX WHERE ID = ?"), {value}), 0);
-        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM JC_ZKINFO WHERE ID = ?"), {account}), 0);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM JC_QTLX WHERE ID = ?"), { value }), 0);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM JC_ZKINFO WHERE ID = ?"), { account }), 0);
     }
 };
 
