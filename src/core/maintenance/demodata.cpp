@@ -298,6 +298,21 @@ void LoadDemoCompany(Database& db)
         stock.add(0, 0, 1, day, finished);
         stock.flush();
 
+        // A few drawings of finished products, stored with their bytes.
+        BulkInsert drawings(db, QStringLiteral("JC_TXGLK"),
+                            {"ID", "txmc", "ccbh", "sjbh", "sfxj", "txh", "kzm", "djrq", "zdy", "djlx", "shzt", "wpid", "wpmc", "fn"});
+        int d = 0;
+        for (const It& it : list) {
+            if (it.no[0] != 'P' || d >= 3)
+                continue;
+            const QString name = QString::fromUtf8(it.name);
+            const QByteArray bytes = (QStringLiteral("%1 %2 总装图\n").arg(QString::fromLatin1(it.no), name)).toUtf8();
+            drawings.add({++d, QStringLiteral("DWG-%1").arg(QString::fromLatin1(it.no)), QString::fromLatin1(it.code), QStringLiteral("00000"),
+                          QString(), QStringLiteral("ZZT-%1").arg(d), QStringLiteral("txt"), day, QStringLiteral("管理员"),
+                          QStringLiteral("受控"), 0, ids.at(int(&it - list)), name, bytes});
+        }
+        drawings.flush();
+
         db.exec(QStringLiteral("UPDATE sys_xtcs SET defvalue = ? WHERE ID = 9"), {QStringLiteral("01")});
     });
 }
