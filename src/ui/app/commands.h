@@ -20,5 +20,6 @@ void RegisterSecurityCommands();
 void RegisterReferenceCommands();
 void RegisterDrawingCommands();
 void RegisterUnitCommands();
+void RegisterItemCommands();
 
 }  // namespace hl

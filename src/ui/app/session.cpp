@@ -20,6 +20,7 @@ MainWindow* StartSession(Database& db, const Session& who)
     RegisterReferenceCommands();
     RegisterDrawingCommands();
     RegisterUnitCommands();
+    RegisterItemCommands();
     return new MainWindow;
 }
 

@@ -9,6 +9,7 @@
 #include "common/hostedwindow.h"
 #include "common/messages.h"
 #include "masterdata/drawingwindows.h"
+#include "masterdata/itemwindows.h"
 #include "masterdata/referencewindows.h"
 #include "masterdata/unitwindows.h"
 #include "data/database.h"
@@ -134,6 +135,14 @@ int RunScreenshotTour(Database& db, const QString& folder)
         w->close();
         delete w;
     }
+    for (QWidget* w : CreateItemWindowsForTour(main)) {
+        shots.take(w, w->objectName());
+        w->close();
+        delete w;
+    }
+    OpenItemManagement();
+    shots.take(main, QStringLiteral("Tfrm_wpfl_tab"));
+    main->closeHostedWindows();
     OpenUnitList(QStringLiteral("K"));
     shots.take(main, QStringLiteral("Tfrm_khinfo_tab"));
     main->closeHostedWindows();

@@ -1,6 +1,6 @@
 #include "common/choosers.h"
 
-#include "common/pickerdialog.h"
+#include "masterdata/itemwindows.h"
 #include "masterdata/unitwindows.h"
 #include "masterdata/referencewindows.h"
 
@@ -10,15 +10,8 @@ std::optional<qint64> ChooseWarehouse(QWidget* parent) { return ChooseWarehouseF
 
 std::optional<qint64> ChooseItemNode(QWidget* parent)
 {
-    // Ordered by tree code, so each category stands above its members.
-    return PickRow(parent, QStringLiteral("物品管理"),
-                   {GridColumn{QStringLiteral("WP_NO"), QStringLiteral("物品编号"), 110},
-                    GridColumn{QStringLiteral("WP_MC"), QStringLiteral("物品名称"), 200},
-                    GridColumn{QStringLiteral("WP_CCBM"), QStringLiteral("层次编码"), 120},
-                    GridColumn{QStringLiteral("LB"), QStringLiteral("类型"), 60}},
-                   QStringLiteral("SELECT ID, WP_NO, WP_MC, WP_CCBM, CASE WHEN WP_SFXJ = '*' THEN '类别' ELSE '物品' END AS LB "
-                                  "FROM JC_WPINFO ORDER BY WP_CCBM, WP_NO"),
-                   QStringLiteral("ID"));
+    // The item management window, walked down level by level; categories may be chosen.
+    return ChooseItem(parent, true);
 }
 
 std::optional<qint64> ChooseUnitNode(QWidget* parent)

@@ -251,6 +251,7 @@ UnitEntryWindow::UnitEntryWindow(qint64 id, const QString& listKind, const QStri
 void UnitEntryWindow::fill(const QList<UnitItemLine>& lines)
 {
     number_->setText(form_.number);
+    number_->setPlaceholderText(form_.id ? QString() : QStringLiteral("不填则自动编号"));
     name_->setText(form_.name);
     contact_->setText(form_.contact);
     phone_->setText(form_.phone);

@@ -4,6 +4,7 @@
 #include "masterdata/units.h"
 #include "security/datascope.h"
 #include "testdb.h"
+#include "xlsfixture.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -332,14 +333,25 @@ private slots:
         QCOMPARE(ids(ChooserUnits(*db, Session{op}, UnitChooserMode::Customer, QString())), QList<qint64>{customer});
     }
 
+    void importGoodFile_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::newRow("xlsx") << "单位.xlsx";
+        QTest::newRow("legacy xls") << "单位.xls";
+    }
     void importGoodFile()
     {
+        QFETCH(QString, file);
         const qint64 group = add(QStringLiteral("导入组"));
-        const QString path = sheetPath(QStringLiteral("单位.xlsx"));
-        WriteXlsx(path, sheet({{1, 1001LL, QStringLiteral(" 上海百联 "), QStringLiteral("张三"), 13800001111LL, QStringLiteral("K"), {},
-                                QStringLiteral("021-1"), QStringLiteral("139"), QStringLiteral("上海")},
-                               {2, QStringLiteral("G-7"), QStringLiteral("宝钢"), {}, {}, QStringLiteral("供应商")},
-                               {3, {}, QStringLiteral("无类型客户")}}));
+        const QString path = sheetPath(file);
+        const SheetData data = sheet({{1, 1001LL, QStringLiteral(" 上海百联 "), QStringLiteral("张三"), 13800001111LL, QStringLiteral("K"), {},
+                                       QStringLiteral("021-1"), QStringLiteral("139"), QStringLiteral("上海")},
+                                      {2, QStringLiteral("G-7"), QStringLiteral("宝钢"), {}, {}, QStringLiteral("供应商")},
+                                      {3, {}, QStringLiteral("无类型客户")}});
+        if (file.endsWith(QLatin1String(".xls")))
+            QVERIFY(test::WriteXls(path, data));
+        else
+            WriteXlsx(path, data);
         const UnitImportResult r = ImportUnitsFromFile(*db, path, code(group), UnitKind::Customer);
         QVERIFY2(r.succeeded(), qPrintable(r.messages().join(QLatin1Char('\n'))));
         QCOMPARE(r.imported(), 3);
