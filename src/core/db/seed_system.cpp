@@ -132,11 +132,27 @@ void seedPinyinDictionary(Database& db)
     rows.flush();
 }
 
+// Columns offered by the find window ("查找") of the unit list. Added only
+// where missing, so an upgrade keeps what the company changed.
+static void seedFindColumns(Database& db)
+{
+    static const char* const columns[][3] = {
+        {"dw_no", "string", "单位编号"}, {"dw_mc", "string", "单位名称"}, {"dw_lxr", "string", "联系人"},
+        {"dw_lxdh", "string", "联系电话"}, {"dw_khdz", "string", "单位地址"}, {"dw_zjm", "string", "助记码"},
+    };
+    for (const auto& c : columns)
+        db.exec(QStringLiteral("INSERT INTO xt_tablefields (tbname, tbfields, fieldstype, zyfields) SELECT ?, ?, ?, ? WHERE NOT EXISTS "
+                               "(SELECT 1 FROM xt_tablefields WHERE tbname = ? AND tbfields = ?)"),
+                {QStringLiteral("JC_DWINFO"), QString::fromLatin1(c[0]), QString::fromLatin1(c[1]), QString::fromUtf8(c[2]),
+                 QStringLiteral("JC_DWINFO"), QString::fromLatin1(c[0])});
+}
+
 void seedDatabase(Database& db)
 {
     DatabaseSink sink(db);
     seedSystemRows(sink);
     seedSecurityRows(sink);
+    seedFindColumns(db);
     seedPinyinDictionary(db);
 }
 

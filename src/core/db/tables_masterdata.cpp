@@ -91,7 +91,7 @@ void defineMasterDataTables(SchemaBuilder& b)
         .text("dw_no")
         .text("dw_mc")
         .text("dw_lx")
-        // Not unique: a moved unit keeps its code, so a later sibling can get it again.
+        // Not declared unique: databases from before re-coding on moves may hold repeats.
         .text("dw_bcbm")
         .text("dw_sjbm")
         .text("dw_sfxj").defaultTo(QString())

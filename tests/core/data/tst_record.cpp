@@ -319,12 +319,12 @@ private slots:
     void findWindowColumns()
     {
         db->exec(QStringLiteral("INSERT INTO xt_tablefields (tbname, tbfields, fieldstype, zyfields) VALUES "
-                                "('JC_DWINFO', 'dw_mc', 'string', '单位名称'), ('JC_DWINFO', 'dw_no', 'string', '单位编号'), "
+                                "('JC_RYXX', 'XM', 'string', '姓名'), ('JC_RYXX', 'BH', 'string', '编号'), "
                                 "('JC_WPINFO', 'wp_mc', 'string', '物品名称')"));
-        const auto cols = Txt_tablefields::List(*db, QStringLiteral("JC_DWINFO"));
+        const auto cols = Txt_tablefields::List(*db, QStringLiteral("JC_RYXX"));
         QCOMPARE(cols.size(), 2);
-        QCOMPARE(cols.at(0).zyfields, QStringLiteral("单位名称"));
-        QCOMPARE(cols.at(1).tbfields, QStringLiteral("dw_no"));
+        QCOMPARE(cols.at(0).zyfields, QStringLiteral("姓名"));
+        QCOMPARE(cols.at(1).tbfields, QStringLiteral("BH"));
     }
 };
 
