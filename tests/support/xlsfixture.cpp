@@ -6,7 +6,8 @@
 
 namespace hl::test {
 
-namespace {
+namespace biff {
+
 
 void put16(QByteArray& b, quint16 v)
 {
@@ -69,30 +70,40 @@ QByteArray xf(quint16 format, quint16 flags)
     return record(0x00E0, b);
 }
 
-QByteArray cellHead(quint16 row, quint16 col)
+QByteArray cellHead(quint16 row, quint16 col, quint16 xfIndex)
 {
     QByteArray b;
     put16(b, row);
     put16(b, col);
-    put16(b, 1);  // xf 1: General
+    put16(b, xfIndex);
     return b;
 }
 
-QByteArray numberCell(quint16 row, quint16 col, double v)
+QByteArray numberCell(quint16 row, quint16 col, quint16 xfIndex, double v)
 {
-    QByteArray b = cellHead(row, col);
+    QByteArray b = cellHead(row, col, xfIndex);
     putDouble(b, v);
     return record(0x0203, b);
 }
 
+QByteArray boolCell(quint16 row, quint16 col, bool v)
+{
+    QByteArray b = cellHead(row, col, 1);
+    b.append(char(v));
+    b.append('\0');  // a boolean, not an error code
+    return record(0x0205, b);
+}
+
 QByteArray textCell(quint16 row, quint16 col, quint32 sstIndex)
 {
-    QByteArray b = cellHead(row, col);
+    QByteArray b = cellHead(row, col, 1);
     put32(b, sstIndex);
     return record(0x00FD, b);
 }
 
-QByteArray workbook(const QStringList& strings, const QByteArray& cells, quint16 rows, quint16 cols)
+// Sheet "数据": the given strings in the shared string table, cells as
+// records; xf 1 is General, xf 2 the built-in date format 14.
+QByteArray biffWorkbook(const QStringList& strings, const QByteArray& cells, quint16 rows, quint16 cols)
 {
     QByteArray sst;
     put32(sst, quint32(strings.size()));
@@ -104,9 +115,9 @@ QByteArray workbook(const QStringList& strings, const QByteArray& cells, quint16
     }
     QByteArray codepage;
     put16(codepage, 1200);
-    const QString sheetName = QStringLiteral("Sheet1");
-    QByteArray globals = bof(0x0005) + record(0x0042, codepage) + xf(0, 0xFFF5) + xf(0, 0x0001);
-    const qsizetype sheetEntrySize = 4 + (4 + 1 + 1 + 1 + 1 + sheetName.size() * 2);
+    const QString sheetName = QStringLiteral("数据");
+    QByteArray globals = bof(0x0005) + record(0x0042, codepage) + xf(0, 0xFFF5) + xf(0, 0x0001) + xf(14, 0x0001);
+    const qsizetype sheetEntrySize = 4 + (4 + 1 + 1 + 1 + 1 + sheetName.size() * 2);  // record header + body
     const QByteArray tail = record(0x00FC, sst) + record(0x000A, {});
     QByteArray sheetEntry;
     put32(sheetEntry, quint32(globals.size() + sheetEntrySize + tail.size()));
@@ -127,8 +138,8 @@ QByteArray workbook(const QStringList& strings, const QByteArray& cells, quint16
 }
 
 // The stream as "Workbook" of a version 3 compound file: header, one FAT
-// sector, the stream (at least 4096 bytes, so that it lives in regular
-// sectors), one directory sector.
+// sector, the stream (padded to 4096 bytes, as Excel does, so that it lives
+// in regular sectors), one directory sector.
 QByteArray compoundFile(QByteArray stream)
 {
     const quint32 kFree = 0xFFFFFFFF, kEnd = 0xFFFFFFFE, kFatSector = 0xFFFFFFFD;
@@ -189,7 +200,9 @@ QByteArray compoundFile(QByteArray stream)
     return header + fat + stream + dir;
 }
 
-}  // namespace
+}  // namespace biff
+
+using namespace biff;
 
 bool WriteXls(const QString& path, const SheetData& data)
 {
@@ -201,7 +214,7 @@ bool WriteXls(const QString& path, const SheetData& data)
             return;
         const int type = v.typeId();
         if (type == QMetaType::Int || type == QMetaType::LongLong || type == QMetaType::Double) {
-            cells += numberCell(quint16(row), quint16(col), v.toDouble());
+            cells += numberCell(quint16(row), quint16(col), 1, v.toDouble());
         } else {
             strings << v.toString();
             cells += textCell(quint16(row), quint16(col), quint32(strings.size() - 1));
@@ -214,7 +227,7 @@ bool WriteXls(const QString& path, const SheetData& data)
         for (int c = 0; c < data.rows.at(r).size(); ++c)
             cell(r + 1, c, data.rows.at(r).at(c));
     }
-    const QByteArray bytes = compoundFile(workbook(strings, cells, quint16(data.rows.size() + 1), quint16(cols)));
+    const QByteArray bytes = compoundFile(biffWorkbook(strings, cells, quint16(data.rows.size() + 1), quint16(cols)));
     QFile f(path);
     return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
 }

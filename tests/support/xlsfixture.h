@@ -12,4 +12,16 @@ namespace hl::test {
 // about 60 KB. False when the file cannot be written.
 bool WriteXls(const QString& path, const SheetData& data);
 
+// The records, for tests that need cells of other kinds. Cell formats
+// (xfIndex): 1 general, 2 a date.
+namespace biff {
+void put16(QByteArray& b, quint16 v);
+void put32(QByteArray& b, quint32 v);
+QByteArray numberCell(quint16 row, quint16 col, quint16 xfIndex, double v);
+QByteArray boolCell(quint16 row, quint16 col, bool v);
+QByteArray textCell(quint16 row, quint16 col, quint32 sstIndex);
+QByteArray biffWorkbook(const QStringList& strings, const QByteArray& cells, quint16 rows, quint16 cols);
+QByteArray compoundFile(QByteArray stream);
+}  // namespace biff
+
 }  // namespace hl::test
