@@ -2,6 +2,7 @@
 
 #include "common/appcontext.h"
 #include "common/datagrid.h"
+#include "common/sheetpreview.h"
 #include "common/messages.h"
 #include "masterdata/items.h"
 
@@ -69,8 +70,7 @@ ItemImportWindow::ItemImportWindow(const QString& parentCode, QWidget* parent) :
 
 void ItemImportWindow::open()
 {
-    const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("打开"), QString(),
-                                                      QStringLiteral("Excel文件 (*.xlsx *.xls);;所有文件 (*)"));
+    const QString path = ChooseSpreadsheetFile(this);
     if (!path.isEmpty())
         loadFile(path);
 }
@@ -85,18 +85,7 @@ bool ItemImportWindow::loadFile(const QString& path)
     if (!Guarded(this, [&] { sheet = ReadSpreadsheet(path); }))
         return false;
     sheet_ = sheet;
-    // The sheet as it is: letters and titles of its columns, rows as they come.
-    int width = int(sheet_.headers.size());
-    for (const QVariantList& row : sheet_.rows)
-        width = std::max(width, int(row.size()));
-    QList<GridColumn> columns;
-    for (int c = 0; c < width; ++c) {
-        const QString letter(QChar(u'A' + (c % 26)));
-        const QString head = c < sheet_.headers.size() ? sheet_.headers.at(c) : QString();
-        columns << GridColumn{QStringLiteral("c%1").arg(c), head.isEmpty() ? letter : letter + QLatin1Char(' ') + head, 100};
-    }
-    grid_->setColumns(columns);
-    grid_->setRows(sheet_.rows);
+    ShowSheetInGrid(grid_, sheet_);
     messages_->addItem(QStringLiteral("%1：%2行数据").arg(QFileInfo(path).fileName()).arg(sheet_.rows.size()));
     loaded_ = true;
     import_->setEnabled(true);
