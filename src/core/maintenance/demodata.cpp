@@ -308,7 +308,7 @@ void LoadDemoCompany(Database& db)
             const QString name = QString::fromUtf8(it.name);
             const QByteArray bytes = (QStringLiteral("%1 %2 总装图\n").arg(QString::fromLatin1(it.no), name)).toUtf8();
             drawings.add({++d, QStringLiteral("DWG-%1").arg(QString::fromLatin1(it.no)), QString::fromLatin1(it.code), QStringLiteral("00000"),
-                          QString(), QStringLiteral("ZZT-%1").arg(d), QStringLiteral("txt"), day, QStringLiteral("管理员"),
+                          QString(), QStringLiteral("ZZT-%1").arg(d), QStringLiteral(".txt"), day, QStringLiteral("管理员"),
                           QStringLiteral("受控"), 0, ids.at(int(&it - list)), name, bytes});
         }
         drawings.flush();

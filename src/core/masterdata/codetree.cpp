@@ -63,10 +63,18 @@ static QString childCode(const QString& parent, qint64 segment)
 
 QString NextChildCode(Database& db, const CodeTreeSpec& tree, const QString& parent)
 {
+    // Segments are read as text: a legacy code that is no number (copied in
+    // by an import) is passed over instead of failing the cast.
     const int from = parent == Root ? 1 : int(parent.size()) + 1;
-    const qint64 top = db.queryInt(QStringLiteral("SELECT COALESCE(MAX(CAST(SUBSTR(%1, ?, 5) AS INTEGER)), 0) FROM %2 WHERE %3 = ?")
-                                       .arg(tree.codeColumn, tree.table, tree.parentColumn),
-                                   {from, parent});
+    qint64 top = 0;
+    Rows r = db.exec(QStringLiteral("SELECT SUBSTR(%1, ?, 5) FROM %2 WHERE %3 = ?").arg(tree.codeColumn, tree.table, tree.parentColumn),
+                     {from, parent});
+    while (r.next()) {
+        bool ok = false;
+        const qint64 n = r.value(0).toString().toLongLong(&ok);
+        if (ok && n > top)
+            top = n;
+    }
     return childCode(parent, top + 1);
 }
 
@@ -75,11 +83,14 @@ QString FirstFreeCode(Database& db, const CodeTreeSpec& tree, const QString& par
     // Segments taken under the parent, read once.
     const int from = parent == Root ? 1 : int(parent.size()) + 1;
     QSet<qint64> taken;
-    Rows r = db.exec(QStringLiteral("SELECT CAST(SUBSTR(%1, ?, 5) AS INTEGER) FROM %2 WHERE %1 LIKE ? AND LENGTH(%1) = ?")
-                         .arg(tree.codeColumn, tree.table),
+    Rows r = db.exec(QStringLiteral("SELECT SUBSTR(%1, ?, 5) FROM %2 WHERE %1 LIKE ? AND LENGTH(%1) = ?").arg(tree.codeColumn, tree.table),
                      {from, (parent == Root ? QString() : parent) + QStringLiteral("%"), from + SegmentLength - 1});
-    while (r.next())
-        taken.insert(r.value(0).toLongLong());
+    while (r.next()) {
+        bool ok = false;
+        const qint64 n = r.value(0).toString().toLongLong(&ok);
+        if (ok)
+            taken.insert(n);
+    }
     for (qint64 n = 1; n <= 99999; ++n)
         if (!taken.contains(n))
             return childCode(parent, n);

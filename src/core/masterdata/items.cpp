@@ -73,7 +73,10 @@ void carryCode(Database& db, qint64 itemId, const QString& oldCode, const QStrin
     // Drawings made for the item carry its code; the drawing tree's own
     // codes may look alike, hence only the item's drawings.
     db.exec(QStringLiteral("UPDATE JC_TXGLK SET ccbh = ? WHERE wpid = ? AND ccbh = ?"), {newCode, itemId, oldCode});
-    db.exec(QStringLiteral("UPDATE JC_TXGLK SET sjbh = ? WHERE wpid = ? AND sjbh = ?"), {newCode, itemId, oldCode});
+    // Drawings filed under the item's drawing follow it, whatever item they are of.
+    db.exec(QStringLiteral("UPDATE JC_TXGLK SET sjbh = ? WHERE sjbh = ? AND EXISTS "
+                           "(SELECT 1 FROM JC_TXGLK h WHERE h.wpid = ? AND h.ccbh = ?)"),
+            {newCode, oldCode, itemId, newCode});
     // A grant of the item covers its subtree by code.
     db.exec(QStringLiteral("UPDATE SYS_JBXXSQ SET kzmm = ? WHERE LX = ? AND kzid = ?"), {newCode, ScopeKind::Item, itemId});
 }
@@ -968,6 +971,10 @@ SheetImportResult UpdateItemsFromSheet(Database& db, const SheetData& sheet)
             result.failures.append({sheetRow, columnLabel(ColPrice),
                                     priceText.isEmpty() ? QStringLiteral("采购价为空")
                                                         : QStringLiteral("“%1”不是数字").arg(priceText)});
+            continue;
+        }
+        if (number.isEmpty()) {
+            result.failures.append({sheetRow, columnLabel(ColNumber), QStringLiteral("物品编号为空")});
             continue;
         }
         const qint64 id = db.queryInt(QStringLiteral("SELECT ID FROM JC_WPINFO WHERE WP_NO = ?"), {number});

@@ -449,7 +449,11 @@ QList<UnitRow> ListUnits(Database& db, const Session& who, const QString& parent
 {
     QString where = QStringLiteral("dw_sjbm = ?");
     QVariantList values{parentCode.isEmpty() ? Root : parentCode};
-    if (!kind.isEmpty()) {
+    if (kind == UnitKind::Supplier) {
+        // Outside processors are kept with the suppliers.
+        where += QStringLiteral(" AND dw_lx IN (?, ?)");
+        values << kind << UnitKind::Outsourcer;
+    } else if (!kind.isEmpty()) {
         where += QStringLiteral(" AND dw_lx = ?");
         values << kind;
     }
@@ -461,7 +465,11 @@ QList<UnitRow> ListLeafUnits(Database& db, const Session& who, const QString& ki
 {
     QString where = QStringLiteral("COALESCE(dw_sfxj, '') <> '*'");
     QVariantList values;
-    if (!kind.isEmpty()) {
+    if (kind == UnitKind::Supplier) {
+        // Outside processors are kept with the suppliers.
+        where += QStringLiteral(" AND dw_lx IN (?, ?)");
+        values << kind << UnitKind::Outsourcer;
+    } else if (!kind.isEmpty()) {
         where += QStringLiteral(" AND dw_lx = ?");
         values << kind;
     }

@@ -1,6 +1,7 @@
 #include "masterdata/itemmanagementwindow.h"
 
 #include "common/appcontext.h"
+#include "common/buttonpermissions.h"
 #include "common/datagrid.h"
 #include "common/fieldsettings.h"
 #include "common/gridfinddialog.h"
@@ -83,6 +84,7 @@ ItemManagementWindow::ItemManagementWindow(Mode mode, QWidget* parent)
     bom->setVisible(false);
     toolbar->addStretch();
     QPushButton* back = button("undo", QStringLiteral("返回"));
+    ProtectButtons(this, {add, edit, del, addBelow});
 
     // Tree.
     tree_ = new QTreeWidget(this);

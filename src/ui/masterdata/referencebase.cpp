@@ -1,6 +1,7 @@
 #include "masterdata/referencebase.h"
 
 #include "common/appcontext.h"
+#include "common/buttonpermissions.h"
 #include "common/hostedwindow.h"
 #include "common/messages.h"
 
@@ -63,6 +64,9 @@ ReferenceListWindow::ReferenceListWindow(const QString& name, const QString& cap
     QPushButton* add = addButton(QStringLiteral("xz"), QStringLiteral("新增.&A"));
     QPushButton* edit = addButton(QStringLiteral("bj"), QStringLiteral("编辑.&E"));
     QPushButton* del = addButton(QStringLiteral("sc"), QStringLiteral("删除"));
+    // The warehouse list's buttons are permissions of their own.
+    if (name == QLatin1String("Tfrm_ckinfo"))
+        ProtectButtons(this, {add, edit, del});
     buttons_->addStretch();
     close_ = new QPushButton(QStringLiteral("返回"), this);
     close_->setObjectName(QStringLiteral("fh"));

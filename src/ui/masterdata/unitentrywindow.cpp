@@ -239,8 +239,13 @@ UnitEntryWindow::UnitEntryWindow(qint64 id, const QString& listKind, const QStri
         if (!Guarded(this, [&] {
                 form_ = LoadUnitForm(*App().db, id);
                 lines = LoadUnitItems(*App().db, id);
-            }))
+            })) {
+            // The unit could not be read (another workstation deleted it):
+            // nothing to save, and never a new unit in its place.
             form_ = NewUnitForm(listKind, parentCode);
+            form_.id = id;
+            saveButton->setEnabled(false);
+        }
     } else {
         form_ = NewUnitForm(listKind, parentCode);
     }

@@ -1,6 +1,7 @@
 #include "masterdata/unitlistwindow.h"
 
 #include "common/appcontext.h"
+#include "common/buttonpermissions.h"
 #include "common/datagrid.h"
 #include "common/fieldsettings.h"
 #include "common/finddialog.h"
@@ -56,6 +57,7 @@ UnitListWindow::UnitListWindow(const QString& kind, bool choosing, bool groupsAl
     QPushButton* del = button("del", QStringLiteral("删除"));
     toolbar->addStretch();
     QPushButton* back = button("undo", QStringLiteral("返回"));
+    ProtectButtons(this, {add, addGroup, edit, del});
 
     auto* findBar = new QHBoxLayout;
     findField_ = new QComboBox(this);

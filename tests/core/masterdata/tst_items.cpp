@@ -98,6 +98,10 @@ private slots:
         QCOMPARE(mark(a), QStringLiteral("*"));
         QCOMPARE(field(a, QStringLiteral("WP_XJCS")).toInt(), 2);
 
+        // A legacy code that is no number (copied in by an import) is passed over.
+        insert(QStringLiteral("JC_WPINFO"), {{QStringLiteral("WP_NO"), QStringLiteral("LEGACY")}, {QStringLiteral("WP_CCBM"), code(a) + QStringLiteral("AB")},
+                                             {QStringLiteral("WP_SJBM"), code(a)}});
+
         // A gap left by a delete stays a gap.
         DeleteItem(*db, c1);
         QCOMPARE(code(add(code(a), QStringLiteral("A3"))), QStringLiteral("0000100003"));
@@ -208,6 +212,9 @@ private slots:
         insert(QStringLiteral("SC_SCZLD"), {{QStringLiteral("CPBH"), oldChild}});
         const qint64 drawing = insert(QStringLiteral("JC_TXGLK"), {{QStringLiteral("wpid"), x}, {QStringLiteral("ccbh"), oldX}, {QStringLiteral("sjbh"), CodeTrees::Root}});
         const qint64 lookalike = insert(QStringLiteral("JC_TXGLK"), {{QStringLiteral("wpid"), other}, {QStringLiteral("ccbh"), oldX}});
+        // A drawing of another item filed under the item's drawing follows it.
+        const qint64 filed = insert(QStringLiteral("JC_TXGLK"), {{QStringLiteral("wpid"), other}, {QStringLiteral("ccbh"), QStringLiteral("99999")},
+                                                             {QStringLiteral("sjbh"), oldX}});
         const qint64 grant = GrantItemGroup(*db, 7, x);
         const qint64 childGrant = GrantItemGroup(*db, 7, child);
 
@@ -222,6 +229,7 @@ private slots:
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM SC_SCZLD WHERE CPBH = ?"), {code(child)}), 1);
         QCOMPARE(db->scalar(QStringLiteral("SELECT ccbh FROM JC_TXGLK WHERE ID = ?"), {drawing}).toString(), newX);
         QCOMPARE(db->scalar(QStringLiteral("SELECT ccbh FROM JC_TXGLK WHERE ID = ?"), {lookalike}).toString(), oldX);
+        QCOMPARE(db->scalar(QStringLiteral("SELECT sjbh FROM JC_TXGLK WHERE ID = ?"), {filed}).toString(), newX);
         QCOMPARE(db->scalar(QStringLiteral("SELECT kzmm FROM SYS_JBXXSQ WHERE ID = ?"), {grant}).toString(), newX);
         QCOMPARE(db->scalar(QStringLiteral("SELECT kzmm FROM SYS_JBXXSQ WHERE ID = ?"), {childGrant}).toString(), code(child));
         QCOMPARE(db->scalar(QStringLiteral("SELECT ptypeid FROM ptype WHERE ID = ?"), {child}).toString(), code(child));
@@ -477,10 +485,11 @@ private slots:
                                    {{QStringLiteral("P1"), QStringLiteral("新名称"), QVariant(), QVariant(), 12.346, QVariant()},
                                     {QStringLiteral("P2"), QStringLiteral("乙"), QVariant(), QVariant(), QStringLiteral("十元"), QVariant()},
                                     {QStringLiteral("P2"), QStringLiteral("乙"), QVariant(), QVariant(), QVariant(), QVariant()},
-                                    {QStringLiteral("NOPE"), QStringLiteral("丁"), QVariant(), QVariant(), QStringLiteral("3.5"), QVariant()}});
+                                    {QStringLiteral("NOPE"), QStringLiteral("丁"), QVariant(), QVariant(), QStringLiteral("3.5"), QVariant()},
+                                    {QString(), QStringLiteral("无编号"), QVariant(), QVariant(), 1.0, QVariant()}});
         const SheetImportResult r = UpdateItemsFromSpreadsheet(*db, path);
         QCOMPARE(r.succeeded, 1);
-        QCOMPARE(r.report(), QStringLiteral("第3行 E列(采购价)：“十元”不是数字\n第4行 E列(采购价)：采购价为空\n第5行 A列(物品编号)：物品编号“NOPE”不存在"));
+        QCOMPARE(r.report(), QStringLiteral("第3行 E列(采购价)：“十元”不是数字\n第4行 E列(采购价)：采购价为空\n第5行 A列(物品编号)：物品编号“NOPE”不存在\n第6行 A列(物品编号)：物品编号为空"));
         QCOMPARE(field(p1, QStringLiteral("WP_MC")).toString(), QStringLiteral("新名称"));
         QCOMPARE(field(p1, QStringLiteral("wp_cgdj")).toDouble(), 12.35);
         QCOMPARE(field(p1, QStringLiteral("wp_zjm")).toString(), QStringLiteral("XMC"));
