@@ -1,4 +1,5 @@
 #include "masterdata/itemdialogs.h"
+#include "common/editguard.h"
 
 #include "common/appcontext.h"
 #include "common/datagrid.h"
@@ -61,7 +62,16 @@ ItemBatchChangeWindow::ItemBatchChangeWindow(const QList<ItemBatchRow>& rows, QW
     layout->addLayout(buttons);
 
     connect(save_, &QPushButton::clicked, this, &ItemBatchChangeWindow::save);
+    guard_ = new EditGuard(this);
+    guard_->arm();
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void ItemBatchChangeWindow::reject()
+{
+    if (guard_ && !guard_->confirmDiscard())
+        return;
+    QDialog::reject();
 }
 
 QList<ItemBatchRow> ItemBatchChangeWindow::rows() const

@@ -18,6 +18,7 @@ class DataGrid;
 class ItemBatchChangeWindow : public QDialog {
     Q_OBJECT
 public:
+    void reject() override;
     ItemBatchChangeWindow(const QList<ItemBatchRow>& rows, QWidget* parent = nullptr);
 
     DataGrid* grid() const { return grid_; }
@@ -29,6 +30,7 @@ public:
 private:
     DataGrid* grid_;
     QPushButton* save_;
+    class EditGuard* guard_ = nullptr;
 };
 
 // "反禁/禁用": the stopped items; "反禁用" brings the current one back.

@@ -1,4 +1,5 @@
 #include "masterdata/itementrywindow.h"
+#include "common/editguard.h"
 
 #include "common/appcontext.h"
 #include "common/choosers.h"
@@ -53,6 +54,7 @@ ItemEntryWindow::ItemEntryWindow(const ItemForm& form, bool allowSave, QWidget* 
 {
     build(allowSave);
     fill();
+    guard_->arm();
 }
 
 ItemEntryWindow::ItemEntryWindow(qint64 id, bool allowSave, QWidget* parent) : QDialog(parent)
@@ -66,6 +68,7 @@ ItemEntryWindow::ItemEntryWindow(qint64 id, bool allowSave, QWidget* parent) : Q
         }
     }
     fill();
+    guard_->arm();
 }
 
 void ItemEntryWindow::build(bool allowSave)
@@ -308,6 +311,7 @@ void ItemEntryWindow::build(bool allowSave)
 
     connect(save_, &QPushButton::clicked, this, &ItemEntryWindow::save);
     connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
+    guard_ = new EditGuard(this);
 }
 
 void ItemEntryWindow::fill()
@@ -428,8 +432,16 @@ void ItemEntryWindow::save()
     // The next new item under the same parent, seeded from this one when asked.
     form_ = copyOnAdd_->isChecked() ? CopyForNew(f) : NewItemForm(f.parentCode);
     fill();
+    guard_->arm();
     pages_->setCurrentIndex(0);
     name_->setFocus();
+}
+
+void ItemEntryWindow::reject()
+{
+    if (guard_ && !guard_->confirmDiscard())
+        return;
+    QDialog::reject();
 }
 
 void ItemEntryWindow::pickUnit()

@@ -22,6 +22,7 @@ class DataGrid;
 class ItemEntryWindow : public QDialog {
     Q_OBJECT
 public:
+    void reject() override;
     // A new item (form.id 0) or the item as loaded; `allowSave` enables "保存".
     ItemEntryWindow(const ItemForm& form, bool allowSave = true, QWidget* parent = nullptr);
     // Loads the item first (an item without default warehouse gets the
@@ -113,6 +114,7 @@ private:
     DataGrid* prices_;
     QPushButton* save_;
     QPushButton* cancel_;
+    class EditGuard* guard_ = nullptr;
 };
 
 }  // namespace hl

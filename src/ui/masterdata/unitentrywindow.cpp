@@ -1,4 +1,5 @@
 #include "masterdata/unitentrywindow.h"
+#include "common/editguard.h"
 
 #include "common/appcontext.h"
 #include "common/datagrid.h"
@@ -250,7 +251,16 @@ UnitEntryWindow::UnitEntryWindow(qint64 id, const QString& listKind, const QStri
         form_ = NewUnitForm(listKind, parentCode);
     }
     fill(lines);
+    guard_ = new EditGuard(this);
+    guard_->arm();
     name_->setFocus();
+}
+
+void UnitEntryWindow::reject()
+{
+    if (guard_ && !guard_->confirmDiscard())
+        return;
+    QDialog::reject();
 }
 
 void UnitEntryWindow::fill(const QList<UnitItemLine>& lines)

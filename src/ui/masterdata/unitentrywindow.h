@@ -19,6 +19,7 @@ class DataGrid;
 class UnitEntryWindow : public QDialog {
     Q_OBJECT
 public:
+    void reject() override;
     // id 0: a new unit of the kind under the parent. `listKind` is the kind
     // of the list that opened the window ("委外单位" is a supplier's matter).
     UnitEntryWindow(qint64 id, const QString& listKind, const QString& parentCode, QWidget* parent = nullptr);
@@ -65,6 +66,7 @@ private:
     QCheckBox* outsourcing_;
     QCheckBox* shared_;
     DataGrid* items_;
+    class EditGuard* guard_ = nullptr;
 };
 
 }  // namespace hl

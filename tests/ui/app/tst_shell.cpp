@@ -6,6 +6,7 @@
 #include "app/session.h"
 #include "common/appcontext.h"
 #include "common/datagrid.h"
+#include "common/editguard.h"
 #include "common/fieldsettings.h"
 #include "data/gridsettings.h"
 #include "common/hostedwindow.h"
@@ -19,6 +20,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
@@ -226,6 +228,24 @@ private slots:
         main->logout();
         QCOMPARE(restarts, 1);
         QCOMPARE(main->navigation()->hostedCount(), 0);
+    }
+
+    void entryWindowsAskBeforeLosingEdits()
+    {
+        QDialog dlg;
+        auto* edit = new QLineEdit(&dlg);
+        edit->setText(QStringLiteral("填好的值"));  // filled by the window: no edit yet
+        EditGuard guard(&dlg);
+        guard.arm();
+        QVERIFY(guard.confirmDiscard());
+        MessageLog::clear();
+        QTest::keyClicks(edit, QStringLiteral("x"));
+        MessageLog::setAutoAnswer(true, false);
+        QVERIFY(!guard.confirmDiscard());
+        QCOMPARE(MessageLog::last(), QStringLiteral("数据已经修改，没有保存，确定关闭吗？"));
+        guard.arm();  // after a save
+        QVERIFY(guard.confirmDiscard());
+        MessageLog::setAutoAnswer(true, true);
     }
 
     void sortDirectionPerGrid()

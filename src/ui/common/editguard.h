@@ -1,0 +1,26 @@
+#pragma once
+#include <QObject>
+
+class QDialog;
+
+namespace hl {
+
+// Notices edits in a dialog's fields and grids once armed, so that leaving
+// it ("取消", Esc, the close box) asks before the edits are lost.
+class EditGuard : public QObject {
+public:
+    explicit EditGuard(QDialog* dialog);
+    // Starts (or restarts, after a save) from the fields as they stand.
+    void arm();
+    bool dirty() const { return dirty_; }
+    // True when nothing changed or the user agrees to drop the edits.
+    bool confirmDiscard();
+
+private:
+    void watch(QObject* o);
+    QDialog* dialog_;
+    bool armed_ = false;
+    bool dirty_ = false;
+};
+
+}  // namespace hl
