@@ -233,10 +233,14 @@ void DrawingLibraryWindow::nodeClicked(QTreeWidgetItem* item)
 {
     if (!item)
         return;
-    const QString code = item->data(0, Qt::UserRole).toString();
-    levels_ = {CodeTrees::Root};
-    if (code != CodeTrees::Root)
-        levels_ << code;
+    // The levels are the node's ancestors, so "返回" goes up one tree level.
+    QStringList path;
+    for (QTreeWidgetItem* at = item; at; at = at->parent()) {
+        const QString code = at->data(0, Qt::UserRole).toString();
+        if (code != CodeTrees::Root)
+            path.prepend(code);
+    }
+    levels_ = QStringList{CodeTrees::Root} + path;
     reload();
 }
 
