@@ -3,6 +3,7 @@
 #include "data/spreadsheet.h"
 #include "masterdata/items.h"
 #include "testdb.h"
+#include "xlsfixture.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -77,7 +78,11 @@ class TstItems : public QObject {
                                                 QStringLiteral("型号"), QStringLiteral("采购价"), QStringLiteral("计量单位")})
     {
         const QString path = dir.filePath(name);
-        WriteXlsx(path, SheetData{headers, rows});
+        // The old format for names ending in .xls.
+        if (name.endsWith(QLatin1String(".xls")))
+            test::WriteXls(path, SheetData{headers, rows});
+        else
+            WriteXlsx(path, SheetData{headers, rows});
         return path;
     }
 
@@ -456,6 +461,14 @@ private slots:
         r = ImportItemsFromSpreadsheet(*db, sheet(QStringLiteral("good.xlsx"), {{QStringLiteral("N7"), QStringLiteral("平垫"), QVariant(), QVariant(), QVariant(), QStringLiteral("个")}}),
                                        CodeTrees::Root);
         QCOMPARE(r.report(), QStringLiteral("处理成功"));
+
+        // The same layout in a legacy .xls file.
+        r = ImportItemsFromSpreadsheet(*db, sheet(QStringLiteral("old.xls"), {{QStringLiteral("N8"), QStringLiteral("铆钉"), QStringLiteral("4×10"), QVariant(), QVariant(), QStringLiteral("个")},
+                                                                              {qlonglong(2002), QStringLiteral("卡簧"), QVariant(), QVariant(), QVariant(), QStringLiteral("个")}}),
+                                       CodeTrees::Root);
+        QCOMPARE(r.report(), QStringLiteral("处理成功"));
+        QCOMPARE(field(r.ids.at(0), QStringLiteral("WP_GG")).toString(), QStringLiteral("4×10"));
+        QCOMPARE(field(r.ids.at(1), QStringLiteral("WP_NO")).toString(), QStringLiteral("2002"));
     }
 
     void spreadsheetBadFiles()
@@ -467,6 +480,13 @@ private slots:
         f.write("物品编号,物品名称\nA,螺栓\n");
         f.close();
         QVERIFY(failure([&] { ImportItemsFromSpreadsheet(*db, text, CodeTrees::Root); }).startsWith(QStringLiteral("不是有效的Excel文件")));
+        // A truncated .xls: the signature, then nothing readable.
+        const QString broken = dir.filePath(QStringLiteral("broken.xls"));
+        QFile b(broken);
+        QVERIFY(b.open(QIODevice::WriteOnly));
+        b.write(QByteArray::fromHex("D0CF11E0A1B11AE1") + QByteArray(300, '\0'));
+        b.close();
+        QVERIFY(failure([&] { ImportItemsFromSpreadsheet(*db, broken, CodeTrees::Root); }).startsWith(QStringLiteral("不是有效的Excel文件")));
 
         const QString narrow = sheet(QStringLiteral("narrow.xlsx"), {{QStringLiteral("A"), QStringLiteral("螺栓"), QVariant(), QVariant()}},
                                      {QStringLiteral("物品编号"), QStringLiteral("物品名称"), QStringLiteral("规格"), QStringLiteral("型号")});
