@@ -17,7 +17,7 @@ struct ItemRow {
     QString code;
     QString number;
     QString name;
-    QString spec;
+    QString standard;
     QString unit;
     double price;
 };
@@ -37,10 +37,10 @@ public:
     {
         const qint64 id = next_++;
         const QString parent = r.code.size() > 5 ? r.code.left(r.code.size() - 5) : QStringLiteral("00000");
-        items_.add({id, r.number, r.name, r.spec, r.unit, r.code, parent, int(r.code.size() / 5), children,
+        items_.add({id, r.number, r.name, r.standard, r.unit, r.code, parent, int(r.code.size() / 5), children,
                     children ? QStringLiteral("*") : QString(), r.price, r.price * 0.7, r.price * 0.6, 0,
                     TKVRTOOL::PinyinInitials(r.name), QStringLiteral("移动加权平均法"), QStringLiteral("已审")});
-        mirror_.add({id, r.code, parent, r.number, r.name, r.spec, r.unit, 0, 0});
+        mirror_.add({id, r.code, parent, r.number, r.name, r.standard, r.unit, 0, 0});
         return id;
     }
     void flush()
@@ -188,7 +188,7 @@ void LoadDemoCompany(Database& db)
             const char* code;
             const char* no;
             const char* name;
-            const char* spec;
+            const char* standard;
             const char* unit;
             double price;
         };
@@ -237,7 +237,7 @@ void LoadDemoCompany(Database& db)
         QList<qint64> ids;
         for (const It& it : list)
             ids << items.add({QString::fromLatin1(it.code), QString::fromLatin1(it.no), QString::fromUtf8(it.name),
-                              QString::fromUtf8(it.spec), QString::fromUtf8(it.unit), it.price},
+                              QString::fromUtf8(it.standard), QString::fromUtf8(it.unit), it.price},
                              0);
         items.flush();
 

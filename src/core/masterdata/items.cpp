@@ -417,7 +417,7 @@ ItemForm CopyForNew(const ItemForm& saved)
     f.number = saved.number;
     f.name = saved.name;
     f.model = saved.model;
-    f.specification = saved.specification;
+    f.standard = saved.standard;
     f.unit = saved.unit;
     return f;
 }
@@ -427,7 +427,7 @@ static void applyForm(TJC_WPINFO& w, const ItemForm& f)
     w.setValue(QStringLiteral("WP_NO"), f.number);
     w.setName(f.name);
     w.setValue(QStringLiteral("WP_XH"), f.model);
-    w.setValue(QStringLiteral("WP_GG"), f.specification);
+    w.setValue(QStringLiteral("WP_GG"), f.standard);
     w.setValue(QStringLiteral("WP_JLDW"), f.unit);
     w.setValue(QStringLiteral("WP_BZ"), f.description);
     w.setValue(QStringLiteral("wp_cpzy"), f.remarks);
@@ -468,7 +468,7 @@ ItemForm LoadItemForm(Database& db, qint64 id, qint64 defaultWarehouseId)
     f.number = w.text(QStringLiteral("WP_NO"));
     f.name = w.text(QStringLiteral("WP_MC"));
     f.model = w.text(QStringLiteral("WP_XH"));
-    f.specification = w.text(QStringLiteral("WP_GG"));
+    f.standard = w.text(QStringLiteral("WP_GG"));
     f.unit = w.text(QStringLiteral("WP_JLDW"));
     f.description = w.text(QStringLiteral("WP_BZ"));
     f.remarks = w.text(QStringLiteral("wp_cpzy"));
@@ -519,7 +519,7 @@ ItemForm LoadItemForm(Database& db, qint64 id, qint64 defaultWarehouseId)
             f.dieNumber = r.value(0).toString();
             f.dieName = r.value(1).toString();
             f.dieModel = r.value(2).toString();
-            f.dieSpecification = r.value(3).toString();
+            f.dieStandard = r.value(3).toString();
             f.dieUnit = r.value(4).toString();
         }
     }
@@ -708,7 +708,7 @@ void BatchChangeItems(Database& db, const QList<ItemBatchRow>& rows)
                 w.setValue(QStringLiteral("WP_NO"), row.number);
                 w.setName(row.name);
                 w.setValue(QStringLiteral("WP_XH"), row.model);
-                w.setValue(QStringLiteral("WP_GG"), row.specification);
+                w.setValue(QStringLiteral("WP_GG"), row.standard);
                 w.setValue(QStringLiteral("WP_JLDW"), row.unit);
                 w.Save();
             });
@@ -758,7 +758,7 @@ int ImportFromPtype(Database& db)
         added = 0;
         struct Source {
             qint64 id;
-            QString number, name, model, specification, unit, code, parent;
+            QString number, name, model, standard, unit, code, parent;
             bool stopped;
         };
         QList<Source> rows;
@@ -783,7 +783,7 @@ int ImportFromPtype(Database& db)
             w.setValue(QStringLiteral("WP_NO"), s.number);
             w.setValue(QStringLiteral("WP_MC"), s.name);
             w.setValue(QStringLiteral("WP_XH"), s.model);
-            w.setValue(QStringLiteral("WP_GG"), s.specification);
+            w.setValue(QStringLiteral("WP_GG"), s.standard);
             w.setValue(QStringLiteral("WP_JLDW"), s.unit);
             w.setValue(QStringLiteral("WP_CCBM"), s.code);
             w.setValue(QStringLiteral("WP_SJBM"), normParent(s.parent));
@@ -814,7 +814,7 @@ int ImportFromPtype(Database& db)
 
 namespace {
 
-enum SheetColumn { ColNumber = 0, ColName = 1, ColSpecification = 2, ColModel = 3, ColPrice = 4, ColUnit = 5 };
+enum SheetColumn { ColNumber = 0, ColName = 1, ColStandard = 2, ColModel = 3, ColPrice = 4, ColUnit = 5 };
 
 QString columnLabel(int column)
 {
@@ -908,7 +908,7 @@ QStringList ItemSheetLayout()
 
 SheetImportResult ImportItemsFromSheet(Database& db, const SheetData& sheet, const QString& parentCode)
 {
-    checkSheet(sheet, {ColNumber, ColName, ColSpecification, ColModel, ColUnit});
+    checkSheet(sheet, {ColNumber, ColName, ColStandard, ColModel, ColUnit});
     const QString parent = normParent(parentCode);
     if (parent != Root && db.queryInt(QStringLiteral("SELECT COUNT(*) FROM JC_WPINFO WHERE WP_CCBM = ?"), {parent}) == 0)
         RaiseError(QStringLiteral("上级分类不存在"));
@@ -926,7 +926,7 @@ SheetImportResult ImportItemsFromSheet(Database& db, const SheetData& sheet, con
             w.setValue(QStringLiteral("WP_SJBM"), parent);
             w.setValue(QStringLiteral("WP_NO"), cellText(cell(row, ColNumber)));
             w.setName(cellText(cell(row, ColName)));
-            w.setValue(QStringLiteral("WP_GG"), cellText(cell(row, ColSpecification)));
+            w.setValue(QStringLiteral("WP_GG"), cellText(cell(row, ColStandard)));
             w.setValue(QStringLiteral("WP_XH"), cellText(cell(row, ColModel)));
             w.setValue(QStringLiteral("WP_JLDW"), cellText(cell(row, ColUnit)));
             w.setValue(QStringLiteral("wp_sx"), ItemProperty::Purchased);

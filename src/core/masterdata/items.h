@@ -72,7 +72,7 @@ private:
 struct ItemForm {
     qint64 id = 0;                         // 0: a new item
     QString parentCode = CodeTrees::Root;  // used for new items; moves go through MoveItems
-    QString number, name, model, specification, unit, description, remarks, brand, location;
+    QString number, name, model, standard, unit, description, remarks, brand, location;
     QString property = ItemProperty::Purchased;  // wp_sx
     QString kind = QStringLiteral("成品");        // wp_lx
     QString category, region, buyer, costMethod;
@@ -87,13 +87,13 @@ struct ItemForm {
     QDate approvalDate;
     bool isCategory = false;
     QString supplierNumber, supplierName, supplierContact, warehouseName;
-    QString dieNumber, dieName, dieModel, dieSpecification, dieUnit;
+    QString dieNumber, dieName, dieModel, dieStandard, dieUnit;
 };
 
 // A new item under the parent with the defaults of the add command.
 ItemForm NewItemForm(const QString& parentCode);
 // The next new item after a save with "复制新增": same parent, number, name,
-// model, specification and unit.
+// model, standard and unit.
 ItemForm CopyForNew(const ItemForm& saved);
 // An item for editing; one without default warehouse gets `defaultWarehouseId`
 // (tdblink::defaultWarehouseId()). Raises "物料不存在或已被删除".
@@ -136,7 +136,7 @@ int RepairItemCodes(Database& db);
 
 struct ItemBatchRow {
     qint64 id = 0;
-    QString number, name, model, specification, unit;
+    QString number, name, model, standard, unit;
 };
 void BatchChangeItems(Database& db, const QList<ItemBatchRow>& rows);
 void BatchDeleteItems(Database& db, const QList<qint64>& ids);

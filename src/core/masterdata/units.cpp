@@ -276,7 +276,7 @@ static UnitItemLine itemLineFrom(const Rows& r, int first)
     l.itemNumber = r.value(first + 1).toString();
     l.itemName = r.value(first + 2).toString();
     l.model = r.value(first + 3).toString();
-    l.specification = r.value(first + 4).toString();
+    l.standard = r.value(first + 4).toString();
     l.measureUnit = r.value(first + 5).toString();
     return l;
 }

@@ -77,7 +77,7 @@ struct UnitForm {
 
 struct UnitItemLine {
     qint64 itemId = 0;
-    QString itemNumber, itemName, model, specification, measureUnit;  // shown only
+    QString itemNumber, itemName, model, standard, measureUnit;  // shown only
     double price = 0;      // wpdj
     double lastPrice = 0;  // zjdj
     QDate date;            // djrq; empty: today

@@ -49,7 +49,7 @@ ItemBatchChangeWindow::ItemBatchChangeWindow(const QList<ItemBatchRow>& rows, QW
     grid_->setEditable(true);
     QList<QVariantList> data;
     for (const ItemBatchRow& r : rows)
-        data << QVariantList{r.number, r.name, r.model, r.specification, r.unit, r.id};
+        data << QVariantList{r.number, r.name, r.model, r.standard, r.unit, r.id};
     grid_->setRows(data);
 
     auto* buttons = new QHBoxLayout;
@@ -83,7 +83,7 @@ QList<ItemBatchRow> ItemBatchChangeWindow::rows() const
         row.number = m->raw(r, 0).toString().trimmed();
         row.name = m->raw(r, 1).toString();
         row.model = m->raw(r, 2).toString().trimmed();
-        row.specification = m->raw(r, 3).toString().trimmed();
+        row.standard = m->raw(r, 3).toString().trimmed();
         row.unit = m->raw(r, 4).toString().trimmed();
         row.id = m->raw(r, 5).toLongLong();
         out << row;

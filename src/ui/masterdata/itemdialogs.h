@@ -13,7 +13,7 @@ namespace hl {
 
 class DataGrid;
 
-// "批量更改物料": number, name, model, specification and unit of the items,
+// "批量更改物料": number, name, model, standard and unit of the items,
 // edited in a grid and saved together.
 class ItemBatchChangeWindow : public QDialog {
     Q_OBJECT

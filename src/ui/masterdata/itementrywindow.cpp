@@ -127,7 +127,7 @@ void ItemEntryWindow::build(bool allowSave)
     number_ = edit("WP_NO", 50);
     name_ = edit("WP_MC", 40);
     model_ = edit("WP_XH", 30);
-    specification_ = edit("WP_GG", 30);
+    standard_ = edit("WP_GG", 30);
     unit_ = edit("WP_JLDW", 10);
     description_ = edit("WP_BZ", 200);
     mnemonic_ = shown("wp_zjm");
@@ -189,7 +189,7 @@ void ItemEntryWindow::build(bool allowSave)
     basic->addRow(QStringLiteral("物品编号"), number_);
     basic->addRow(QStringLiteral("物品名称"), name_);
     basic->addRow(QStringLiteral("型号"), model_);
-    basic->addRow(QStringLiteral("规格"), specification_);
+    basic->addRow(QStringLiteral("规格"), standard_);
     basic->addRow(QStringLiteral("计量单位"), picker(unit_, "btn_jldw", &ItemEntryWindow::pickUnit, QStringLiteral("计量单位")));
     basic->addRow(QStringLiteral("产品描述"), description_);
     basic->addRow(QStringLiteral("物料类别"), picker(category_, "btn_cplb", &ItemEntryWindow::pickCategory, QStringLiteral("物料类别")));
@@ -320,7 +320,7 @@ void ItemEntryWindow::fill()
     number_->setText(f.number);
     name_->setText(f.name);
     model_->setText(f.model);
-    specification_->setText(f.specification);
+    standard_->setText(f.standard);
     unit_->setText(f.unit);
     description_->setText(f.description);
     mnemonic_->setText(f.mnemonic);
@@ -381,7 +381,7 @@ ItemForm ItemEntryWindow::collect() const
     f.number = number_->text().trimmed();
     f.name = name_->text();
     f.model = model_->text().trimmed();
-    f.specification = specification_->text().trimmed();
+    f.standard = standard_->text().trimmed();
     f.unit = unit_->text().trimmed();
     f.description = description_->text().trimmed();
     f.category = category_->text().trimmed();
@@ -520,7 +520,7 @@ void ItemEntryWindow::setDie(qint64 id)
     form_.dieNumber = die.number;
     form_.dieName = die.name;
     form_.dieModel = die.model;
-    form_.dieSpecification = die.specification;
+    form_.dieStandard = die.standard;
     form_.dieUnit = die.unit;
     dieNumber_->setText(die.number);
     dieName_->setText(die.name);

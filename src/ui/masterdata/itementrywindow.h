@@ -38,7 +38,7 @@ public:
     QLineEdit* numberEdit() const { return number_; }
     QLineEdit* nameEdit() const { return name_; }
     QLineEdit* modelEdit() const { return model_; }
-    QLineEdit* specificationEdit() const { return specification_; }
+    QLineEdit* standardEdit() const { return standard_; }
     QLineEdit* unitEdit() const { return unit_; }
     QDoubleSpinBox* safetyStockEdit() const { return safetyStock_; }
     QDoubleSpinBox* salesPriceEdit() const { return salesPrice_; }
@@ -80,7 +80,7 @@ private:
     QLineEdit* number_;
     QLineEdit* name_;
     QLineEdit* model_;
-    QLineEdit* specification_;
+    QLineEdit* standard_;
     QLineEdit* unit_;
     QLineEdit* description_;
     QLineEdit* mnemonic_;

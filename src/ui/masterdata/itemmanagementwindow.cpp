@@ -451,7 +451,7 @@ void ItemManagementWindow::addItem()
         form.number = grid_->currentValue(QStringLiteral("WP_NO")).toString();
         form.name = grid_->currentValue(QStringLiteral("WP_MC")).toString();
         form.model = grid_->currentValue(QStringLiteral("WP_XH")).toString();
-        form.specification = grid_->currentValue(QStringLiteral("WP_GG")).toString();
+        form.standard = grid_->currentValue(QStringLiteral("WP_GG")).toString();
         form.unit = grid_->currentValue(QStringLiteral("WP_JLDW")).toString();
     }
     if (const qint64 id = OpenNewItemEntry(this, form)) {
@@ -473,7 +473,7 @@ void ItemManagementWindow::addUnderCurrent()
     form.number = grid_->value(row, QStringLiteral("WP_NO")).toString();
     form.name = grid_->value(row, QStringLiteral("WP_MC")).toString();
     form.model = grid_->value(row, QStringLiteral("WP_XH")).toString();
-    form.specification = grid_->value(row, QStringLiteral("WP_GG")).toString();
+    form.standard = grid_->value(row, QStringLiteral("WP_GG")).toString();
     form.unit = grid_->value(row, QStringLiteral("WP_JLDW")).toString();
     if (!OpenNewItemEntry(this, form))
         return;

@@ -297,7 +297,7 @@ void UnitEntryWindow::fill(const QList<UnitItemLine>& lines)
 
 void UnitEntryWindow::appendItem(const UnitItemLine& l)
 {
-    items_->model()->appendRow({l.itemNumber, l.itemName, l.model, l.specification, l.measureUnit, l.price, l.lastPrice,
+    items_->model()->appendRow({l.itemNumber, l.itemName, l.model, l.standard, l.measureUnit, l.price, l.lastPrice,
                                 l.date.isValid() ? QVariant(l.date) : QVariant(), l.itemId});
 }
 
