@@ -14,6 +14,33 @@ template <class R> void loadOrRaise(R& r, qint64 id)
         RaiseError(kMissing);
 }
 
+// Loads the record when the form names one, lets `fill` set the columns and
+// saves it, as one action; returns the id.
+template <class R, class F>
+qint64 saveForm(Database& db, qint64 id, F&& fill)
+{
+    qint64 saved = 0;
+    db.runAction([&] {
+        R r(db);
+        if (id)
+            loadOrRaise(r, id);
+        fill(r);
+        r.Save();
+        saved = r.idValue();
+    });
+    return saved;
+}
+
+template <class R>
+void deleteById(Database& db, qint64 id)
+{
+    db.runAction([&] {
+        R r(db);
+        loadOrRaise(r, id);
+        r.Delete();
+    });
+}
+
 } // namespace
 
 // ---- Warehouses ------------------------------------------------------------
@@ -88,14 +115,7 @@ qint64 SaveWarehouse(Database& db, const WarehouseForm& f)
     return saved;
 }
 
-void DeleteWarehouse(Database& db, qint64 id)
-{
-    db.runAction([&] {
-        TJC_CKINFO r(db);
-        loadOrRaise(r, id);
-        r.Delete();
-    });
-}
+void DeleteWarehouse(Database& db, qint64 id) { deleteById<TJC_CKINFO>(db, id); }
 
 // ---- Departments -----------------------------------------------------------
 
@@ -149,14 +169,7 @@ qint64 SaveDepartment(Database& db, const DepartmentForm& f)
     return saved;
 }
 
-void DeleteDepartment(Database& db, qint64 id)
-{
-    db.runAction([&] {
-        TJC_BMINFO r(db);
-        loadOrRaise(r, id);
-        r.Delete();
-    });
-}
+void DeleteDepartment(Database& db, qint64 id) { deleteById<TJC_BMINFO>(db, id); }
 
 QStringList DepartmentNames(Database& db)
 {
@@ -203,30 +216,16 @@ StaffForm LoadStaff(Database& db, qint64 id)
 
 qint64 SaveStaff(Database& db, const StaffForm& f)
 {
-    qint64 saved = 0;
-    db.runAction([&] {
-        TJC_RYXX r(db);
-        if (f.id)
-            loadOrRaise(r, f.id);
+    return saveForm<TJC_RYXX>(db, f.id, [&](TJC_RYXX& r) {
         r.setValue(QStringLiteral("BH"), f.number.trimmed());
         r.setValue(QStringLiteral("XM"), f.name.trimmed());
         r.setValue(QStringLiteral("cjm"), f.mnemonic.trimmed());
         r.setValue(QStringLiteral("tyf"), f.stopped);
         r.setValue(QStringLiteral("dwid"), f.unitId);
-        r.Save();
-        saved = r.idValue();
     });
-    return saved;
 }
 
-void DeleteStaff(Database& db, qint64 id)
-{
-    db.runAction([&] {
-        TJC_RYXX r(db);
-        loadOrRaise(r, id);
-        r.Delete();
-    });
-}
+void DeleteStaff(Database& db, qint64 id) { deleteById<TJC_RYXX>(db, id); }
 
 // ---- Money accounts --------------------------------------------------------
 
@@ -255,27 +254,13 @@ MoneyAccountForm LoadMoneyAccount(Database& db, qint64 id)
 
 qint64 SaveMoneyAccount(Database& db, const MoneyAccountForm& f)
 {
-    qint64 saved = 0;
-    db.runAction([&] {
-        TJC_ZKINFO r(db);
-        if (f.id)
-            loadOrRaise(r, f.id);
+    return saveForm<TJC_ZKINFO>(db, f.id, [&](TJC_ZKINFO& r) {
         r.setValue(QStringLiteral("zk_mc"), f.name.trimmed());
         r.setValue(QStringLiteral("zk_lx"), QStringLiteral("Y"));
-        r.Save();
-        saved = r.idValue();
     });
-    return saved;
 }
 
-void DeleteMoneyAccount(Database& db, qint64 id)
-{
-    db.runAction([&] {
-        TJC_ZKINFO r(db);
-        loadOrRaise(r, id);
-        r.Delete();
-    });
-}
+void DeleteMoneyAccount(Database& db, qint64 id) { deleteById<TJC_ZKINFO>(db, id); }
 
 // ---- Currencies ------------------------------------------------------------
 
@@ -309,28 +294,14 @@ CurrencyForm LoadCurrency(Database& db, qint64 id)
 
 qint64 SaveCurrency(Database& db, const CurrencyForm& f)
 {
-    qint64 saved = 0;
-    db.runAction([&] {
-        TJC_BB r(db);
-        if (f.id)
-            loadOrRaise(r, f.id);
+    return saveForm<TJC_BB>(db, f.id, [&](TJC_BB& r) {
         r.setValue(QStringLiteral("BBFH"), f.code.trimmed());
         r.setValue(QStringLiteral("BBMC"), f.name.trimmed());
         r.setValue(QStringLiteral("hl"), f.rate);
-        r.Save();
-        saved = r.idValue();
     });
-    return saved;
 }
 
-void DeleteCurrency(Database& db, qint64 id)
-{
-    db.runAction([&] {
-        TJC_BB r(db);
-        loadOrRaise(r, id);
-        r.Delete();
-    });
-}
+void DeleteCurrency(Database& db, qint64 id) { deleteById<TJC_BB>(db, id); }
 
 // ---- In/out types ----------------------------------------------------------
 
@@ -356,27 +327,13 @@ InOutTypeForm LoadInOutType(Database& db, qint64 id)
 
 qint64 SaveInOutType(Database& db, const InOutTypeForm& f)
 {
-    qint64 saved = 0;
-    db.runAction([&] {
-        TJC_QTCRLX r(db);
-        if (f.id)
-            loadOrRaise(r, f.id);
+    return saveForm<TJC_QTCRLX>(db, f.id, [&](TJC_QTCRLX& r) {
         r.setValue(QStringLiteral("crlx"), f.name.trimmed());
         r.setValue(QStringLiteral("djlb"), f.direction);
-        r.Save();
-        saved = r.idValue();
     });
-    return saved;
 }
 
-void DeleteInOutType(Database& db, qint64 id)
-{
-    db.runAction([&] {
-        TJC_QTCRLX r(db);
-        loadOrRaise(r, id);
-        r.Delete();
-    });
-}
+void DeleteInOutType(Database& db, qint64 id) { deleteById<TJC_QTCRLX>(db, id); }
 
 QString InOutDirectionName(const QString& direction)
 {
@@ -440,27 +397,13 @@ DictionaryForm LoadDictionaryValue(Database& db, qint64 id)
 
 qint64 SaveDictionaryValue(Database& db, const DictionaryForm& f)
 {
-    qint64 saved = 0;
-    db.runAction([&] {
-        TJC_QTLX r(db);
-        if (f.id)
-            loadOrRaise(r, f.id);
+    return saveForm<TJC_QTLX>(db, f.id, [&](TJC_QTLX& r) {
         r.setValue(QStringLiteral("ZDLX"), f.type);
         r.setValue(QStringLiteral("SVALUE"), f.value.trimmed());
-        r.Save();
-        saved = r.idValue();
     });
-    return saved;
 }
 
-void DeleteDictionaryValue(Database& db, qint64 id)
-{
-    db.runAction([&] {
-        TJC_QTLX r(db);
-        loadOrRaise(r, id);
-        r.Delete();
-    });
-}
+void DeleteDictionaryValue(Database& db, qint64 id) { deleteById<TJC_QTLX>(db, id); }
 
 QStringList DictionaryValues(Database& db, const QString& type)
 {
