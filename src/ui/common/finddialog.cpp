@@ -1,3 +1,4 @@
+#include "common/dialogbuttons.h"
 #include "common/finddialog.h"
 
 #include "common/appcontext.h"
@@ -42,19 +43,7 @@ Tfrm_find::Tfrm_find(Database& db, DataGrid* grid, const QString& table, QWidget
     layout->addLayout(mode);
     layout->addStretch();
 
-    auto* buttons = new QHBoxLayout;
-    ok_ = new QPushButton(QStringLiteral("确定"), this);
-    ok_->setObjectName(QStringLiteral("BitBtn1"));
-    ok_->setDefault(true);
-    auto* cancel = new QPushButton(QStringLiteral("取消"), this);
-    cancel->setObjectName(QStringLiteral("BitBtn2"));
-    cancel->setAutoDefault(false);
-    buttons->addStretch();
-    buttons->addWidget(ok_);
-    buttons->addWidget(cancel);
-    layout->addLayout(buttons);
-    connect(ok_, &QPushButton::clicked, this, &Tfrm_find::accept);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    ok_ = AddOkCancelRow(this, layout);
 
     Guarded(this, [&] { fields_ = Txt_tablefields::List(db, table); });
     for (int i = 0; i < fields_.size(); ++i)

@@ -1,3 +1,4 @@
+#include "common/dialogbuttons.h"
 #include "common/gridfinddialog.h"
 
 #include "common/datagrid.h"
@@ -60,19 +61,7 @@ Tfrm_grddlg::Tfrm_grddlg(DataGrid* grid, const QString& field, QWidget* parent) 
     layout->addWidget(sortBox);
     layout->addStretch();
 
-    auto* buttons = new QHBoxLayout;
-    ok_ = new QPushButton(QStringLiteral("确定"), this);
-    ok_->setObjectName(QStringLiteral("BitBtn1"));
-    ok_->setDefault(true);
-    auto* cancel = new QPushButton(QStringLiteral("取消"), this);
-    cancel->setObjectName(QStringLiteral("BitBtn2"));
-    cancel->setAutoDefault(false);
-    buttons->addStretch();
-    buttons->addWidget(ok_);
-    buttons->addWidget(cancel);
-    layout->addLayout(buttons);
-    connect(ok_, &QPushButton::clicked, this, &Tfrm_grddlg::accept);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    ok_ = AddOkCancelRow(this, layout);
 
     value_->setFocus();
     setMinimumSize(340, 240);
