@@ -1,9 +1,10 @@
 #pragma once
 // Everything that differs between SQLite and PostgreSQL lives behind this
 // interface; the rest of the code writes portable SQL.
-#include "db/schemadef.h"
+#include "data/columntype.h"
 
 #include <QSqlError>
+#include <QVariant>
 #include <QString>
 #include <memory>
 

@@ -3,6 +3,8 @@
 // are generated. Tables are declared with SchemaBuilder in the tables_*.cpp
 // files of this folder.
 
+#include "data/columntype.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -12,17 +14,6 @@
 #include <utility>
 
 namespace hl::db {
-
-enum class ColType {
-    Int,      // 32-bit integer (ids, counts, kinds)
-    BigInt,   // 64-bit integer (serials of 13-15 digits)
-    Real,     // double: amounts, quantities, prices, rates
-    Text,
-    Date,     // a real DATE; an empty date is NULL
-    DateTime,
-    Flag,     // 0/1 switch stored as integer, default 0
-    Blob
-};
 
 // How a new row gets its key.
 enum class IdScheme {

@@ -2,7 +2,7 @@
 // Drawing library: drawings and other files of items, kept whole as bytes in
 // JC_TXGLK.fn and arranged in a code tree of their own (ccbh / sjbh / sfxj).
 
-#include "data/record.h"
+#include "db/record.h"
 
 #include <QByteArray>
 #include <QDate>

@@ -3,8 +3,8 @@
 // (ptype), and the services behind the item windows. Every service function
 // runs one action, so a refusal leaves nothing behind.
 
-#include "data/dblink.h"
-#include "data/record.h"
+#include "db/dblink.h"
+#include "db/record.h"
 #include "data/spreadsheet.h"
 #include "masterdata/codetree.h"
 #include "security/datascope.h"

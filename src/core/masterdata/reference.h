@@ -4,7 +4,7 @@
 // values. Each has its record class with its checks and delete guards, and
 // one service function per user action (each its own transaction).
 
-#include "data/record.h"
+#include "db/record.h"
 
 #include <QStringList>
 

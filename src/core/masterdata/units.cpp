@@ -1,6 +1,6 @@
 #include "masterdata/units.h"
 
-#include "data/ids.h"
+#include "db/ids.h"
 #include "data/toolkit.h"
 #include "masterdata/codetree.h"
 #include "masterdata/items.h"

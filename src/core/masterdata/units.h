@@ -4,8 +4,8 @@
 // units that are not groups stand on documents. One service function per
 // user action, each its own transaction.
 
-#include "data/dblink.h"
-#include "data/record.h"
+#include "db/dblink.h"
+#include "db/record.h"
 #include "data/spreadsheet.h"
 
 #include <QDate>

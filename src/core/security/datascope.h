@@ -3,7 +3,7 @@
 // groups and unit groups granted to him (SYS_JBXXSQ). A grant of a tree
 // node covers that node and everything below it.
 
-#include "data/dblink.h"
+#include "db/dblink.h"
 
 namespace hl {
 

@@ -2,7 +2,7 @@
 // Month-closing periods (sys_yj). A closed period ('已审') freezes the data
 // entered for its dates; it cannot be edited or deleted until reopened.
 
-#include "data/record.h"
+#include "db/record.h"
 
 namespace hl {
 

@@ -1,7 +1,7 @@
 #include "security/password.h"
 
 #include "data/database.h"
-#include "data/record.h"
+#include "db/record.h"
 
 #include <sodium.h>
 

@@ -1,6 +1,6 @@
 #include "security/permissions.h"
 
-#include "data/record.h"
+#include "db/record.h"
 
 namespace hl {
 

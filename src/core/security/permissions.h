@@ -4,7 +4,7 @@
 // gives (JC_SHQXB). Deny by default: an operator may run a command only with
 // a granted row for it; an administrator may run everything.
 
-#include "data/dblink.h"
+#include "db/dblink.h"
 
 #include <QHash>
 #include <QSet>

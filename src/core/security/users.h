@@ -1,8 +1,8 @@
 #pragma once
 // Operators: login, the user record, user maintenance, password change.
 
-#include "data/dblink.h"
-#include "data/record.h"
+#include "db/dblink.h"
+#include "db/record.h"
 
 namespace hl {
 

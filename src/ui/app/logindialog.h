@@ -1,5 +1,5 @@
 #pragma once
-#include "data/dblink.h"
+#include "db/dblink.h"
 
 #include <QDialog>
 

@@ -1,7 +1,7 @@
 #include "app/mainwindow.h"
 
-#include "app/actions.h"
-#include "app/commands.h"
+#include "security/actions.h"
+#include "common/commands.h"
 #include "app/lunar.h"
 #include "common/appcontext.h"
 #include "common/hostedwindow.h"
@@ -136,8 +136,10 @@ const QList<NavPage>& navPages()
 MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
 {
     setWindowTitle(QStringLiteral("翰林企业管理系统"));
-    if (HasApp())
+    if (HasApp()) {
         App().main = this;
+        App().host = this;
+    }
     RegisterCommand(QStringLiteral("act_zx"), [this] { logout(); });
     RegisterCommand(QStringLiteral("act_exit"), [this] { close(); });
     buildMenus();

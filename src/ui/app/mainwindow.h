@@ -2,6 +2,8 @@
 // The main window: menus of every command, the status bar, and the
 // navigation window whose tabs host the management windows.
 
+#include "common/appcontext.h"
+
 #include <QHash>
 #include <QMainWindow>
 #include <QPointer>
@@ -16,7 +18,7 @@ namespace hl {
 class HostedWindow;
 class NavigationWindow;
 
-class MainWindow : public QMainWindow {
+class MainWindow : public QMainWindow, public WindowHost {
     Q_OBJECT
 public:
     explicit MainWindow(QWidget* parent = nullptr);
@@ -25,7 +27,7 @@ public:
     // first when the user closed it). With ten windows hosted: the message
     // "页标签打开过多，会影响软件速度，请关闭几个窗体", the window is
     // discarded and false returned.
-    bool host(HostedWindow* w);
+    bool host(HostedWindow* w) override;
     NavigationWindow* navigation() const { return nav_; }
     QAction* action(const QString& command) const { return actions_.value(command); }
     // Re-reads the grants into the enabled state of every command.
@@ -38,7 +40,7 @@ public:
     void logout();
     void setRestart(std::function<void()> restart) { restart_ = std::move(restart); }
     // Shows the operator's current name.
-    void refreshOperator();
+    void refreshOperator() override;
 
 protected:
     void closeEvent(QCloseEvent* e) override;

@@ -1,7 +1,10 @@
 #include "app/session.h"
 
-#include "app/commands.h"
+#include "common/commands.h"
 #include "app/mainwindow.h"
+#include "app/parameterwindow.h"
+#include "masterdata/masterdatacommands.h"
+#include "security/securitywindows.h"
 #include "common/appcontext.h"
 #include "data/inifile.h"
 
@@ -16,11 +19,9 @@ MainWindow* StartSession(Database& db, const Session& who)
     ctx->imeName = IniFile::read(QStringLiteral("system"), QStringLiteral("ime"), SysFilePath());
     ctx->printerName = IniFile::read(QStringLiteral("system"), QStringLiteral("col1"), SysFilePath());
     SetApp(std::move(ctx));
+    RegisterCommand(QStringLiteral("act_cssz_ok"), [] { OpenParameters(MainWidget()); });
     RegisterSecurityCommands();
-    RegisterReferenceCommands();
-    RegisterDrawingCommands();
-    RegisterUnitCommands();
-    RegisterItemCommands();
+    RegisterMasterDataCommands();
     return new MainWindow;
 }
 

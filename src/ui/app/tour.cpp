@@ -2,6 +2,7 @@
 
 #include "app/logindialog.h"
 #include "app/mainwindow.h"
+#include "app/parameterwindow.h"
 #include "app/session.h"
 #include "common/appcontext.h"
 #include "common/datagrid.h"
@@ -115,7 +116,7 @@ int RunScreenshotTour(Database& db, const QString& folder)
             if (w->windowTitle() == QStringLiteral("请稍等...") && w->isVisible())
                 shots.take(w, QStringLiteral("wait"));
     }
-    for (QWidget* w : CreateSecurityWindowsForTour(main, adminId)) {
+    for (QWidget* w : CreateSecurityWindowsForTour(main, adminId) + QList<QWidget*>{new ParameterWindow(main)}) {
         shots.take(w, w->objectName());
         w->close();
         delete w;

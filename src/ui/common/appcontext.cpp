@@ -1,8 +1,8 @@
 #include "common/appcontext.h"
 
-#include "app/actions.h"
+#include "security/actions.h"
+#include "common/hostedwindow.h"
 #include "data/database.h"
-#include "app/mainwindow.h"
 #include "security/permissions.h"
 #include "security/users.h"
 
@@ -19,8 +19,19 @@ void RefreshOperator()
     if (!g_app)
         return;
     g_app->session = LoadSession(*g_app->db, g_app->session.operatorId);
-    if (g_app->main)
-        g_app->main->refreshOperator();
+    if (g_app->host)
+        g_app->host->refreshOperator();
+}
+
+QWidget* MainWidget() { return g_app ? g_app->main : nullptr; }
+
+bool HostWindow(HostedWindow* w)
+{
+    if (!g_app || !g_app->host) {
+        delete w;
+        return false;
+    }
+    return g_app->host->host(w);
 }
 
 bool Allowed(const QString& permission)

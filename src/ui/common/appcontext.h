@@ -2,7 +2,7 @@
 // What every window of a session works with: the connection, the operator,
 // the parameters, and the way to host a window in the navigation tabs.
 
-#include "data/dblink.h"
+#include "db/dblink.h"
 
 #include <QString>
 #include <functional>
@@ -13,13 +13,24 @@ class QWidget;
 namespace hl {
 
 class Database;
-class MainWindow;
+class HostedWindow;
+
+// What the main window offers the windows of every subsystem.
+class WindowHost {
+public:
+    virtual ~WindowHost() = default;
+    // Hosts the window in a navigation tab; false when it was refused.
+    virtual bool host(HostedWindow* w) = 0;
+    // Shows the operator's current name.
+    virtual void refreshOperator() = 0;
+};
 
 struct AppContext {
     Database* db = nullptr;
     Session session;
     std::unique_ptr<tdblink> link;
-    MainWindow* main = nullptr;
+    QWidget* main = nullptr;      // the main window, parent of modal windows
+    WindowHost* host = nullptr;   // the same window, as host of management windows
     QString imeName;      // sysfile.ini "ime"
     QString printerName;  // sysfile.ini "col1"
 };
@@ -32,6 +43,12 @@ void SetApp(std::unique_ptr<AppContext> ctx);
 // May the current operator run this command? Administrators may run all;
 // others need a granted row (administrator-only commands excepted).
 bool Allowed(const QString& permission);
+
+// The main window, or nullptr outside a session.
+QWidget* MainWidget();
+// Hosts a management window in the main window; false without a session or
+// when the tabs are full.
+bool HostWindow(HostedWindow* w);
 
 // Reloads the operator at work (after he renamed himself) and shows it.
 void RefreshOperator();

@@ -1,23 +1,25 @@
 #include "common/choosers.h"
 
-#include "masterdata/itemwindows.h"
-#include "masterdata/unitwindows.h"
-#include "masterdata/referencewindows.h"
+#include <QHash>
 
 namespace hl {
 
-std::optional<qint64> ChooseWarehouse(QWidget* parent) { return ChooseWarehouseFromList(parent); }
-
-std::optional<qint64> ChooseItemNode(QWidget* parent)
+static QHash<ChooserKind, Chooser>& choosers()
 {
-    // The item management window, walked down level by level; categories may be chosen.
-    return ChooseItem(parent, true);
+    static QHash<ChooserKind, Chooser> c;
+    return c;
 }
 
-std::optional<qint64> ChooseUnitNode(QWidget* parent)
+void RegisterChooser(ChooserKind kind, Chooser chooser) { choosers().insert(kind, std::move(chooser)); }
+
+static std::optional<qint64> choose(ChooserKind kind, QWidget* parent)
 {
-    // The unit list of every kind, walked down level by level; groups may be chosen.
-    return ChooseUnitFromList(parent, QString(), true);
+    const auto it = choosers().constFind(kind);
+    return it == choosers().constEnd() ? std::nullopt : (*it)(parent);
 }
+
+std::optional<qint64> ChooseWarehouse(QWidget* parent) { return choose(ChooserKind::Warehouse, parent); }
+std::optional<qint64> ChooseItemNode(QWidget* parent) { return choose(ChooserKind::ItemNode, parent); }
+std::optional<qint64> ChooseUnitNode(QWidget* parent) { return choose(ChooserKind::UnitNode, parent); }
 
 }  // namespace hl

@@ -1,7 +1,7 @@
 #include "common/distributiondialog.h"
 
 #include "common/datagrid.h"
-#include "data/dblink.h"
+#include "db/dblink.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>

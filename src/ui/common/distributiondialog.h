@@ -2,7 +2,7 @@
 // "分布表": summed amounts per row and column label (for example quantities
 // per item and customer).
 
-#include "data/record.h"
+#include "db/record.h"
 
 #include <QDialog>
 

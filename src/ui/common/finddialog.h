@@ -2,7 +2,7 @@
 // "查找": filter or locate a list by one of the table's searchable columns
 // (xt_tablefields).
 
-#include "data/record.h"
+#include "db/record.h"
 
 #include <QDialog>
 

@@ -1,5 +1,5 @@
-#include "app/commands.h"
-#include "app/mainwindow.h"
+#include "common/commands.h"
+#include "masterdata/masterdatacommands.h"
 #include "common/appcontext.h"
 #include "common/messages.h"
 #include "data/database.h"
@@ -17,9 +17,8 @@ namespace hl {
 
 void OpenDrawingLibrary()
 {
-    if (!HasApp() || !App().main)
-        return;
-    App().main->host(new DrawingLibraryWindow);
+    if (HasApp())
+        HostWindow(new DrawingLibraryWindow);
 }
 
 qint64 OpenDrawingEntry(QWidget* parent, const DrawingForm& form)

@@ -1,5 +1,5 @@
-#include "app/commands.h"
-#include "app/mainwindow.h"
+#include "common/commands.h"
+#include "masterdata/masterdatacommands.h"
 #include "common/appcontext.h"
 #include "common/datagrid.h"
 #include "common/messages.h"
@@ -24,9 +24,8 @@ namespace hl {
 
 void OpenItemManagement()
 {
-    if (!HasApp() || !App().main)
-        return;
-    App().main->host(new ItemManagementWindow(ItemManagementWindow::Browse));
+    if (HasApp())
+        HostWindow(new ItemManagementWindow(ItemManagementWindow::Browse));
 }
 
 std::optional<qint64> ChooseItem(QWidget* parent, bool allowCategories)

@@ -1,5 +1,5 @@
-#include "app/commands.h"
-#include "app/mainwindow.h"
+#include "common/commands.h"
+#include "masterdata/masterdatacommands.h"
 #include "common/appcontext.h"
 #include "masterdata/reference.h"
 #include "masterdata/referencedictionary.h"
@@ -19,10 +19,6 @@ template <class W> void runList(QWidget* parent)
     w.exec();
 }
 
-QWidget* mainWidget()
-{
-    return HasApp() ? App().main : nullptr;
-}
 
 } // namespace
 
@@ -93,13 +89,13 @@ std::optional<QString> PickDictionaryValue(QWidget* parent, const QString& type)
 
 void RegisterReferenceCommands()
 {
-    RegisterCommand(QStringLiteral("act_ckzl_ok"), [] { OpenWarehouseList(mainWidget()); });
-    RegisterCommand(QStringLiteral("act_bmzl_ok"), [] { OpenDepartmentList(mainWidget()); });
-    RegisterCommand(QStringLiteral("act_ryzl_ok"), [] { OpenStaffList(mainWidget()); });
-    RegisterCommand(QStringLiteral("act_yhzl_ok"), [] { OpenMoneyAccountList(mainWidget()); });
-    RegisterCommand(QStringLiteral("act_bbzl_ok"), [] { OpenCurrencyList(mainWidget()); });
-    RegisterCommand(QStringLiteral("act_crlx_ok"), [] { OpenInOutTypeList(mainWidget()); });
-    RegisterCommand(QStringLiteral("act_jbzl_ok"), [] { OpenDictionary(mainWidget()); });
+    RegisterCommand(QStringLiteral("act_ckzl_ok"), [] { OpenWarehouseList(MainWidget()); });
+    RegisterCommand(QStringLiteral("act_bmzl_ok"), [] { OpenDepartmentList(MainWidget()); });
+    RegisterCommand(QStringLiteral("act_ryzl_ok"), [] { OpenStaffList(MainWidget()); });
+    RegisterCommand(QStringLiteral("act_yhzl_ok"), [] { OpenMoneyAccountList(MainWidget()); });
+    RegisterCommand(QStringLiteral("act_bbzl_ok"), [] { OpenCurrencyList(MainWidget()); });
+    RegisterCommand(QStringLiteral("act_crlx_ok"), [] { OpenInOutTypeList(MainWidget()); });
+    RegisterCommand(QStringLiteral("act_jbzl_ok"), [] { OpenDictionary(MainWidget()); });
 }
 
 QList<QWidget*> CreateReferenceWindowsForTour(QWidget* parent)

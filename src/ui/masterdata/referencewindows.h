@@ -28,7 +28,6 @@ std::optional<QString> ChooseFromDictionary(QWidget* parent, const QString& type
 // The small picker over one dictionary type (all values listed at once).
 std::optional<QString> PickDictionaryValue(QWidget* parent, const QString& type);
 
-void RegisterReferenceCommands();
 
 // The screenshot tour: every list and entry window, created and not shown.
 // The caller owns (and deletes) them.

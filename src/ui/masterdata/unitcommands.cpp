@@ -1,5 +1,5 @@
-#include "app/commands.h"
-#include "app/mainwindow.h"
+#include "common/commands.h"
+#include "masterdata/masterdatacommands.h"
 #include "common/appcontext.h"
 #include "common/datagrid.h"
 #include "common/messages.h"
@@ -22,9 +22,8 @@ namespace hl {
 
 void OpenUnitList(const QString& kind)
 {
-    if (!HasApp() || !App().main)
-        return;
-    App().main->host(new UnitListWindow(kind, false, false));
+    if (HasApp())
+        HostWindow(new UnitListWindow(kind, false, false));
 }
 
 std::optional<qint64> ChooseUnitFromList(QWidget* parent, const QString& kind, bool groupsAllowed)

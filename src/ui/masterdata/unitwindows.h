@@ -26,7 +26,6 @@ qint64 ChooseUnit(QWidget* parent, const QString& kind, const QString& search = 
 // The import window; true when something was imported.
 bool OpenUnitImport(QWidget* parent, const QString& parentCode, const QString& kind);
 
-void RegisterUnitCommands();
 
 // The screenshot tour: the unit windows created and filled, not shown. The
 // caller owns (and deletes) them.

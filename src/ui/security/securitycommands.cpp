@@ -1,6 +1,4 @@
-#include "app/commands.h"
-#include "app/mainwindow.h"
-#include "app/parameterwindow.h"
+#include "common/commands.h"
 #include "common/appcontext.h"
 #include "security/datascopewindow.h"
 #include "security/monthclosingwindow.h"
@@ -18,21 +16,17 @@ void OpenUserList(QWidget* parent)
     w.exec();
 }
 
-static QWidget* mainWidget() { return HasApp() ? App().main : nullptr; }
-
 void RegisterSecurityCommands()
 {
-    RegisterCommand(QStringLiteral("act_yhyinfo_ok"), [] { OpenUserList(mainWidget()); });
-    RegisterCommand(QStringLiteral("act_yhmm_ok"), [] { OpenPasswordWindow(mainWidget()); });
-    RegisterCommand(QStringLiteral("act_yj_ok"), [] { OpenMonthClosing(mainWidget()); });
-    RegisterCommand(QStringLiteral("act_cssz_ok"), [] { OpenParameters(mainWidget()); });
+    RegisterCommand(QStringLiteral("act_yhyinfo_ok"), [] { OpenUserList(MainWidget()); });
+    RegisterCommand(QStringLiteral("act_yhmm_ok"), [] { OpenPasswordWindow(MainWidget()); });
+    RegisterCommand(QStringLiteral("act_yj_ok"), [] { OpenMonthClosing(MainWidget()); });
 }
 
 QList<QWidget*> CreateSecurityWindowsForTour(QWidget* parent, qint64 userId)
 {
     return {new UserListWindow(parent),        new UserEntryWindow(parent, userId), new PermissionWindow(parent, userId),
-            new DataScopeWindow(parent, userId), new PasswordWindow(parent),          new MonthClosingWindow(parent),
-            new ParameterWindow(parent)};
+            new DataScopeWindow(parent, userId), new PasswordWindow(parent),          new MonthClosingWindow(parent)};
 }
 
 }  // namespace hl

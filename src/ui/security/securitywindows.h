@@ -1,6 +1,6 @@
 #pragma once
 // Openers of the security windows: users, password, permissions, data
-// scope, month closing and parameters. Each runs its window modally.
+// scope and month closing. Each runs its window modally.
 
 #include <QList>
 #include <QtGlobal>
@@ -16,7 +16,9 @@ void OpenPasswordWindow(QWidget* parent);
 void OpenPermissions(QWidget* parent, qint64 userId);
 void OpenDataScope(QWidget* parent, qint64 userId);
 void OpenMonthClosing(QWidget* parent);
-void OpenParameters(QWidget* parent);
+
+// Registers the commands of the main window that open them.
+void RegisterSecurityCommands();
 
 // The screenshot tour: every window created, filled and not shown, in the
 // order a user meets them. The caller owns (and deletes) them.

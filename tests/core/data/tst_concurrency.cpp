@@ -1,8 +1,8 @@
 // Several workstations at once: every worker has its own connection and
 // saves documents with numbers, counter ids and line ids in one action.
-#include "data/dblink.h"
-#include "data/ids.h"
-#include "data/record.h"
+#include "db/dblink.h"
+#include "db/ids.h"
+#include "db/record.h"
 #include "db/schema.h"
 #include "testdb.h"
 

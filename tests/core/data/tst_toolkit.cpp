@@ -1,5 +1,5 @@
 // Value helpers, code tree levels, pinyin initials, amounts in capitals.
-#include "data/dblink.h"
+#include "db/dblink.h"
 #include "data/toolkit.h"
 
 #include "data/connectionsettings.h"

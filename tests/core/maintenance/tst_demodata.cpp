@@ -1,6 +1,6 @@
 // Demo company and synthetic data: what the program shows on first run and
 // what the benchmarks measure must be consistent data.
-#include "data/dblink.h"
+#include "db/dblink.h"
 #include "maintenance/demodata.h"
 #include "security/password.h"
 #include "stock/stockquery.h"

@@ -1,6 +1,6 @@
 // Business units: codes and group marks, save and delete guards, moves,
 // mnemonics, the chooser and list queries, the spreadsheet import.
-#include "data/dblink.h"
+#include "db/dblink.h"
 #include "masterdata/units.h"
 #include "security/datascope.h"
 #include "testdb.h"

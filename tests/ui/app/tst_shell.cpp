@@ -1,6 +1,6 @@
 // The application shell as a user meets it: login, commands and their
 // permissions, hosted tabs, grid settings, export and printing.
-#include "app/commands.h"
+#include "common/commands.h"
 #include "app/logindialog.h"
 #include "app/mainwindow.h"
 #include "app/session.h"
@@ -290,7 +290,7 @@ private slots:
         QCOMPARE(dlg.result(), int(QDialog::Accepted));
         // Kept, and shown by a window opened afterwards.
         auto* w = new GridWindow(QStringLiteral("设置"));
-        App().main->host(w);
+        App().host->host(w);
         QCOMPARE(w->grid->model()->headerData(1, Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("物品名称"));
         w->close();
     }

@@ -49,7 +49,7 @@ private slots:
     void drillDownAndPaste()
     {
         auto* w = new UnitListWindow(QStringLiteral("K"), false, false);
-        QVERIFY(App().main->host(w));
+        QVERIFY(App().host->host(w));
         DataGrid* grid = w->grid();
         // The top level of the customer list: the group "客户".
         QCOMPARE(grid->rowCount(), 1);

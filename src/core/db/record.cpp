@@ -1,6 +1,6 @@
-#include "data/record.h"
+#include "db/record.h"
 
-#include "data/ids.h"
+#include "db/ids.h"
 #include "data/toolkit.h"
 #include "db/schema.h"
 

@@ -1,5 +1,5 @@
 // Record base: write paths, key schemes, dictionary checks, transactions.
-#include "data/record.h"
+#include "db/record.h"
 #include "testdb.h"
 
 #include <QTest>

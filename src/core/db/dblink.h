@@ -3,7 +3,7 @@
 // permission probes, approval-record clean-up and look-ups.
 
 #include "data/database.h"
-#include "data/record.h"
+#include "db/record.h"
 
 #include <QHash>
 #include <QList>

@@ -1,4 +1,4 @@
-#include "app/commands.h"
+#include "common/commands.h"
 
 #include "common/appcontext.h"
 #include "common/messages.h"

@@ -1,6 +1,6 @@
-#include "data/dblink.h"
+#include "db/dblink.h"
 
-#include "data/ids.h"
+#include "db/ids.h"
 #include "data/toolkit.h"
 
 #include <cmath>

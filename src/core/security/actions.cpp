@@ -1,4 +1,4 @@
-#include "app/actions.h"
+#include "security/actions.h"
 
 namespace hl {
 

@@ -15,11 +15,4 @@ bool HasCommandHandler(const QString& name);
 // "无此权限" when refused. False when refused or without a handler.
 bool RunCommand(const QString& name);
 
-// Each subsystem's UI registers its handlers here.
-void RegisterSecurityCommands();
-void RegisterReferenceCommands();
-void RegisterDrawingCommands();
-void RegisterUnitCommands();
-void RegisterItemCommands();
-
 }  // namespace hl

@@ -1,4 +1,4 @@
-#include "data/ids.h"
+#include "db/ids.h"
 
 #include "data/database.h"
 #include "db/schema.h"

@@ -1,6 +1,6 @@
 // Shared business functions: numbering, id counters, parameters, look-ups,
 // permission probe, approval clean-up.
-#include "data/dblink.h"
+#include "db/dblink.h"
 #include "data/parameters.h"
 #include "data/toolkit.h"
 #include "testdb.h"
