@@ -1,9 +1,13 @@
 #include "app/lunar.h"
 
+#include "app/lunar_table.h"
+
 #include <unicode/calendar.h>
 #include <unicode/locid.h>
 #include <unicode/simpletz.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <memory>
 
@@ -290,12 +294,38 @@ QString DayName(int day)
 const QDate kFirstDay(1901, 1, 1);
 const QDate kLastDay(2100, 12, 31);
 
-}  // namespace
+// ---- Lunar months ----------------------------------------------------------
 
-LunarDate LunarDateOf(const QDate& date)
+namespace table = lunar_table;
+constexpr int kTableYears = int(std::size(table::kYears));
+
+constexpr int MonthsIn(std::uint32_t word)
 {
-    if (!date.isValid())
-        return {};
+    return (word & 0xF) ? 13 : 12;
+}
+
+constexpr int DaysOf(std::uint32_t word, int index)
+{
+    return (word >> (4 + index)) & 1 ? 30 : 29;
+}
+
+// Julian day of the first day of each lunar year of the table.
+constexpr std::array<int, kTableYears> kYearStarts = [] {
+    std::array<int, kTableYears> starts{};
+    int day = table::kLeadMonthStart + table::kLeadMonthDays;
+    for (int i = 0; i < kTableYears; ++i) {
+        starts[i] = day;
+        for (int m = 0; m < MonthsIn(table::kYears[i]); ++m)
+            day += DaysOf(table::kYears[i], m);
+    }
+    return starts;
+}();
+
+// The calendar as ICU computes it, for days outside the table only: within
+// 1901-2100 its astronomy puts eleven months on the wrong day or leap month
+// (春节 2027 a day late), but beyond the table there is nothing better.
+LunarDate IcuLunarDateOf(const QDate& date)
+{
     UErrorCode status = U_ZERO_ERROR;
     // A fixed UTC+8 zone: Asia/Shanghai's summer time of 1986-1991 and
     // local mean time before 1928 are not what the calendar counts in.
@@ -316,6 +346,34 @@ LunarDate LunarDateOf(const QDate& date)
     lunar.leap = cal->get(UCAL_IS_LEAP_MONTH, status) != 0;
     if (U_FAILURE(status))
         return {};
+    return lunar;
+}
+
+}  // namespace
+
+LunarDate LunarDateOf(const QDate& date)
+{
+    if (!date.isValid())
+        return {};
+    const qint64 jd = date.toJulianDay();
+    if (jd < table::kLeadMonthStart || jd > table::kLastDay)
+        return IcuLunarDateOf(date);
+    if (jd < kYearStarts[0])
+        return {table::kFirstYear - 1, 12, int(jd - table::kLeadMonthStart) + 1, false};
+
+    const int i = int(std::upper_bound(kYearStarts.begin(), kYearStarts.end(), jd) - kYearStarts.begin()) - 1;
+    const std::uint32_t word = table::kYears[i];
+    const int leapAfter = int(word & 0xF);
+    int offset = int(jd - kYearStarts[i]);
+    int index = 0;
+    while (offset >= DaysOf(word, index))
+        offset -= DaysOf(word, index++);
+    LunarDate lunar;
+    lunar.year = table::kFirstYear + i;
+    // Months after a leap month sit one place further down the year.
+    lunar.month = leapAfter && index >= leapAfter ? index : index + 1;
+    lunar.leap = leapAfter && index == leapAfter;
+    lunar.day = offset + 1;
     return lunar;
 }
 

@@ -14,8 +14,9 @@ struct LunarDate {
     bool leap = false;
 };
 
-// Lunar date of a Gregorian day, as observed in China (UTC+8). All zero for
-// an invalid date.
+// Lunar date of a Gregorian day, as observed in China (UTC+8): from the
+// published calendar for 1901-01-20 to 2100-12-31, from ICU's astronomical
+// calendar outside. All zero for an invalid date.
 LunarDate LunarDateOf(const QDate& date);
 
 // The solar term that falls on this day in China time: 1 (小寒) to 24 (冬至),

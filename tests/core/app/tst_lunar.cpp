@@ -1,6 +1,7 @@
 // Lunar date, solar terms and the greeting line of the login window.
 #include "app/lunar.h"
 
+#include <QFile>
 #include <QTest>
 
 #include <ctime>
@@ -71,6 +72,29 @@ private slots:
         QTest::newRow("2076") << QDate(2076, 6, 15) << 2076 << 5 << 14 << false;
         QTest::newRow("new year 2100") << QDate(2100, 2, 9) << 2100 << 1 << 1 << false;
         QTest::newRow("last day of the range") << QDate(2100, 12, 31) << 2100 << 12 << 1 << false;
+        // Either side of the table, ICU carries the months on seamlessly.
+        QTest::newRow("day before the table") << QDate(1901, 1, 19) << 1900 << 11 << 29 << false;
+        QTest::newRow("day after the table") << QDate(2101, 1, 1) << 2100 << 12 << 2 << false;
+        // Month starts that ICU's astronomy puts a day off or into the wrong
+        // leap month.
+        QTest::newRow("leap month 2 of 1917, not 3") << QDate(1917, 3, 23) << 1917 << 2 << 1 << true;
+        QTest::newRow("end of that leap month") << QDate(1917, 4, 20) << 1917 << 2 << 29 << true;
+        QTest::newRow("month 3 of 1917") << QDate(1917, 4, 21) << 1917 << 3 << 1 << false;
+        QTest::newRow("leap month 5 of 1922, not 6") << QDate(1922, 6, 25) << 1922 << 5 << 1 << true;
+        QTest::newRow("month 6 of 1922") << QDate(1922, 7, 24) << 1922 << 6 << 1 << false;
+        QTest::newRow("new year 1954") << QDate(1954, 2, 3) << 1954 << 1 << 1 << false;
+        QTest::newRow("month 2 of 1955") << QDate(1955, 2, 22) << 1955 << 2 << 1 << false;
+        QTest::newRow("leap month 6 of 1987, not 7") << QDate(1987, 7, 26) << 1987 << 6 << 1 << true;
+        QTest::newRow("month 7 of 1987") << QDate(1987, 8, 24) << 1987 << 7 << 1 << false;
+        QTest::newRow("month 12 of 1998") << QDate(1999, 1, 17) << 1998 << 12 << 1 << false;
+        QTest::newRow("month 7 of 2012") << QDate(2012, 8, 17) << 2012 << 7 << 1 << false;
+        QTest::newRow("last day of month 9 of 2018") << QDate(2018, 11, 7) << 2018 << 9 << 30 << false;
+        QTest::newRow("month 10 of 2018") << QDate(2018, 11, 8) << 2018 << 10 << 1 << false;
+        QTest::newRow("eve 2027") << QDate(2027, 2, 5) << 2026 << 12 << 29 << false;
+        QTest::newRow("new year 2027") << QDate(2027, 2, 6) << 2027 << 1 << 1 << false;
+        QTest::newRow("eve 2030") << QDate(2030, 2, 2) << 2029 << 12 << 30 << false;
+        QTest::newRow("new year 2030") << QDate(2030, 2, 3) << 2030 << 1 << 1 << false;
+        QTest::newRow("month 2 of 2070") << QDate(2070, 3, 12) << 2070 << 2 << 1 << false;
     }
     void lunarDate()
     {
@@ -90,6 +114,9 @@ private slots:
     {
         QTest::addColumn<int>("year");
         QTest::addColumn<int>("leapMonth");
+        QTest::newRow("1917") << 1917 << 2;
+        QTest::newRow("1922") << 1922 << 5;
+        QTest::newRow("1987") << 1987 << 6;
         QTest::newRow("2023") << 2023 << 2;
         QTest::newRow("2024 has none") << 2024 << 0;
         QTest::newRow("2025") << 2025 << 6;
@@ -113,6 +140,48 @@ private slots:
         QCOMPARE(leapMonths, leapMonth ? QList<int>{leapMonth} : QList<int>{});
         if (leapMonth)
             QVERIFY2(leapDays == 29 || leapDays == 30, qPrintable(QString::number(leapDays)));
+    }
+
+    // Every day from the first to the last month start of the published
+    // table lies in the month the table gives, on the day counted from its
+    // start.
+    void publishedMonths()
+    {
+        QFile file(QStringLiteral(LUNAR_MONTHS_TSV));
+        QVERIFY2(file.open(QIODevice::ReadOnly | QIODevice::Text), qPrintable(file.fileName()));
+        struct Month {
+            QDate start;
+            int year, month;
+            bool leap;
+        };
+        QList<Month> months;
+        while (!file.atEnd()) {
+            const QString line = QString::fromUtf8(file.readLine()).trimmed();
+            if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
+                continue;
+            const QStringList f = line.split(QLatin1Char('\t'));
+            QCOMPARE(f.size(), 4);
+            months.append({QDate::fromString(f[0], Qt::ISODate), f[1].toInt(), f[2].toInt(), f[3] == QLatin1String("1")});
+        }
+        QCOMPARE(months.size(), 2474);
+
+        QStringList wrong;
+        for (qsizetype i = 0; i < months.size(); ++i) {
+            const Month& m = months[i];
+            // The last month's length is not in the table: check its first day.
+            const QDate end = i + 1 < months.size() ? months[i + 1].start : m.start.addDays(1);
+            for (QDate d = m.start; d < end; d = d.addDays(1)) {
+                const LunarDate lunar = LunarDateOf(d);
+                const int day = int(m.start.daysTo(d)) + 1;
+                if (lunar.year != m.year || lunar.month != m.month || lunar.leap != m.leap || lunar.day != day)
+                    wrong << QStringLiteral("%1: %2/%3%4/%5, not %6/%7%8/%9")
+                                 .arg(d.toString(Qt::ISODate))
+                                 .arg(lunar.year).arg(lunar.month).arg(lunar.leap ? "L" : "").arg(lunar.day)
+                                 .arg(m.year).arg(m.month).arg(m.leap ? "L" : "").arg(day);
+            }
+        }
+        QVERIFY2(wrong.isEmpty(), qPrintable(QString::number(wrong.size()) + QStringLiteral(" days wrong: ")
+                                             + wrong.mid(0, 10).join(QStringLiteral("; "))));
     }
 
     void solarTerm_data()
@@ -164,6 +233,11 @@ private slots:
         QTest::newRow("two public days in one") << QDate(2024, 7, 1) << QStringLiteral("二〇二四 甲辰 龙年 五月廿六  建党节 香港回归纪念 ");
         QTest::newRow("commemoration day") << QDate(2024, 9, 9) << QStringLiteral("二〇二四 甲辰 龙年 八月初七  毛泽东逝世纪念 ");
         QTest::newRow("mid-autumn") << QDate(2024, 9, 17) << QStringLiteral("二〇二四 甲辰 龙年 八月十五   中秋节");
+        // 春节 2027 and 2030, where ICU alone would be a day late and early.
+        QTest::newRow("eve 2027") << QDate(2027, 2, 5) << QStringLiteral("二〇二六 丙午 马年 十二月廿九  除夕");
+        QTest::newRow("spring festival 2027") << QDate(2027, 2, 6) << QStringLiteral("二〇二七 丁未 羊年 正月初一   春节");
+        QTest::newRow("eve 2030") << QDate(2030, 2, 2) << QStringLiteral("二〇二九 己酉 鸡年 十二月三十  除夕");
+        QTest::newRow("spring festival 2030") << QDate(2030, 2, 3) << QStringLiteral("二〇三〇 庚戌 狗年 正月初一   春节");
         QTest::newRow("nothing special") << QDate(2024, 6, 18) << QStringLiteral("二〇二四 甲辰 龙年 五月十三  ");
         QTest::newRow("last day of the range") << QDate(2100, 12, 31) << QStringLiteral("二一〇〇 庚申 猴年 十二月初一  ");
         QTest::newRow("before the range") << QDate(1900, 12, 31) << QStringLiteral("1900年12月31日");
