@@ -29,6 +29,11 @@ const CodeTreeSpec& Drawings()
 
 using namespace CodeTrees;
 
+bool IsGroupMark(const QVariant& mark) { return mark.toString().trimmed() == QLatin1String("*"); }
+
+// Written as '' rather than NULL, so "<> '*'" filters keep plain rows.
+QString GroupMarkOf(bool hasChildren) { return hasChildren ? QStringLiteral("*") : QString(QLatin1String("")); }
+
 QString ParentCodeOf(const QString& code)
 {
     return code.size() > SegmentLength ? code.left(code.size() - SegmentLength) : Root;
@@ -102,7 +107,7 @@ int RecountParent(Database& db, const CodeTreeSpec& tree, const QString& parent)
     if (parent.isEmpty() || parent == Root)
         return 0;
     const int n = int(db.queryInt(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = ?").arg(tree.table, tree.parentColumn), {parent}));
-    const QString mark = n > 0 ? QStringLiteral("*") : QString(QLatin1String(""));
+    const QString mark = GroupMarkOf(n > 0);
     if (tree.countColumn.isEmpty())
         db.exec(QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3 = ?").arg(tree.table, tree.markColumn, tree.codeColumn), {mark, parent});
     else
@@ -142,7 +147,7 @@ QList<TreeNode> ChildNodes(Database& db, const CodeTreeSpec& tree, const QString
     values += scope.values;
     Rows r = db.exec(sql, values);
     while (r.next())
-        out.append({r.value(0).toString(), r.value(1).toString(), r.value(2).toString() == QLatin1String("*")});
+        out.append({r.value(0).toString(), r.value(1).toString(), IsGroupMark(r.value(2))});
     return out;
 }
 

@@ -26,6 +26,11 @@ inline const QString Root = QStringLiteral("00000");
 constexpr int SegmentLength = 5;
 }  // namespace CodeTrees
 
+// The mark column: "*" on a row with children (an item category, a unit
+// group, a drawing node), empty on a plain row.
+bool IsGroupMark(const QVariant& mark);
+QString GroupMarkOf(bool hasChildren);
+
 // Parent code of a code ("00000" for a top-level code).
 QString ParentCodeOf(const QString& code);
 int CodeLevel(const QString& code);  // length / 5

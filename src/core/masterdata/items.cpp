@@ -1063,4 +1063,14 @@ ItemQuery ItemChooserSearchQuery(const Session& who, const QString& text)
     return chooserQuery(QStringLiteral("(v.pusercode LIKE ? OR v.pfullname LIKE ?) AND v.isstop = 0 AND v.sfxj <> '*'"), {like, like}, who);
 }
 
+ItemQuery PlainItemsQuery(const Session& who)
+{
+    const SqlCondition scope = ItemScope(who);
+    return {QStringLiteral("SELECT 0 AS wp_chk, WP_NO, WP_MC, WP_XH, WP_GG, WP_JLDW, "
+                           "COALESCE(WP_NO, '') || ' ' || COALESCE(WP_MC, '') || ' ' || COALESCE(WP_XH, '') AS KEYS, ID "
+                           "FROM JC_WPINFO WHERE COALESCE(WP_SFXJ, '') <> '*' AND COALESCE(WP_TYF, 0) = 0")
+                + scope.sql + QStringLiteral(" ORDER BY WP_NO"),
+            scope.values};
+}
+
 }  // namespace hl

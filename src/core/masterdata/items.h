@@ -7,6 +7,7 @@
 #include "db/record.h"
 #include "data/spreadsheet.h"
 #include "masterdata/codetree.h"
+#include "masterdata/listquery.h"
 #include "security/datascope.h"
 
 namespace hl {
@@ -182,10 +183,7 @@ SheetImportResult UpdateItemsFromSpreadsheet(Database& db, const QString& path);
 
 // ---- list queries (bound values; for DataGrid::load) -------------------------------
 
-struct ItemQuery {
-    QString sql;
-    QVariantList values;
-};
+using ItemQuery = ListQuery;
 
 // Columns of the management list: ID, WP_NO, wp_sx, WP_XH, WP_MC, WP_GG,
 // WP_TYF, WP_BZ, wp_hwh, wp_cplb, WP_JLDW, WP_SFXJ, WP_SJBM, WP_CCBM, wp_aqkc,
@@ -204,5 +202,9 @@ ItemQuery ItemPriceQuery(qint64 itemId);
 ItemQuery ItemChooserQuery(const Session& who, const QString& parentCode);
 // Number or name containing the text, among plain items that are not stopped.
 ItemQuery ItemChooserSearchQuery(const Session& who, const QString& text);
+// The multi-select item picker of the unit entry: plain items that are not
+// stopped, by number: wp_chk (0), WP_NO, WP_MC, WP_XH, WP_GG, WP_JLDW, KEYS
+// (number, name and model, for the search), ID.
+ItemQuery PlainItemsQuery(const Session& who);
 
 }  // namespace hl

@@ -1,5 +1,7 @@
 #include "masterdata/reference.h"
 
+#include "security/datascope.h"
+
 namespace hl
 {
 
@@ -117,6 +119,12 @@ qint64 SaveWarehouse(Database& db, const WarehouseForm& f)
 
 void DeleteWarehouse(Database& db, qint64 id) { deleteById<TJC_CKINFO>(db, id); }
 
+ListQuery WarehouseListQuery(const Session& who)
+{
+    const SqlCondition scope = WarehouseScope(who);
+    return { QStringLiteral("SELECT * FROM JC_CKINFO WHERE 1 = 1") + scope.sql + QStringLiteral(" ORDER BY CK_NO"), scope.values };
+}
+
 // ---- Departments -----------------------------------------------------------
 
 void TJC_BMINFO::BeforeWrite()
@@ -170,6 +178,11 @@ qint64 SaveDepartment(Database& db, const DepartmentForm& f)
 }
 
 void DeleteDepartment(Database& db, qint64 id) { deleteById<TJC_BMINFO>(db, id); }
+
+ListQuery DepartmentListQuery()
+{
+    return { QStringLiteral("SELECT * FROM JC_BMINFO ORDER BY bh ASC"), {} };
+}
 
 QStringList DepartmentNames(Database& db)
 {
@@ -227,6 +240,19 @@ qint64 SaveStaff(Database& db, const StaffForm& f)
 
 void DeleteStaff(Database& db, qint64 id) { deleteById<TJC_RYXX>(db, id); }
 
+ListQuery StaffListQuery(bool stopped)
+{
+    return { QStringLiteral("SELECT * FROM JC_RYXX WHERE COALESCE(tyf, 0) = ? ORDER BY BH"), { stopped ? 1 : 0 } };
+}
+
+ListQuery StaffSearchQuery(const QString& text)
+{
+    const QString like = QLatin1Char('%') + text.trimmed() + QLatin1Char('%');
+    return { QStringLiteral("SELECT * FROM JC_RYXX WHERE COALESCE(tyf, 0) = 0 AND (BH LIKE ? OR XM LIKE ? OR UPPER(cjm) LIKE "
+                            "UPPER(?)) ORDER BY BH"),
+        { like, like, like } };
+}
+
 // ---- Money accounts --------------------------------------------------------
 
 void TJC_ZKINFO::BeforeDelete()
@@ -261,6 +287,11 @@ qint64 SaveMoneyAccount(Database& db, const MoneyAccountForm& f)
 }
 
 void DeleteMoneyAccount(Database& db, qint64 id) { deleteById<TJC_ZKINFO>(db, id); }
+
+ListQuery MoneyAccountListQuery()
+{
+    return { QStringLiteral("SELECT ID, ID AS ZKID, zk_mc FROM JC_ZKINFO WHERE zk_lx = ? ORDER BY ID"), { QStringLiteral("Y") } };
+}
 
 // ---- Currencies ------------------------------------------------------------
 
@@ -303,6 +334,11 @@ qint64 SaveCurrency(Database& db, const CurrencyForm& f)
 
 void DeleteCurrency(Database& db, qint64 id) { deleteById<TJC_BB>(db, id); }
 
+ListQuery CurrencyListQuery()
+{
+    return { QStringLiteral("SELECT * FROM JC_BB ORDER BY BBFH"), {} };
+}
+
 // ---- In/out types ----------------------------------------------------------
 
 void TJC_QTCRLX::BeforeWrite()
@@ -342,6 +378,15 @@ QString InOutDirectionName(const QString& direction)
     if (direction == InOutDirection::Issue)
         return QStringLiteral("出库");
     return direction;
+}
+
+ListQuery InOutTypeListQuery()
+{
+    // The code sorts; the name is shown.
+    return { QStringLiteral("SELECT id, crlx, CASE djlb WHEN ? THEN ? WHEN ? THEN ? ELSE djlb END AS djlb FROM JC_QTCRLX "
+                            "ORDER BY JC_QTCRLX.djlb DESC, id"),
+        { InOutDirection::Receipt, InOutDirectionName(InOutDirection::Receipt), InOutDirection::Issue,
+            InOutDirectionName(InOutDirection::Issue) } };
 }
 
 // ---- Dictionary ------------------------------------------------------------
@@ -412,6 +457,17 @@ QStringList DictionaryValues(Database& db, const QString& type)
     while (r.next())
         out << r.value(0).toString();
     return out;
+}
+
+ListQuery DictionaryListQuery(const QString& type)
+{
+    return { QStringLiteral("SELECT * FROM JC_QTLX WHERE ZDLX = ? ORDER BY ID"), { type } };
+}
+
+ListQuery DictionarySearchQuery(const QString& type, const QString& text)
+{
+    const QString like = QLatin1Char('%') + text.trimmed() + QLatin1Char('%');
+    return { QStringLiteral("SELECT * FROM JC_QTLX WHERE SVALUE LIKE ? AND ZDLX = ? ORDER BY ID"), { like, type } };
 }
 
 void EnsureDictionaryValue(Database& db, const QString& type, const QString& value)

@@ -4,7 +4,9 @@
 // values. Each has its record class with its checks and delete guards, and
 // one service function per user action (each its own transaction).
 
+#include "db/dblink.h"
 #include "db/record.h"
+#include "masterdata/listquery.h"
 
 #include <QStringList>
 
@@ -41,6 +43,8 @@ WarehouseForm LoadWarehouse(Database& db, qint64 id);
 // Returns the id. The kind (ck_lx) is kept as loaded.
 qint64 SaveWarehouse(Database& db, const WarehouseForm& form);
 void DeleteWarehouse(Database& db, qint64 id);
+// The warehouses the operator may use, by number: every column.
+ListQuery WarehouseListQuery(const Session& who);
 
 // ---- Departments (JC_BMINFO) -----------------------------------------------
 
@@ -69,6 +73,8 @@ DepartmentForm LoadDepartment(Database& db, qint64 id);
 qint64 SaveDepartment(Database& db, const DepartmentForm& form);
 void DeleteDepartment(Database& db, qint64 id);
 QStringList DepartmentNames(Database& db);
+// Every column, by number.
+ListQuery DepartmentListQuery();
 
 // ---- Staff (JC_RYXX) -------------------------------------------------------
 
@@ -96,6 +102,10 @@ struct StaffForm {
 StaffForm LoadStaff(Database& db, qint64 id);
 qint64 SaveStaff(Database& db, const StaffForm& form);
 void DeleteStaff(Database& db, qint64 id);
+// Active staff, or the stopped ones, by number: every column.
+ListQuery StaffListQuery(bool stopped);
+// Active staff whose number, name or mnemonic (any case) contains the text.
+ListQuery StaffSearchQuery(const QString& text);
 
 // ---- Money accounts (JC_ZKINFO) --------------------------------------------
 
@@ -120,6 +130,8 @@ MoneyAccountForm LoadMoneyAccount(Database& db, qint64 id);
 // Saved with kind "Y" (bank and cash).
 qint64 SaveMoneyAccount(Database& db, const MoneyAccountForm& form);
 void DeleteMoneyAccount(Database& db, qint64 id);
+// Accounts of kind "Y" by id: ID, ZKID (the id again, shown as the number), zk_mc.
+ListQuery MoneyAccountListQuery();
 
 // ---- Currencies (JC_BB) ----------------------------------------------------
 
@@ -145,6 +157,8 @@ struct CurrencyForm {
 CurrencyForm LoadCurrency(Database& db, qint64 id);
 qint64 SaveCurrency(Database& db, const CurrencyForm& form);
 void DeleteCurrency(Database& db, qint64 id);
+// Every column, by code.
+ListQuery CurrencyListQuery();
 
 // ---- In/out types of other receipts and issues (JC_QTCRLX) -----------------
 
@@ -177,6 +191,8 @@ qint64 SaveInOutType(Database& db, const InOutTypeForm& form);
 void DeleteInOutType(Database& db, qint64 id);
 // "入库" / "出库" for a direction code.
 QString InOutDirectionName(const QString& direction);
+// id, crlx and djlb by name ("入库" / "出库"); receipts first, then by id.
+ListQuery InOutTypeListQuery();
 
 // ---- Dictionary (JC_QTLX) --------------------------------------------------
 
@@ -218,6 +234,10 @@ qint64 SaveDictionaryValue(Database& db, const DictionaryForm& form);
 void DeleteDictionaryValue(Database& db, qint64 id);
 // Values of one type in entry order (receipt and payment methods, pickers).
 QStringList DictionaryValues(Database& db, const QString& type);
+// The rows of one type in entry order: every column.
+ListQuery DictionaryListQuery(const QString& type);
+// The rows of one type whose value contains the text.
+ListQuery DictionarySearchQuery(const QString& type, const QString& text);
 // Adds the value to the type unless it is there or empty. Joins the caller's
 // action (item saves add units, regions and buyers this way).
 void EnsureDictionaryValue(Database& db, const QString& type, const QString& value);

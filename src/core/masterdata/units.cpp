@@ -368,6 +368,15 @@ void DeleteUnit(Database& db, qint64 id)
     });
 }
 
+void CheckUnitSelectable(Database& db, qint64 id)
+{
+    TJC_DWINFO u(db);
+    if (!u.CreateLoad(id))
+        RaiseError(QStringLiteral("单位资料不存在"));
+    if (IsGroupMark(u.text(QStringLiteral("dw_sfxj"))))
+        RaiseError(QStringLiteral("含有下级的不能选择"));
+}
+
 int MoveUnits(Database& db, const QList<qint64>& ids, const QString& parentCode)
 {
     const QString parent = parentCode.isEmpty() ? Root : parentCode;

@@ -91,6 +91,8 @@ UnitItemLine UnitItemLineFor(Database& db, qint64 itemId);
 // The unit and its item list (replaced as a whole) in one action; returns the id.
 qint64 SaveUnit(Database& db, const UnitForm& form, const QList<UnitItemLine>& items);
 void DeleteUnit(Database& db, qint64 id);
+// Choosing a unit for a document: "含有下级的不能选择" for a group.
+void CheckUnitSelectable(Database& db, qint64 id);
 // "粘贴": every unit that is not a group goes under the parent, re-coded
 // there; groups are skipped. One action; returns the number moved.
 int MoveUnits(Database& db, const QList<qint64>& ids, const QString& parentCode);

@@ -53,7 +53,7 @@ void Tkh_yhyinfo::AfterWrite()
 
 void Tkh_yhyinfo::BeforeDelete()
 {
-    if (text(QStringLiteral("kh_no")) == QLatin1String("00"))
+    if (IsAdministratorAccount(text(QStringLiteral("kh_no"))))
         RaiseError(QStringLiteral("管理员不能删除"));
     db().exec(QStringLiteral("DELETE FROM QX_bmsq WHERE ryid = ?"), {id()});
     // Whatever keys on the name goes too, or a later user of the same name
@@ -64,6 +64,8 @@ void Tkh_yhyinfo::BeforeDelete()
     for (int i = 1; i <= 5; ++i)
         db().exec(QStringLiteral("UPDATE SYS_SHQXB SET CZY%1 = '' WHERE CZY%1 = ?").arg(i), {name});
 }
+
+bool IsAdministratorAccount(const QString& number) { return number == QLatin1String("00"); }
 
 QStringList LoginNames(Database& db)
 {

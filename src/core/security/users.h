@@ -30,6 +30,9 @@ QStringList LoginNames(Database& db);
 Session Login(Database& db, const QString& name, const QString& password);
 Session LoadSession(Database& db, qint64 operatorId);
 
+// The administrator account "00": it cannot be deleted and keeps its number.
+bool IsAdministratorAccount(const QString& number);
+
 struct UserForm {
     qint64 id = 0;  // 0: a new user
     QString number;

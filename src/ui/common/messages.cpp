@@ -49,6 +49,10 @@ void ShowError(QWidget* parent, const QString& text)
 
 void ShowError(QWidget* parent, const Error& e) { ShowError(parent, e.text()); }
 
+QString NotProvidedText() { return QStringLiteral("此功能尚未提供"); }
+
+void ShowNotProvided(QWidget* parent) { ShowInfo(parent, NotProvidedText()); }
+
 WaitScope::WaitScope(const QString& text)
 {
     auto* w = new QWidget(nullptr, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);

@@ -18,6 +18,14 @@ void ShowError(QWidget* parent, const QString& text);
 // Runs f; an hl::Error (or any std::exception) is shown and false returned.
 template <class F>
 bool Guarded(QWidget* parent, F&& f);
+// Runs a core check before a choice; its refusal is shown as a notice (the
+// message without "错误:") and false returned.
+template <class F>
+bool Checked(QWidget* parent, F&& f);
+
+// "此功能尚未提供": a command whose window is not built yet.
+QString NotProvidedText();
+void ShowNotProvided(QWidget* parent);
 
 // "请稍等..." with "系统提示：" + text while it lives.
 class WaitScope {
@@ -53,6 +61,18 @@ bool hl::Guarded(QWidget* parent, F&& f)
         ShowError(parent, e);
     } catch (const std::exception& e) {
         ShowError(parent, QStringLiteral("错误:") + QString::fromUtf8(e.what()));
+    }
+    return false;
+}
+
+template <class F>
+bool hl::Checked(QWidget* parent, F&& f)
+{
+    try {
+        f();
+        return true;
+    } catch (const Error& e) {
+        ShowInfo(parent, e.message());
     }
     return false;
 }

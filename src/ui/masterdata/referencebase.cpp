@@ -1,13 +1,15 @@
 #include "masterdata/referencebase.h"
 
 #include "common/appcontext.h"
-#include "common/buttonpermissions.h"
+#include "common/dialogbuttons.h"
 #include "common/hostedwindow.h"
 #include "common/messages.h"
 
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleValidator>
 #include <QFormLayout>
-#include <QHBoxLayout>
-#include <QKeyEvent>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -20,61 +22,30 @@ namespace
 
 const QString kId = QStringLiteral("ID");
 
-// Enter in a field moves on to the next one instead of pressing a button.
-class EnterMovesOn : public QObject
-{
-public:
-    using QObject::QObject;
-    bool eventFilter(QObject* o, QEvent* e) override
-    {
-        if (e->type() == QEvent::KeyPress) {
-            const int key = static_cast<QKeyEvent*>(e)->key();
-            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-                if (auto* w = qobject_cast<QWidget*>(o))
-                    focusNext(w);
-                return true;
-            }
-        }
-        return QObject::eventFilter(o, e);
-    }
-
-private:
-    static void focusNext(QWidget* from)
-    {
-        for (QWidget* w = from->nextInFocusChain(); w && w != from; w = w->nextInFocusChain())
-            if ((w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && w->isVisibleTo(from->window())) {
-                w->setFocus(Qt::TabFocusReason);
-                return;
-            }
-    }
-};
-
 } // namespace
 
 // ---- List ------------------------------------------------------------------
 
-ReferenceListWindow::ReferenceListWindow(const QString& name, const QString& caption, QWidget* parent)
+ReferenceListWindow::ReferenceListWindow(const ReferenceTable& table, QWidget* parent)
     : QDialog(parent)
+    , table_(table)
 {
-    setObjectName(name);
-    setWindowTitle(caption);
+    setObjectName(table.name);
+    setWindowTitle(table.caption);
     setMinimumSize(720, 480);
 
-    buttons_ = new QHBoxLayout;
-    QPushButton* add = addButton(QStringLiteral("xz"), QStringLiteral("新增.&A"));
-    QPushButton* edit = addButton(QStringLiteral("bj"), QStringLiteral("编辑.&E"));
-    QPushButton* del = addButton(QStringLiteral("sc"), QStringLiteral("删除"));
-    // The warehouse list's buttons are permissions of their own.
-    if (name == QLatin1String("Tfrm_ckinfo"))
-        ProtectButtons(this, {add, edit, del});
-    buttons_->addStretch();
-    close_ = new QPushButton(QStringLiteral("返回"), this);
-    close_->setObjectName(QStringLiteral("fh"));
-    close_->setAutoDefault(false);
-    buttons_->addWidget(close_);
+    buttons_ = new ButtonRow(this);
+    QPushButton* add = buttons_->add(QStringLiteral("xz"), QStringLiteral("新增.&A"));
+    QPushButton* edit = buttons_->add(QStringLiteral("bj"), QStringLiteral("编辑.&E"));
+    QPushButton* del = buttons_->add(QStringLiteral("sc"), QStringLiteral("删除"));
+    QPushButton* close = buttons_->addRight(QStringLiteral("fh"), QStringLiteral("返回"));
 
     grid_ = new DataGrid(this);
     grid_->setObjectName(QStringLiteral("grid"));
+    QList<GridColumn> columns = table.columns;
+    columns.append(GridColumn { kId, kId, 60 });
+    grid_->setColumns(columns);
+    grid_->view()->setColumnHidden(int(columns.size()) - 1, true);
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(buttons_);
@@ -83,26 +54,8 @@ ReferenceListWindow::ReferenceListWindow(const QString& name, const QString& cap
     connect(add, &QPushButton::clicked, this, &ReferenceListWindow::addRecord);
     connect(edit, &QPushButton::clicked, this, &ReferenceListWindow::editRecord);
     connect(del, &QPushButton::clicked, this, &ReferenceListWindow::deleteRecord);
-    connect(close_, &QPushButton::clicked, this, &QDialog::reject);
-}
-
-QPushButton* ReferenceListWindow::addButton(const QString& objectName, const QString& text)
-{
-    auto* b = new QPushButton(text, this);
-    b->setObjectName(objectName);
-    b->setAutoDefault(false);
-    // Before the stretch and the close button once they are there.
-    const int at = close_ ? buttons_->count() - 2 : buttons_->count();
-    buttons_->insertWidget(at, b);
-    return b;
-}
-
-void ReferenceListWindow::setColumns(const QList<GridColumn>& columns)
-{
-    QList<GridColumn> all = columns;
-    all.append(GridColumn { kId, kId, 60 });
-    grid_->setColumns(all);
-    grid_->view()->setColumnHidden(int(all.size()) - 1, true);
+    connect(close, &QPushButton::clicked, this, &QDialog::reject);
+    connect(grid_, &DataGrid::rowActivated, this, [this](int) { activated(); });
 }
 
 void ReferenceListWindow::start()
@@ -126,10 +79,20 @@ void ReferenceListWindow::reload(qint64 locateId)
 {
     if (!locateId)
         locateId = currentId();
-    if (!HasApp() || !Guarded(this, [&] { load(); }))
+    if (!HasApp() || !Guarded(this, [&] {
+            const ListQuery q = query();
+            grid_->load(*App().db, q.sql, q.values);
+        }))
         return;
     if (!(locateId && grid_->locate(kId, locateId)) && grid_->model()->rowCount() > 0)
         grid_->setCurrentRow(0);
+}
+
+qint64 ReferenceListWindow::openEntry(qint64 id)
+{
+    ReferenceEntryWindow w(*table_.entry, id, this);
+    w.exec();
+    return w.savedId();
 }
 
 void ReferenceListWindow::addRecord()
@@ -150,61 +113,157 @@ void ReferenceListWindow::editRecord()
 void ReferenceListWindow::deleteRecord()
 {
     const qint64 id = currentId();
-    if (!id || !Confirm(this, deleteQuestion()))
+    if (!id || !Confirm(this, QStringLiteral("确定删除当前记录吗")))
         return;
-    if (!Guarded(this, [&] { remove(id); }))
+    if (!Guarded(this, [&] { table_.remove(*App().db, id); }))
         return;
     grid_->model()->removeRowAt(grid_->currentRow());
-    if (const QString done = deletedMessage(); !done.isEmpty())
-        ShowInfo(this, done);
+    if (!table_.deletedMessage.isEmpty())
+        ShowInfo(this, table_.deletedMessage);
+}
+
+void OpenReferenceList(const ReferenceTable& table, QWidget* parent)
+{
+    ReferenceListWindow w(table, parent);
+    w.start();
+    w.exec();
 }
 
 // ---- Entry -----------------------------------------------------------------
 
-ReferenceEntryWindow::ReferenceEntryWindow(const QString& name, const QString& caption, QWidget* parent)
-    : QDialog(parent)
+ReferenceEntryWindow::ReferenceEntryWindow(const ReferenceEntrySpec& spec, qint64 id, QWidget* parent, const ReferenceValues& preset)
+    : EntryWindow(spec.name, spec.caption, parent)
+    , spec_(spec)
+    , id_(id)
 {
-    setObjectName(name);
-    setWindowTitle(caption);
-    setMinimumSize(420, 300);
+    setMinimumSize(420, spec.minimumHeight);
+    QFormLayout* form = addForm();
+    body()->addStretch();
+    QWidget* first = nullptr;
+    for (const ReferenceField& f : spec.fields) {
+        QWidget* w = nullptr;
+        switch (f.kind) {
+        case ReferenceField::Text:
+            w = textField(f.name);
+            break;
+        case ReferenceField::Shown: {
+            QLineEdit* e = shownField(f.name);
+            e->setFocusPolicy(Qt::NoFocus);
+            w = e;
+            break;
+        }
+        case ReferenceField::Rate: {
+            QLineEdit* e = textField(f.name);
+            auto* v = new QDoubleValidator(0, 1e9, 6, e);
+            v->setNotation(QDoubleValidator::StandardNotation);
+            v->setLocale(QLocale::c());
+            e->setValidator(v);
+            w = e;
+            break;
+        }
+        case ReferenceField::Check:
+            w = checkField(f.name, f.label);
+            break;
+        case ReferenceField::Choice: {
+            QComboBox* c = choiceField(f.name, {}, bool(f.options));
+            for (const auto& [text, value] : f.choices)
+                c->addItem(text, value);
+            w = c;
+            break;
+        }
+        }
+        form->addRow(f.kind == ReferenceField::Check ? QString() : f.label, w);
+        fields_.insert(f.name, w);
+        if (!first && f.kind != ReferenceField::Shown)
+            first = w;
+    }
+    QPushButton* save = addSaveButton(QStringLiteral("bc"));
+    save->setDefault(true);
+    addCancelButton(QStringLiteral("qx"));
 
-    form_ = new QFormLayout;
-    auto* ok = new QPushButton(QStringLiteral("保存"), this);
-    ok->setObjectName(QStringLiteral("bc"));
-    ok->setDefault(true);
-    auto* cancel = new QPushButton(QStringLiteral("取消"), this);
-    cancel->setObjectName(QStringLiteral("qx"));
-    cancel->setAutoDefault(false);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(form_);
-    layout->addStretch();
-    layout->addLayout(buttons);
-
-    connect(ok, &QPushButton::clicked, this, &ReferenceEntryWindow::saveAndClose);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    ReferenceValues v;
+    if (HasApp()) {
+        Guarded(this, [&] {
+            v = spec.load(*App().db, id);
+            for (const ReferenceField& f : spec.fields)
+                if (f.options) {
+                    auto* c = static_cast<QComboBox*>(fields_.value(f.name));
+                    c->addItem(QString());
+                    c->addItems(f.options(*App().db, v));
+                }
+        });
+    }
+    if (!id)
+        for (auto it = preset.begin(); it != preset.end(); ++it)
+            v.insert(it.key(), it.value());
+    loaded_ = v;
+    fill(v);
+    if (spec.extend)
+        spec.extend(*this);
+    if (first)
+        first->setFocus();
 }
 
-void ReferenceEntryWindow::enterMovesOn(std::initializer_list<QWidget*> fields)
+void ReferenceEntryWindow::fill(const ReferenceValues& v)
 {
-    auto* filter = new EnterMovesOn(this);
-    for (QWidget* w : fields)
-        w->installEventFilter(filter);
+    for (const ReferenceField& f : spec_.fields) {
+        QWidget* w = fields_.value(f.name);
+        if (!v.contains(f.name))
+            continue;
+        const QVariant value = v.value(f.name);
+        switch (f.kind) {
+        case ReferenceField::Text:
+        case ReferenceField::Shown:
+            static_cast<QLineEdit*>(w)->setText(value.toString());
+            break;
+        case ReferenceField::Rate:
+            static_cast<QLineEdit*>(w)->setText(QString::number(value.toDouble(), 'g', 12));
+            break;
+        case ReferenceField::Check:
+            static_cast<QCheckBox*>(w)->setChecked(value.toBool());
+            break;
+        case ReferenceField::Choice: {
+            auto* c = static_cast<QComboBox*>(w);
+            if (f.options)
+                c->setCurrentText(value.toString());
+            else
+                c->setCurrentIndex(qMax(0, c->findData(value)));
+            break;
+        }
+        }
+    }
 }
 
-bool ReferenceEntryWindow::saveAndClose()
+ReferenceValues ReferenceEntryWindow::values() const
 {
-    qint64 id = 0;
-    if (!HasApp() || !Guarded(this, [&] { id = save(); }))
-        return false;
-    saved_ = id;
-    ShowInfo(this, QStringLiteral("保存成功"));
-    accept();
-    return true;
+    ReferenceValues v = loaded_;
+    for (const ReferenceField& f : spec_.fields) {
+        QWidget* w = fields_.value(f.name);
+        switch (f.kind) {
+        case ReferenceField::Shown:
+            break;
+        case ReferenceField::Text:
+            v.insert(f.name, static_cast<QLineEdit*>(w)->text());
+            break;
+        case ReferenceField::Rate:
+            v.insert(f.name, static_cast<QLineEdit*>(w)->text().trimmed().toDouble());
+            break;
+        case ReferenceField::Check:
+            v.insert(f.name, static_cast<QCheckBox*>(w)->isChecked());
+            break;
+        case ReferenceField::Choice: {
+            auto* c = static_cast<QComboBox*>(w);
+            v.insert(f.name, f.options ? QVariant(c->currentText()) : c->currentData());
+            break;
+        }
+        }
+    }
+    return v;
+}
+
+qint64 ReferenceEntryWindow::save()
+{
+    return spec_.save(*App().db, id_, values());
 }
 
 } // namespace hl

@@ -1,80 +1,125 @@
 #pragma once
-// The two shapes every reference table window takes: a list with add, edit,
-// delete and close, and a small entry window that saves in one action.
+// The two shapes every reference table window takes, driven by one
+// descriptor per table: a list with add, edit, delete and close, and a small
+// entry window of labelled fields that saves in one action.
 
 #include "common/datagrid.h"
+#include "common/entrywindow.h"
+#include "masterdata/listquery.h"
 
-#include <QDialog>
+#include <QVariantMap>
+#include <functional>
 
-class QCheckBox;
-class QFormLayout;
 class QHBoxLayout;
 class QPushButton;
-class QVBoxLayout;
 
 namespace hl
 {
 
+class ButtonRow;
+class ReferenceEntryWindow;
+
+// The values of one record by field name (and values kept as loaded).
+using ReferenceValues = QVariantMap;
+
+struct ReferenceField {
+    enum Kind {
+        Text, // typed text
+        Shown, // shown only
+        Rate, // a decimal number typed as text
+        Check, // a check box; the label is its text
+        Choice, // a combo box over `choices`, or over `options` when editable
+    };
+    Kind kind = Text;
+    QString name; // object name and key of the value
+    QString label;
+    QList<std::pair<QString, QVariant>> choices; // shown text and value
+    // Editable choice: the entries, read when the window opens (after an empty one).
+    std::function<QStringList(Database&, const ReferenceValues& loaded)> options;
+};
+
+struct ReferenceEntrySpec {
+    QString name;
+    QString caption;
+    QList<ReferenceField> fields;
+    // The record's values; id 0: those of a new record.
+    std::function<ReferenceValues(Database&, qint64 id)> load;
+    // The core save of the record (id 0: a new one); returns its id.
+    std::function<qint64(Database&, qint64 id, const ReferenceValues&)> save;
+    int minimumHeight = 300;
+    // Behaviour of its own, added once the fields are filled.
+    std::function<void(ReferenceEntryWindow&)> extend;
+};
+
+struct ReferenceTable {
+    QString name;
+    QString caption;
+    QList<GridColumn> columns; // an "ID" column is added behind them, hidden
+    std::function<ListQuery()> query;
+    std::function<void(Database&, qint64 id)> remove;
+    QString deletedMessage; // empty: none
+    const ReferenceEntrySpec* entry = nullptr;
+};
+
 class ReferenceListWindow : public QDialog
 {
 public:
-    ReferenceListWindow(const QString& name, const QString& caption, QWidget* parent);
+    ReferenceListWindow(const ReferenceTable& table, QWidget* parent);
 
     DataGrid* grid() const { return grid_; }
     // Id of the current row (the hidden "ID" column), 0 for none.
     qint64 currentId() const;
     // Reloads and moves to the row (0: stays on the current one).
     void reload(qint64 locateId = 0);
+    // Applies the operator's grid settings and loads the rows; called once
+    // the window is built (subclasses: at the end of their constructor).
+    void start();
 
     void addRecord();
     void editRecord();
     void deleteRecord();
 
 protected:
-    // Columns of the list; an "ID" column is added behind them, hidden.
-    void setColumns(const QList<GridColumn>& columns);
-    // Applies the operator's grid settings and loads the rows; subclasses
-    // call it at the end of their constructor.
-    void start();
-
-    virtual void load() = 0;
-    // Opens the entry window; the id saved last, 0 for none.
-    virtual qint64 openEntry(qint64 id) = 0;
-    virtual void remove(qint64 id) = 0;
-    virtual QString deleteQuestion() const { return QStringLiteral("确定删除当前记录吗"); }
-    virtual QString deletedMessage() const { return QString(); } // empty: no message
-
+    virtual ListQuery query() const { return table_.query(); }
+    // Double click or Enter on a row.
+    virtual void activated() { editRecord(); }
     void done(int r) override;
 
-    QHBoxLayout* buttons() const { return buttons_; }
-    QPushButton* addButton(const QString& objectName, const QString& text);
-    QPushButton* closeButton() const { return close_; }
+    const ReferenceTable& table() const { return table_; }
+    ButtonRow* buttons() const { return buttons_; }
 
 private:
+    // Opens the entry window; the id saved last, 0 for none.
+    qint64 openEntry(qint64 id);
+
+    const ReferenceTable& table_;
     DataGrid* grid_;
-    QHBoxLayout* buttons_;
-    QPushButton* close_ = nullptr;
+    ButtonRow* buttons_;
 };
 
-class ReferenceEntryWindow : public QDialog
+class ReferenceEntryWindow : public EntryWindow
 {
 public:
-    ReferenceEntryWindow(const QString& name, const QString& caption, QWidget* parent);
+    // id 0: a new record, its values from `preset` over those of the spec.
+    ReferenceEntryWindow(const ReferenceEntrySpec& spec, qint64 id, QWidget* parent, const ReferenceValues& preset = {});
 
-    qint64 savedId() const { return saved_; }
-    // "保存": runs save(); on success "保存成功" and closes with OK.
-    bool saveAndClose();
+    // The field of that name.
+    QWidget* field(const QString& name) const { return fields_.value(name); }
+    ReferenceValues values() const;
 
 protected:
-    QFormLayout* form() const { return form_; }
-    // Enter in each of these moves on to the next field.
-    void enterMovesOn(std::initializer_list<QWidget*> fields);
-    // The core save; returns the id.
-    virtual qint64 save() = 0;
+    qint64 save() override;
 
 private:
-    QFormLayout* form_;
-    qint64 saved_ = 0;
+    void fill(const ReferenceValues& v);
+
+    const ReferenceEntrySpec& spec_;
+    qint64 id_;
+    ReferenceValues loaded_;
+    QMap<QString, QWidget*> fields_;
 };
+
+// Opens the table's list modally.
+void OpenReferenceList(const ReferenceTable& table, QWidget* parent);
 
 } // namespace hl

@@ -3,8 +3,8 @@
 #include "common/appcontext.h"
 #include "masterdata/reference.h"
 #include "masterdata/referencedictionary.h"
-#include "masterdata/referenceentries.h"
 #include "masterdata/referencelists.h"
+#include "masterdata/referencetables.h"
 #include "masterdata/referencewindows.h"
 
 namespace hl
@@ -18,7 +18,6 @@ template <class W> void runList(QWidget* parent)
     W w(parent);
     w.exec();
 }
-
 
 } // namespace
 
@@ -37,7 +36,7 @@ std::optional<qint64> ChooseWarehouseFromList(QWidget* parent)
 
 void OpenDepartmentList(QWidget* parent)
 {
-    runList<DepartmentListWindow>(parent);
+    OpenReferenceList(ReferenceTables::Departments(), parent);
 }
 void OpenStaffList(QWidget* parent)
 {
@@ -54,15 +53,15 @@ std::optional<qint64> SearchStaff(QWidget* parent, const QString& text)
 
 void OpenMoneyAccountList(QWidget* parent)
 {
-    runList<MoneyAccountListWindow>(parent);
+    OpenReferenceList(ReferenceTables::MoneyAccounts(), parent);
 }
 void OpenCurrencyList(QWidget* parent)
 {
-    runList<CurrencyListWindow>(parent);
+    OpenReferenceList(ReferenceTables::Currencies(), parent);
 }
 void OpenInOutTypeList(QWidget* parent)
 {
-    runList<InOutTypeListWindow>(parent);
+    OpenReferenceList(ReferenceTables::InOutTypes(), parent);
 }
 
 void OpenDictionary(QWidget* parent)
@@ -103,20 +102,27 @@ QList<QWidget*> CreateReferenceWindowsForTour(QWidget* parent)
     // Each entry window shows the first row of its list (a new one when the
     // list is empty).
     QList<QWidget*> out;
+    auto withEntry = [&](ReferenceListWindow* list, const ReferenceTable& table) {
+        out << list << new ReferenceEntryWindow(*table.entry, list->currentId(), parent);
+    };
     auto* warehouses = new WarehouseListWindow(parent);
-    out << warehouses << new WarehouseListWindow(parent, true) << new WarehouseEntryWindow(parent, warehouses->currentId());
-    auto* departments = new DepartmentListWindow(parent);
-    out << departments << new DepartmentEntryWindow(parent, departments->currentId());
-    auto* staff = new StaffListWindow(parent);
-    out << staff << new StaffEntryWindow(parent, staff->currentId()) << new StaffSearchWindow(parent);
-    auto* accounts = new MoneyAccountListWindow(parent);
-    out << accounts << new MoneyAccountEntryWindow(parent, accounts->currentId());
-    auto* currencies = new CurrencyListWindow(parent);
-    out << currencies << new CurrencyEntryWindow(parent, currencies->currentId());
-    auto* types = new InOutTypeListWindow(parent);
-    out << types << new InOutTypeEntryWindow(parent, types->currentId());
+    out << warehouses << new WarehouseListWindow(parent, true)
+        << new ReferenceEntryWindow(*ReferenceTables::Warehouses().entry, warehouses->currentId(), parent);
+    auto generic = [&](const ReferenceTable& table) {
+        auto* list = new ReferenceListWindow(table, parent);
+        list->start();
+        withEntry(list, table);
+    };
+    generic(ReferenceTables::Departments());
+    withEntry(new StaffListWindow(parent), ReferenceTables::Staff());
+    out << new StaffSearchWindow(parent);
+    generic(ReferenceTables::MoneyAccounts());
+    generic(ReferenceTables::Currencies());
+    generic(ReferenceTables::InOutTypes());
     auto* dictionary = new DictionaryWindow(parent);
-    out << dictionary << new DictionaryEntryWindow(parent, dictionary->currentType(), dictionary->currentId())
+    out << dictionary
+        << new ReferenceEntryWindow(ReferenceTables::DictionaryEntry(), dictionary->currentId(), parent,
+               { { QStringLiteral("ZDLX"), dictionary->currentType() } })
         << new DictionaryPicker(parent, DictType::Unit);
     return out;
 }

@@ -2,14 +2,15 @@
 
 #include "common/appcontext.h"
 #include "common/datagrid.h"
+#include "common/dialogbuttons.h"
+#include "common/enterkeys.h"
 #include "common/hostedwindow.h"
 #include "common/messages.h"
 #include "masterdata/reference.h"
-#include "masterdata/referenceentries.h"
+#include "masterdata/referencetables.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -31,39 +32,10 @@ Database& appDb()
     return *App().db;
 }
 
-QPushButton* button(QWidget* parent, QHBoxLayout* row, const QString& objectName, const QString& text)
+void load(DataGrid* grid, const ListQuery& q)
 {
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(objectName);
-    b->setAutoDefault(false);
-    row->addWidget(b);
-    return b;
+    grid->load(appDb(), q.sql, q.values);
 }
-
-// Enter in the watched widget runs the action.
-class OnEnter : public QObject
-{
-public:
-    OnEnter(QObject* parent, std::function<void()> f)
-        : QObject(parent)
-        , f_(std::move(f))
-    {
-    }
-    bool eventFilter(QObject* o, QEvent* e) override
-    {
-        if (e->type() == QEvent::KeyPress) {
-            const int key = static_cast<QKeyEvent*>(e)->key();
-            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-                f_();
-                return true;
-            }
-        }
-        return QObject::eventFilter(o, e);
-    }
-
-private:
-    std::function<void()> f_;
-};
 
 } // namespace
 
@@ -77,14 +49,13 @@ DictionaryWindow::DictionaryWindow(QWidget* parent, const QString& pickType)
     setWindowTitle(QStringLiteral("基本资料"));
     setMinimumSize(720, 480);
 
-    auto* buttons = new QHBoxLayout;
-    QPushButton* add = button(this, buttons, QStringLiteral("xz"), QStringLiteral("新增.&A"));
-    QPushButton* edit = button(this, buttons, QStringLiteral("bj"), QStringLiteral("编辑.&E"));
-    QPushButton* del = button(this, buttons, QStringLiteral("sc"), QStringLiteral("删除"));
-    QPushButton* pick = button(this, buttons, QStringLiteral("xzh"), QStringLiteral("选中"));
+    auto* buttons = new ButtonRow(this);
+    QPushButton* add = buttons->add(QStringLiteral("xz"), QStringLiteral("新增.&A"));
+    QPushButton* edit = buttons->add(QStringLiteral("bj"), QStringLiteral("编辑.&E"));
+    QPushButton* del = buttons->add(QStringLiteral("sc"), QStringLiteral("删除"));
+    QPushButton* pick = buttons->add(QStringLiteral("xzh"), QStringLiteral("选中"));
     pick->setVisible(picking_);
-    buttons->addStretch();
-    QPushButton* close = button(this, buttons, QStringLiteral("fh"), QStringLiteral("返回"));
+    QPushButton* close = buttons->addRight(QStringLiteral("fh"), QStringLiteral("返回"));
 
     tree_ = new QTreeWidget(this);
     tree_->setObjectName(QStringLiteral("tree"));
@@ -159,8 +130,7 @@ void DictionaryWindow::reload(qint64 locateId)
 {
     if (!HasApp())
         return;
-    if (!Guarded(this,
-            [&] { grid_->load(appDb(), QStringLiteral("SELECT * FROM JC_QTLX WHERE ZDLX = ? ORDER BY ID"), { currentType() }); }))
+    if (!Guarded(this, [&] { load(grid_, DictionaryListQuery(currentType())); }))
         return;
     if (!(locateId && grid_->locate(QStringLiteral("ID"), locateId)) && grid_->model()->rowCount() > 0)
         grid_->setCurrentRow(0);
@@ -170,7 +140,7 @@ void DictionaryWindow::addValue()
 {
     if (currentType().isEmpty())
         return;
-    DictionaryEntryWindow w(this, currentType(), 0);
+    ReferenceEntryWindow w(ReferenceTables::DictionaryEntry(), 0, this, { { QStringLiteral("ZDLX"), currentType() } });
     if (w.exec() == QDialog::Accepted)
         reload(w.savedId());
 }
@@ -180,7 +150,7 @@ void DictionaryWindow::editValue()
     const qint64 id = currentId();
     if (!id)
         return;
-    DictionaryEntryWindow w(this, currentType(), id);
+    ReferenceEntryWindow w(ReferenceTables::DictionaryEntry(), id, this);
     if (w.exec() == QDialog::Accepted)
         reload(id);
 }
@@ -216,27 +186,27 @@ DictionaryPicker::DictionaryPicker(QWidget* parent, const QString& type)
 
     text_ = new QLineEdit(this);
     text_->setObjectName(QStringLiteral("cxnr"));
+    QPushButton* find = MakeButton(this, QStringLiteral("cx"), QStringLiteral("查询"));
     auto* top = new QHBoxLayout;
     top->addWidget(new QLabel(QStringLiteral("查询内容："), this));
     top->addWidget(text_, 1);
-    QPushButton* find = button(this, top, QStringLiteral("cx"), QStringLiteral("查询"));
+    top->addWidget(find);
 
     grid_ = new DataGrid(this);
     grid_->setObjectName(QStringLiteral("grid"));
     grid_->setColumns({ GridColumn { QStringLiteral("SVALUE"), QStringLiteral("摘要"), 300 } });
     grid_->view()->horizontalHeader()->setStretchLastSection(true);
 
-    auto* bottom = new QHBoxLayout;
-    bottom->addStretch();
-    QPushButton* pick = button(this, bottom, QStringLiteral("xzh"), QStringLiteral("选中"));
+    auto* bottom = new ButtonRow(this);
+    QPushButton* pick = bottom->addRight(QStringLiteral("xzh"), QStringLiteral("选中"));
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
     layout->addWidget(grid_, 1);
     layout->addLayout(bottom);
 
-    text_->installEventFilter(new OnEnter(this, [this] { search(); }));
-    grid_->view()->installEventFilter(new OnEnter(this, [this] { choose(); }));
+    OnEnter(text_, [this] { search(); });
+    OnEnter(grid_->view(), [this] { choose(); });
     connect(find, &QPushButton::clicked, this, &DictionaryPicker::search);
     connect(pick, &QPushButton::clicked, this, &DictionaryPicker::choose);
     connect(grid_, &DataGrid::rowActivated, this, [this](int) { choose(); });
@@ -248,11 +218,7 @@ void DictionaryPicker::search()
 {
     if (!HasApp())
         return;
-    const QString like = QLatin1Char('%') + text_->text().trimmed() + QLatin1Char('%');
-    if (!Guarded(this, [&] {
-            grid_->load(
-                appDb(), QStringLiteral("SELECT * FROM JC_QTLX WHERE SVALUE LIKE ? AND ZDLX = ? ORDER BY ID"), { like, type_ });
-        }))
+    if (!Guarded(this, [&] { load(grid_, DictionarySearchQuery(type_, text_->text())); }))
         return;
     if (grid_->model()->rowCount() > 0) {
         grid_->setCurrentRow(0);

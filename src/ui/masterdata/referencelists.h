@@ -1,14 +1,16 @@
 #pragma once
-// List windows of the reference tables and the staff search.
+// The reference lists with a shape of their own, and the staff search.
 
 #include "masterdata/referencebase.h"
 
+class QCheckBox;
 class QLineEdit;
 
 namespace hl
 {
 
-// "仓库资料"; in choosing mode "选择" closes with OK on the current row.
+// "仓库资料": the operator's warehouses; its buttons are permissions of their
+// own. In choosing mode "选择" closes with OK on the current row.
 class WarehouseListWindow : public ReferenceListWindow
 {
 public:
@@ -16,24 +18,11 @@ public:
     void choose();
 
 protected:
-    void load() override;
-    qint64 openEntry(qint64 id) override;
-    void remove(qint64 id) override;
+    ListQuery query() const override;
+    void activated() override;
 
 private:
     bool choosing_;
-};
-
-// "部门资料"
-class DepartmentListWindow : public ReferenceListWindow
-{
-public:
-    explicit DepartmentListWindow(QWidget* parent);
-
-protected:
-    void load() override;
-    qint64 openEntry(qint64 id) override;
-    void remove(qint64 id) override;
 };
 
 // "人员资料": active staff, or with "显示隐藏记录" the stopped ones.
@@ -44,49 +33,10 @@ public:
     QCheckBox* showStopped() const { return showStopped_; }
 
 protected:
-    void load() override;
-    qint64 openEntry(qint64 id) override;
-    void remove(qint64 id) override;
-    QString deletedMessage() const override { return QStringLiteral("删除成功"); }
+    ListQuery query() const override;
 
 private:
     QCheckBox* showStopped_;
-};
-
-// "银行资料": accounts of kind "Y".
-class MoneyAccountListWindow : public ReferenceListWindow
-{
-public:
-    explicit MoneyAccountListWindow(QWidget* parent);
-
-protected:
-    void load() override;
-    qint64 openEntry(qint64 id) override;
-    void remove(qint64 id) override;
-};
-
-// "基础币别资料"
-class CurrencyListWindow : public ReferenceListWindow
-{
-public:
-    explicit CurrencyListWindow(QWidget* parent);
-
-protected:
-    void load() override;
-    qint64 openEntry(qint64 id) override;
-    void remove(qint64 id) override;
-};
-
-// "出入类型"
-class InOutTypeListWindow : public ReferenceListWindow
-{
-public:
-    explicit InOutTypeListWindow(QWidget* parent);
-
-protected:
-    void load() override;
-    qint64 openEntry(qint64 id) override;
-    void remove(qint64 id) override;
 };
 
 // "人员查询": active staff whose number, name or mnemonic contains the text.

@@ -71,7 +71,7 @@ bool OpenUnitImport(QWidget* parent, const QString& parentCode, const QString& k
 {
     UnitImportWindow w(parentCode, kind, parent);
     w.exec();
-    return w.imported();
+    return w.changed();
 }
 
 void RegisterUnitCommands()
