@@ -1,6 +1,7 @@
 #include "common/distributiondialog.h"
 
 #include "common/datagrid.h"
+#include "common/dialogbuttons.h"
 #include "db/dblink.h"
 
 #include <QHBoxLayout>
@@ -47,16 +48,9 @@ Tfrm_fbb::Tfrm_fbb(const QString& title, const QList<TRecord>& records, QWidget*
     grid_->view()->resizeColumnsToContents();
     layout->addWidget(grid_, 1);
 
-    auto* buttons = new QHBoxLayout;
-    export_ = new QPushButton(QStringLiteral("导出EXCEL"), this);
-    export_->setObjectName(QStringLiteral("BitBtn2"));
-    auto* close = new QPushButton(QStringLiteral("关闭"), this);
-    close->setObjectName(QStringLiteral("BitBtn1"));
-    export_->setAutoDefault(false);
-    close->setAutoDefault(false);
-    buttons->addStretch();
-    buttons->addWidget(export_);
-    buttons->addWidget(close);
+    auto* buttons = new ButtonRow(this);
+    export_ = buttons->addRight(QStringLiteral("BitBtn2"), QStringLiteral("导出EXCEL"));
+    QPushButton* close = buttons->addRight(QStringLiteral("BitBtn1"), QStringLiteral("关闭"));
     layout->addLayout(buttons);
     connect(export_, &QPushButton::clicked, this, [this] { grid_->exportWithDialog(this); });
     connect(close, &QPushButton::clicked, this, &QDialog::reject);

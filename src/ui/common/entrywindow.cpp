@@ -166,7 +166,7 @@ bool EntryWindow::saveAndClose()
         return false;
     qint64 id = 0;
     if (waitText_.isEmpty()) {
-        if (!Guarded(this, [&] { id = save(); }))
+        if (!Guarded(this, [&] { id = saveRecord(); }))
             return false;
     } else {
         // The wait notice is gone before any message shows.
@@ -174,7 +174,7 @@ bool EntryWindow::saveAndClose()
         {
             WaitScope wait(waitText_);
             try {
-                id = save();
+                id = saveRecord();
             } catch (const Error& e) {
                 failure = e.text();
             } catch (const std::exception& e) {

@@ -35,7 +35,7 @@ public:
     QPushButton* saveButton() const { return saveButton_; }
     QPushButton* cancelButton() const { return cancelButton_; }
 
-    // "保存": beforeSave(), save() (under the wait notice when one is set),
+    // "保存": beforeSave(), saveRecord() (under the wait notice when one is set),
     // the saved message, then afterSave(). False when refused or failed; the
     // error is shown as its text.
     bool saveAndClose();
@@ -46,7 +46,7 @@ public:
 
 protected:
     // The core save of the fields; returns the record's id.
-    virtual qint64 save() = 0;
+    virtual qint64 saveRecord() = 0;
     // Questions before the save ("已经发生了，确定更改吗?"); false stops it.
     virtual bool beforeSave() { return true; }
     // After a save: closes with OK. Windows that go on with a new record

@@ -2,6 +2,7 @@
 
 #include "common/appcontext.h"
 #include "common/datagrid.h"
+#include "common/dialogbuttons.h"
 #include "common/hostedwindow.h"
 #include "common/messages.h"
 #include "data/database.h"
@@ -62,17 +63,6 @@ void CommitPendingEdit(DataGrid* grid)
         view->setFocus();
 }
 
-QHBoxLayout* ButtonRow(QPushButton* first, QPushButton* second)
-{
-    auto* row = new QHBoxLayout;
-    row->addStretch();
-    for (QPushButton* b : {first, second}) {
-        b->setAutoDefault(false);
-        row->addWidget(b);
-    }
-    return row;
-}
-
 // The caption of the window the grid sits in, for the print header.
 QString WindowCaptionOf(const QWidget* w)
 {
@@ -111,11 +101,10 @@ Tfrm_sfields::Tfrm_sfields(Database& db, const QString& window, const QString& o
     grid_->view()->setItemDelegateForColumn(2, new WidthDelegate(grid_));
     layout->addWidget(grid_, 1);
 
-    save_ = new QPushButton(QStringLiteral("保存"), this);
-    save_->setObjectName(QStringLiteral("BitBtn1"));
-    auto* close = new QPushButton(QStringLiteral("关闭"), this);
-    close->setObjectName(QStringLiteral("BitBtn2"));
-    layout->addLayout(ButtonRow(save_, close));
+    auto* buttons = new ButtonRow(this);
+    save_ = buttons->addRight(QStringLiteral("BitBtn1"), QStringLiteral("保存"));
+    QPushButton* close = buttons->addRight(QStringLiteral("BitBtn2"), QStringLiteral("关闭"));
+    layout->addLayout(buttons);
     connect(save_, &QPushButton::clicked, this, &Tfrm_sfields::save);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
 
@@ -168,11 +157,10 @@ Tfrm_dbgrdzdsel::Tfrm_dbgrdzdsel(DataGrid* target, QWidget* parent) : QDialog(pa
     grid_->view()->setItemDelegateForColumn(1, new WidthDelegate(grid_));
     layout->addWidget(grid_, 1);
 
-    ok_ = new QPushButton(QStringLiteral("确定"), this);
-    ok_->setObjectName(QStringLiteral("BitBtn1"));
-    auto* close = new QPushButton(QStringLiteral("关闭"), this);
-    close->setObjectName(QStringLiteral("BitBtn2"));
-    layout->addLayout(ButtonRow(ok_, close));
+    auto* buttons = new ButtonRow(this);
+    ok_ = buttons->addRight(QStringLiteral("BitBtn1"), QStringLiteral("确定"));
+    QPushButton* close = buttons->addRight(QStringLiteral("BitBtn2"), QStringLiteral("关闭"));
+    layout->addLayout(buttons);
     connect(ok_, &QPushButton::clicked, this, &Tfrm_dbgrdzdsel::accept);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
 

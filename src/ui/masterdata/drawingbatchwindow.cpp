@@ -2,6 +2,7 @@
 
 #include "common/appcontext.h"
 #include "common/choosers.h"
+#include "common/dialogbuttons.h"
 #include "common/messages.h"
 #include "masterdata/drawings.h"
 
@@ -28,9 +29,7 @@ DrawingBatchWindow::DrawingBatchWindow(QWidget* parent, const QString& level) : 
     folderEdit_ = new QLineEdit(this);
     folderEdit_->setObjectName(QStringLiteral("wjj"));
     folderEdit_->setReadOnly(true);
-    auto* browse = new QPushButton(QStringLiteral("..."), this);
-    browse->setObjectName(QStringLiteral("xzwjj"));
-    browse->setAutoDefault(false);
+    QPushButton* browse = MakeButton(this, QStringLiteral("xzwjj"), QStringLiteral("..."));
     browse->setFixedWidth(32);
     auto* folderRow = new QHBoxLayout;
     folderRow->addWidget(folderEdit_, 1);
@@ -39,9 +38,7 @@ DrawingBatchWindow::DrawingBatchWindow(QWidget* parent, const QString& level) : 
     item_ = new QLineEdit(this);
     item_->setObjectName(QStringLiteral("wpid"));
     item_->setReadOnly(true);
-    auto* chooseItem = new QPushButton(QStringLiteral("选择"), this);
-    chooseItem->setObjectName(QStringLiteral("xzwp"));
-    chooseItem->setAutoDefault(false);
+    QPushButton* chooseItem = MakeButton(this, QStringLiteral("xzwp"), QStringLiteral("选择"));
     auto* itemRow = new QHBoxLayout;
     itemRow->addWidget(item_, 1);
     itemRow->addWidget(chooseItem);
@@ -63,16 +60,9 @@ DrawingBatchWindow::DrawingBatchWindow(QWidget* parent, const QString& level) : 
     form->addRow(QStringLiteral("目标层次："), target);
     form->addRow(QStringLiteral("物品："), itemRow);
 
-    auto* ok = new QPushButton(QStringLiteral("确定"), this);
-    ok->setObjectName(QStringLiteral("qd"));
-    ok->setAutoDefault(false);
-    auto* close = new QPushButton(QStringLiteral("关闭"), this);
-    close->setObjectName(QStringLiteral("gb"));
-    close->setAutoDefault(false);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addWidget(close);
+    auto* buttons = new ButtonRow(this);
+    QPushButton* ok = buttons->addRight(QStringLiteral("qd"), QStringLiteral("确定"));
+    QPushButton* close = buttons->addRight(QStringLiteral("gb"), QStringLiteral("关闭"));
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);

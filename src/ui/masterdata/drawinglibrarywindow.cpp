@@ -1,6 +1,7 @@
 #include "masterdata/drawinglibrarywindow.h"
 
 #include "common/appcontext.h"
+#include "common/dialogbuttons.h"
 #include "common/datagrid.h"
 #include "common/messages.h"
 #include "data/database.h"
@@ -93,24 +94,16 @@ DrawingLibraryWindow::DrawingLibraryWindow(QWidget* parent) : HostedWindow(kWind
     setMinimumSize(720, 480);
     levels_ << CodeTrees::Root;
 
-    auto* buttons = new QHBoxLayout;
-    auto button = [&](const char* name, const QString& text) {
-        auto* b = new QPushButton(text, this);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setAutoDefault(false);
-        buttons->addWidget(b);
-        return b;
-    };
-    QPushButton* add = button("xz", QStringLiteral("新增.&A"));
-    QPushButton* addBelow = button("flxz", QStringLiteral("分类新增"));
-    QPushButton* edit = button("bj", QStringLiteral("编辑.&E"));
-    QPushButton* del = button("sc", QStringLiteral("删除"));
-    QPushButton* view = button("ck", QStringLiteral("查看"));
-    QPushButton* unapprove = button("fs", QStringLiteral("反审"));
-    QPushButton* batch = button("plsl", QStringLiteral("批量加载"));
-    QPushButton* refresh = button("sx", QStringLiteral("刷新"));
-    buttons->addStretch();
-    QPushButton* back = button("fh", QStringLiteral("返回"));
+    auto* buttons = new ButtonRow(this);
+    QPushButton* add = buttons->add(QStringLiteral("xz"), QStringLiteral("新增.&A"));
+    QPushButton* addBelow = buttons->add(QStringLiteral("flxz"), QStringLiteral("分类新增"));
+    QPushButton* edit = buttons->add(QStringLiteral("bj"), QStringLiteral("编辑.&E"));
+    QPushButton* del = buttons->add(QStringLiteral("sc"), QStringLiteral("删除"));
+    QPushButton* view = buttons->add(QStringLiteral("ck"), QStringLiteral("查看"));
+    QPushButton* unapprove = buttons->add(QStringLiteral("fs"), QStringLiteral("反审"));
+    QPushButton* batch = buttons->add(QStringLiteral("plsl"), QStringLiteral("批量加载"));
+    QPushButton* refresh = buttons->add(QStringLiteral("sx"), QStringLiteral("刷新"));
+    QPushButton* back = buttons->addRight(QStringLiteral("fh"), QStringLiteral("返回"));
 
     number_ = new QLineEdit(this);
     number_->setObjectName(QStringLiteral("txmc"));

@@ -2,6 +2,8 @@
 
 #include "common/appcontext.h"
 #include "common/datagrid.h"
+#include "common/dialogbuttons.h"
+#include "common/enterkeys.h"
 #include "common/hostedwindow.h"
 #include "common/messages.h"
 #include "masterdata/codetree.h"
@@ -9,7 +11,6 @@
 
 #include <QComboBox>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -36,9 +37,7 @@ ItemChooser::ItemChooser(const QString& searchText, QWidget* parent) : QDialog(p
     search_->setObjectName(QStringLiteral("Edit1"));
     search_->setPlaceholderText(QStringLiteral("物品编号或名称的一部分"));
     search_->setText(searchText);
-    auto* find = new QPushButton(QStringLiteral("查找"), this);
-    find->setObjectName(QStringLiteral("btn_find"));
-    find->setAutoDefault(false);
+    QPushButton* find = MakeButton(this, QStringLiteral("btn_find"), QStringLiteral("查找"));
     routing_ = new QComboBox(this);
     routing_->setObjectName(QStringLiteral("cmb_gylx"));
     routing_->addItems({QStringLiteral("工艺路线一"), QStringLiteral("工艺路线二"), QStringLiteral("工艺路线三"), QStringLiteral("工艺路线四")});
@@ -65,21 +64,14 @@ ItemChooser::ItemChooser(const QString& searchText, QWidget* parent) : QDialog(p
                        GridColumn{QStringLiteral("id"), QStringLiteral("id"), 10}});
     for (const char* hidden : {"ptypeid", "haschildren", "parid", "sfxj", "id"})
         grid_->view()->setColumnHidden(grid_->model()->fieldIndex(QString::fromLatin1(hidden)), true);
-    grid_->view()->installEventFilter(this);
+    OnEnter(grid_->view(), [this] { activate(grid_->currentRow()); });
 
     status_ = new QLabel(this);
     status_->setObjectName(QStringLiteral("StatusBar1"));
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(status_, 1);
-    auto button = [&](const char* name, const QString& text) {
-        auto* b = new QPushButton(text, this);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setAutoDefault(false);
-        buttons->addWidget(b);
-        return b;
-    };
-    QPushButton* select = button("btn_sel", QStringLiteral("选中"));
-    QPushButton* back = button("btn_back", QStringLiteral("返回"));
+    auto* buttons = new ButtonRow(this);
+    buttons->addLeft(status_, 1);
+    QPushButton* select = buttons->addRight(QStringLiteral("btn_sel"), QStringLiteral("选中"));
+    QPushButton* back = buttons->addRight(QStringLiteral("btn_back"), QStringLiteral("返回"));
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
@@ -114,7 +106,7 @@ void ItemChooser::load(const QString& sql, const QVariantList& values)
     const int mark = m->fieldIndex(QStringLiteral("mark"));
     const int children = m->fieldIndex(QStringLiteral("haschildren"));
     for (int r = 0; r < m->rowCount(); ++r)
-        m->setRaw(r, mark, m->raw(r, children).toInt() != 0 ? QStringLiteral("*") : QString());
+        m->setRaw(r, mark, GroupMarkOf(m->raw(r, children).toInt() != 0));
     if (m->rowCount() > 0)
         grid_->setCurrentRow(0);
     updateStatus();
@@ -176,37 +168,23 @@ void ItemChooser::goBack()
 void ItemChooser::choose()
 {
     QStringList ids = grid_->selectedValues(QStringLiteral("id"));
-    QStringList children = grid_->selectedValues(QStringLiteral("haschildren"));
-    if (ids.isEmpty() && grid_->currentRow() >= 0) {
+    if (ids.isEmpty() && grid_->currentRow() >= 0)
         ids << grid_->currentValue(QStringLiteral("id")).toString();
-        children << grid_->currentValue(QStringLiteral("haschildren")).toString();
-    }
-    if (ids.isEmpty())
+    if (ids.isEmpty() || !HasApp())
         return;
-    for (const QString& c : std::as_const(children))
-        if (c.toInt() != 0) {
-            ShowInfo(this, QStringLiteral("含有下级的不能选择"));
-            return;
-        }
-    chosen_.clear();
+    QList<qint64> chosen;
     for (const QString& id : std::as_const(ids))
-        chosen_ << id.toLongLong();
+        chosen << id.toLongLong();
+    if (!Checked(this, [&] {
+            for (qint64 id : std::as_const(chosen))
+                CheckItemSelectable(*App().db, id);
+        }))
+        return;
+    chosen_ = chosen;
     accept();
 }
 
 void ItemChooser::updateStatus() { status_->setText(grid_->recordPosition()); }
-
-bool ItemChooser::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == grid_->view() && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            activate(grid_->currentRow());
-            return true;
-        }
-    }
-    return QDialog::eventFilter(watched, event);
-}
 
 void ItemChooser::done(int r)
 {

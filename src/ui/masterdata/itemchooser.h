@@ -39,7 +39,6 @@ public:
     void choose();
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
     void done(int r) override;
 
 private:

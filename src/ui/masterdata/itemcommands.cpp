@@ -116,7 +116,7 @@ QList<QWidget*> CreateItemWindowsForTour(QWidget* parent)
     // The chooser of other windows, one level down by a double click.
     ItemManagementWindow* chooser = management(ItemManagementWindow::ChooseItemMode);
     for (int r = 0; r < chooser->grid()->model()->rowCount(); ++r)
-        if (chooser->grid()->value(r, QStringLiteral("WP_SFXJ")).toString() == QLatin1String("*")) {
+        if (IsGroupMark(chooser->grid()->value(r, QStringLiteral("WP_SFXJ")))) {
             chooser->drillDown(r);
             break;
         }
@@ -124,7 +124,7 @@ QList<QWidget*> CreateItemWindowsForTour(QWidget* parent)
     // The entry window on an item of the listed category, and on a new one.
     qint64 itemId = 0;
     for (int r = 0; r < browse->grid()->model()->rowCount() && !itemId; ++r)
-        if (browse->grid()->value(r, QStringLiteral("WP_SFXJ")).toString() != QLatin1String("*"))
+        if (!IsGroupMark(browse->grid()->value(r, QStringLiteral("WP_SFXJ"))))
             itemId = browse->grid()->value(r, QStringLiteral("ID")).toLongLong();
     if (itemId) {
         out << new ItemEntryWindow(itemId, true, parent);

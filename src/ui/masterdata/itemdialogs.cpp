@@ -1,8 +1,8 @@
 #include "masterdata/itemdialogs.h"
-#include "common/editguard.h"
 
 #include "common/appcontext.h"
 #include "common/datagrid.h"
+#include "common/dialogbuttons.h"
 #include "common/messages.h"
 
 #include <QApplication>
@@ -16,26 +16,14 @@
 
 namespace hl {
 
-namespace {
-
-QPushButton* addButton(QDialog* dlg, QHBoxLayout* row, const char* name, const QString& text)
-{
-    auto* b = new QPushButton(text, dlg);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
-    row->addWidget(b);
-    return b;
-}
-
-}  // namespace
-
 // ---- 批量更改物料 --------------------------------------------------------------
 
-ItemBatchChangeWindow::ItemBatchChangeWindow(const QList<ItemBatchRow>& rows, QWidget* parent) : QDialog(parent)
+ItemBatchChangeWindow::ItemBatchChangeWindow(const QList<ItemBatchRow>& rows, QWidget* parent)
+    : EntryWindow(QStringLiteral("Tfrm_wpplgg"), QStringLiteral("批量更改物料"), parent)
 {
-    setObjectName(QStringLiteral("Tfrm_wpplgg"));
-    setWindowTitle(QStringLiteral("批量更改物料"));
     setMinimumSize(720, 420);
+    setSavedMessage(QStringLiteral("保存成功!!!"));
+    setSaveWaitText(QStringLiteral("正在保存数据请稍候!"));
 
     grid_ = new DataGrid(this);
     grid_->setObjectName(QStringLiteral("DBGridEh1"));
@@ -52,26 +40,11 @@ ItemBatchChangeWindow::ItemBatchChangeWindow(const QList<ItemBatchRow>& rows, QW
         data << QVariantList{r.number, r.name, r.model, r.standard, r.unit, r.id};
     grid_->setRows(data);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(new QLabel(QStringLiteral("共%1条物料").arg(rows.size()), this));
-    buttons->addStretch();
-    save_ = addButton(this, buttons, "btn_pst", QStringLiteral("保存"));
-    QPushButton* cancel = addButton(this, buttons, "btn_cancel", QStringLiteral("取消"));
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(grid_, 1);
-    layout->addLayout(buttons);
-
-    connect(save_, &QPushButton::clicked, this, &ItemBatchChangeWindow::save);
-    guard_ = new EditGuard(this);
-    guard_->arm();
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-}
-
-void ItemBatchChangeWindow::reject()
-{
-    if (guard_ && !guard_->confirmDiscard())
-        return;
-    QDialog::reject();
+    body()->addWidget(grid_, 1);
+    buttons()->addLeft(new QLabel(QStringLiteral("共%1条物料").arg(rows.size()), this));
+    addSaveButton(QStringLiteral("btn_pst"));
+    addCancelButton(QStringLiteral("btn_cancel"));
+    armGuard();
 }
 
 QList<ItemBatchRow> ItemBatchChangeWindow::rows() const
@@ -91,24 +64,14 @@ QList<ItemBatchRow> ItemBatchChangeWindow::rows() const
     return out;
 }
 
-void ItemBatchChangeWindow::save()
+qint64 ItemBatchChangeWindow::saveRecord()
 {
     // A cell still being edited is committed by moving the focus off it.
     QWidget* f = QApplication::focusWidget();
     if (f && f != grid_->view() && grid_->view()->isAncestorOf(f))
         grid_->view()->setFocus();
-    if (!HasApp())
-        return;
-    const QList<ItemBatchRow> changed = rows();
-    bool ok = false;
-    {
-        WaitScope wait(QStringLiteral("正在保存数据请稍候!"));
-        ok = Guarded(this, [&] { BatchChangeItems(*App().db, changed); });
-    }
-    if (!ok)
-        return;
-    ShowInfo(this, QStringLiteral("保存成功!!!"));
-    accept();
+    BatchChangeItems(*App().db, rows());
+    return 0;
 }
 
 // ---- 反禁/禁用 --------------------------------------------------------------------
@@ -128,10 +91,9 @@ StoppedItemsDialog::StoppedItemsDialog(QWidget* parent) : QDialog(parent)
                        GridColumn{QStringLiteral("ID"), QStringLiteral("ID"), 10}});
     grid_->view()->setColumnHidden(4, true);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    unstop_ = addButton(this, buttons, "btn_fjy", QStringLiteral("反禁用"));
-    QPushButton* close = addButton(this, buttons, "btn_close", QStringLiteral("关闭"));
+    auto* buttons = new ButtonRow(this);
+    unstop_ = buttons->addRight(QStringLiteral("btn_fjy"), QStringLiteral("反禁用"));
+    QPushButton* close = buttons->addRight(QStringLiteral("btn_close"), QStringLiteral("关闭"));
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(grid_, 1);
     layout->addLayout(buttons);
@@ -160,44 +122,27 @@ void StoppedItemsDialog::unstop()
 
 // ---- 安全库存设置 -------------------------------------------------------------------
 
-SafetyStockDialog::SafetyStockDialog(const QList<qint64>& ids, QWidget* parent) : QDialog(parent), ids_(ids)
+SafetyStockDialog::SafetyStockDialog(const QList<qint64>& ids, QWidget* parent)
+    : EntryWindow(QStringLiteral("Tfrm_aqkcsz"), QStringLiteral("安全库存设置"), parent), ids_(ids)
 {
-    setObjectName(QStringLiteral("Tfrm_aqkcsz"));
-    setWindowTitle(QStringLiteral("安全库存设置"));
     setMinimumWidth(320);
+    setSavedMessage(QString());
 
-    value_ = new QDoubleSpinBox(this);
-    value_->setObjectName(QStringLiteral("edt_aqkc"));
-    value_->setRange(0, 999999999999.0);
-    value_->setDecimals(4);
-    value_->setButtonSymbols(QAbstractSpinBox::NoButtons);
-    value_->setAlignment(Qt::AlignRight);
-    auto* form = new QFormLayout;
-    form->addRow(QStringLiteral("安全库存"), value_);
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(new QLabel(QStringLiteral("共%1条物料").arg(ids.size()), this));
-    buttons->addStretch();
-    ok_ = addButton(this, buttons, "btn_ok", QStringLiteral("确定"));
-    QPushButton* cancel = addButton(this, buttons, "btn_cancel", QStringLiteral("取消"));
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(form);
-    layout->addStretch();
-    layout->addLayout(buttons);
-
-    connect(ok_, &QPushButton::clicked, this, &SafetyStockDialog::accept);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    value_ = numberField(QStringLiteral("edt_aqkc"), 4);
+    value_->setMinimum(0);
+    addForm()->addRow(QStringLiteral("安全库存"), value_);
+    body()->addStretch();
+    buttons()->addLeft(new QLabel(QStringLiteral("共%1条物料").arg(ids.size()), this));
+    addSaveButton(QStringLiteral("btn_ok"), QStringLiteral("确定"));
+    addCancelButton(QStringLiteral("btn_cancel"));
     value_->selectAll();
 }
 
-void SafetyStockDialog::accept()
+qint64 SafetyStockDialog::saveRecord()
 {
-    if (!HasApp())
-        return;
     value_->interpretText();
-    const double v = value_->value();
-    if (!Guarded(this, [&] { BatchSetSafetyStock(*App().db, ids_, v); }))
-        return;
-    QDialog::accept();
+    BatchSetSafetyStock(*App().db, ids_, value_->value());
+    return 0;
 }
 
 }  // namespace hl

@@ -2,9 +2,8 @@
 // The small windows of the item management window: the batch change grid,
 // the stopped items ("反禁/禁用") and the safety stock of several items.
 
+#include "common/entrywindow.h"
 #include "masterdata/items.h"
-
-#include <QDialog>
 
 class QDoubleSpinBox;
 class QPushButton;
@@ -15,22 +14,20 @@ class DataGrid;
 
 // "批量更改物料": number, name, model, standard and unit of the items,
 // edited in a grid and saved together.
-class ItemBatchChangeWindow : public QDialog {
+class ItemBatchChangeWindow : public EntryWindow {
     Q_OBJECT
 public:
-    void reject() override;
     ItemBatchChangeWindow(const QList<ItemBatchRow>& rows, QWidget* parent = nullptr);
 
     DataGrid* grid() const { return grid_; }
-    QPushButton* saveButton() const { return save_; }
     QList<ItemBatchRow> rows() const;
+
+protected:
     // "保存": every row through the item save in one action, then closes.
-    void save();
+    qint64 saveRecord() override;
 
 private:
     DataGrid* grid_;
-    QPushButton* save_;
-    class EditGuard* guard_ = nullptr;
 };
 
 // "反禁/禁用": the stopped items; "反禁用" brings the current one back.
@@ -49,19 +46,20 @@ private:
 };
 
 // "安全库存设置": one safety stock for the items handed in.
-class SafetyStockDialog : public QDialog {
+class SafetyStockDialog : public EntryWindow {
     Q_OBJECT
 public:
     SafetyStockDialog(const QList<qint64>& ids, QWidget* parent = nullptr);
 
     QDoubleSpinBox* valueEdit() const { return value_; }
-    QPushButton* okButton() const { return ok_; }
-    void accept() override;
+    QPushButton* okButton() const { return saveButton(); }
+
+protected:
+    qint64 saveRecord() override;
 
 private:
     QList<qint64> ids_;
     QDoubleSpinBox* value_;
-    QPushButton* ok_;
 };
 
 }  // namespace hl

@@ -1,9 +1,9 @@
 #include "masterdata/itementrywindow.h"
-#include "common/editguard.h"
 
 #include "common/appcontext.h"
 #include "common/choosers.h"
 #include "common/datagrid.h"
+#include "common/dialogbuttons.h"
 #include "common/messages.h"
 #include "masterdata/itemwindows.h"
 #include "masterdata/reference.h"
@@ -18,7 +18,6 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -31,8 +30,6 @@
 namespace hl {
 
 namespace {
-
-constexpr double kMaxNumber = 999999999999.0;
 
 void selectText(QComboBox* box, const QString& text)
 {
@@ -50,135 +47,76 @@ void selectText(QComboBox* box, const QString& text)
 
 }  // namespace
 
-ItemEntryWindow::ItemEntryWindow(const ItemForm& form, bool allowSave, QWidget* parent) : QDialog(parent), form_(form)
+ItemEntryWindow::ItemEntryWindow(const ItemForm& form, bool allowSave, QWidget* parent)
+    : EntryWindow(QStringLiteral("Tfrm_wpdj"), QStringLiteral("物品资料"), parent), form_(form)
 {
     build(allowSave);
     fill();
-    guard_->arm();
+    armGuard();
 }
 
-ItemEntryWindow::ItemEntryWindow(qint64 id, bool allowSave, QWidget* parent) : QDialog(parent)
+ItemEntryWindow::ItemEntryWindow(qint64 id, bool allowSave, QWidget* parent)
+    : EntryWindow(QStringLiteral("Tfrm_wpdj"), QStringLiteral("物品资料"), parent)
 {
     build(allowSave);
     if (HasApp()) {
         const qint64 warehouse = App().link ? App().link->defaultWarehouseId() : 0;
         if (!Guarded(this, [&] { form_ = LoadItemForm(*App().db, id, warehouse); })) {
             form_ = ItemForm{};
-            save_->setEnabled(false);
+            saveButton()->setEnabled(false);
         }
     }
     fill();
-    guard_->arm();
+    armGuard();
 }
 
 void ItemEntryWindow::build(bool allowSave)
 {
-    setObjectName(QStringLiteral("Tfrm_wpdj"));
-    setWindowTitle(QStringLiteral("物品资料"));
     setMinimumSize(820, 560);
 
-    auto watch = [this](QWidget* w) {
-        w->installEventFilter(this);
-        // Spin boxes and editable combos type into an inner line edit.
-        for (QLineEdit* inner : w->findChildren<QLineEdit*>())
-            inner->installEventFilter(this);
-    };
-    auto edit = [&](const char* name, int maxLength) {
-        auto* e = new QLineEdit(this);
-        e->setObjectName(QString::fromLatin1(name));
-        e->setMaxLength(maxLength);
-        watch(e);
-        return e;
-    };
-    auto shown = [&](const char* name) {
-        auto* e = new QLineEdit(this);
-        e->setObjectName(QString::fromLatin1(name));
-        e->setReadOnly(true);
-        e->setFocusPolicy(Qt::ClickFocus);
-        return e;
-    };
-    auto number = [&](const char* name, int decimals) {
-        auto* s = new QDoubleSpinBox(this);
-        s->setObjectName(QString::fromLatin1(name));
-        s->setRange(-kMaxNumber, kMaxNumber);
-        s->setDecimals(decimals);
-        s->setButtonSymbols(QAbstractSpinBox::NoButtons);
-        s->setAlignment(Qt::AlignRight);
-        watch(s);
-        return s;
-    };
     auto picker = [&](QWidget* field, const char* name, void (ItemEntryWindow::*slot)(), const QString& tip) {
-        auto* b = new QPushButton(QStringLiteral("..."), this);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setToolTip(tip);
-        b->setAutoDefault(false);
-        b->setFixedWidth(32);
-        b->setFocusPolicy(Qt::NoFocus);
-        connect(b, &QPushButton::clicked, this, slot);
-        auto* row = new QWidget(this);
-        auto* h = new QHBoxLayout(row);
-        h->setContentsMargins(0, 0, 0, 0);
-        h->setSpacing(2);
-        h->addWidget(field, 1);
-        h->addWidget(b);
-        return row;
+        return withButton(field, QString::fromLatin1(name), QStringLiteral("..."), [this, slot] { (this->*slot)(); }, tip);
     };
 
-    number_ = edit("WP_NO", 50);
-    name_ = edit("WP_MC", 40);
-    model_ = edit("WP_XH", 30);
-    standard_ = edit("WP_GG", 30);
-    unit_ = edit("WP_JLDW", 10);
-    description_ = edit("WP_BZ", 200);
-    mnemonic_ = shown("wp_zjm");
+    number_ = textField(QStringLiteral("WP_NO"), 50);
+    name_ = textField(QStringLiteral("WP_MC"), 40);
+    model_ = textField(QStringLiteral("WP_XH"), 30);
+    standard_ = textField(QStringLiteral("WP_GG"), 30);
+    unit_ = textField(QStringLiteral("WP_JLDW"), 10);
+    description_ = textField(QStringLiteral("WP_BZ"), 200);
+    mnemonic_ = shownField(QStringLiteral("wp_zjm"));
     mnemonic_->setPlaceholderText(QStringLiteral("保存时由名称生成"));
-    category_ = edit("wp_cplb", 30);
-    property_ = new QComboBox(this);
-    property_->setObjectName(QStringLiteral("wp_sx"));
-    property_->addItems({ItemProperty::Purchased, ItemProperty::MadeInHouse});
-    watch(property_);
-    kind_ = new QComboBox(this);
-    kind_->setObjectName(QStringLiteral("wp_lx"));
-    kind_->addItems({QStringLiteral("成品"), QStringLiteral("半成品"), QStringLiteral("主要材料"), QStringLiteral("辅助材料"),
-                     QStringLiteral("包装物"), QStringLiteral("消耗品")});
-    watch(kind_);
-    brand_ = edit("wp_cpbz", 20);
-    location_ = edit("wp_hwh", 40);
+    category_ = textField(QStringLiteral("wp_cplb"), 30);
+    property_ = choiceField(QStringLiteral("wp_sx"), {ItemProperty::Purchased, ItemProperty::MadeInHouse});
+    kind_ = choiceField(QStringLiteral("wp_lx"), {QStringLiteral("成品"), QStringLiteral("半成品"), QStringLiteral("主要材料"),
+                                                   QStringLiteral("辅助材料"), QStringLiteral("包装物"), QStringLiteral("消耗品")});
+    brand_ = textField(QStringLiteral("wp_cpbz"), 20);
+    location_ = textField(QStringLiteral("wp_hwh"), 40);
 
-    supplierNumber_ = shown("dw_no");
+    supplierNumber_ = shownField(QStringLiteral("dw_no"));
     supplierNumber_->setMaximumWidth(110);
-    supplierName_ = shown("dw_mc");
-    region_ = edit("wp_qy", 50);
-    buyer_ = edit("wp_cgy", 50);
-    leadTime_ = new QSpinBox(this);
-    leadTime_->setObjectName(QStringLiteral("wp_cgzq"));
-    leadTime_->setRange(0, 9999);
-    leadTime_->setButtonSymbols(QAbstractSpinBox::NoButtons);
+    supplierName_ = shownField(QStringLiteral("dw_mc"));
+    region_ = textField(QStringLiteral("wp_qy"), 50);
+    buyer_ = textField(QStringLiteral("wp_cgy"), 50);
+    leadTime_ = countField(QStringLiteral("wp_cgzq"), 9999);
     leadTime_->setSuffix(QStringLiteral(" 天"));
-    watch(leadTime_);
 
-    salesPrice_ = number("WP_LSJG", 4);
-    purchasePrice_ = number("wp_cgdj", 4);
-    costPrice_ = number("WP_CBJG", 4);
-    labourCost_ = number("WP_RGFY", 4);
-    ratio_ = number("wp_fdbl", 2);
-    costMethod_ = new QComboBox(this);
-    costMethod_->setObjectName(QStringLiteral("wp_cbhx"));
-    costMethod_->addItems({QStringLiteral("移动加权平均法"), QStringLiteral("设定成本")});
-    watch(costMethod_);
-    safetyStock_ = number("wp_aqkc", 4);
-    warehouse_ = shown("ck_mc");
-    lowerLimit_ = number("wp_xx1", 4);
-    upperLimit_ = number("wp_xx2", 4);
+    salesPrice_ = numberField(QStringLiteral("WP_LSJG"), 4);
+    purchasePrice_ = numberField(QStringLiteral("wp_cgdj"), 4);
+    costPrice_ = numberField(QStringLiteral("WP_CBJG"), 4);
+    labourCost_ = numberField(QStringLiteral("WP_RGFY"), 4);
+    ratio_ = numberField(QStringLiteral("wp_fdbl"), 2);
+    costMethod_ = choiceField(QStringLiteral("wp_cbhx"), {QStringLiteral("移动加权平均法"), QStringLiteral("设定成本")});
+    safetyStock_ = numberField(QStringLiteral("wp_aqkc"), 4);
+    warehouse_ = shownField(QStringLiteral("ck_mc"));
+    lowerLimit_ = numberField(QStringLiteral("wp_xx1"), 4);
+    upperLimit_ = numberField(QStringLiteral("wp_xx2"), 4);
 
-    dieNumber_ = shown("wp_no1");
-    dieName_ = shown("wp_mc1");
-    stopped_ = new QCheckBox(QStringLiteral("是否停用"), this);
-    stopped_->setObjectName(QStringLiteral("WP_TYF"));
-    product_ = new QCheckBox(QStringLiteral("产品否"), this);
-    product_->setObjectName(QStringLiteral("WP_ISCPF"));
-    copyOnAdd_ = new QCheckBox(QStringLiteral("复制新增"), this);
-    copyOnAdd_->setObjectName(QStringLiteral("CheckBox2"));
+    dieNumber_ = shownField(QStringLiteral("wp_no1"));
+    dieName_ = shownField(QStringLiteral("wp_mc1"));
+    stopped_ = checkField(QStringLiteral("WP_TYF"), QStringLiteral("是否停用"));
+    product_ = checkField(QStringLiteral("WP_ISCPF"), QStringLiteral("产品否"));
+    copyOnAdd_ = checkField(QStringLiteral("CheckBox2"), QStringLiteral("复制新增"));
     copyOnAdd_->setChecked(true);
     state_ = new QLabel(this);
     state_->setObjectName(QStringLiteral("lbl_state"));
@@ -239,9 +177,7 @@ void ItemEntryWindow::build(bool allowSave)
     dieLayout->setSpacing(2);
     dieLayout->addWidget(dieNumber_);
     dieLayout->addWidget(dieName_, 1);
-    auto* clear = new QPushButton(QStringLiteral("清除"), this);
-    clear->setObjectName(QStringLiteral("btn_dmqc"));
-    clear->setAutoDefault(false);
+    QPushButton* clear = MakeButton(this, QStringLiteral("btn_dmqc"), QStringLiteral("清除"));
     clear->setFocusPolicy(Qt::NoFocus);
     connect(clear, &QPushButton::clicked, this, &ItemEntryWindow::clearDie);
     die->addWidget(new QLabel(QStringLiteral("刀模编号、名称"), dieBox));
@@ -269,8 +205,7 @@ void ItemEntryWindow::build(bool allowSave)
     itemLayout->addLayout(checks);
 
     auto* remarksPage = new QWidget(this);
-    remarks_ = new QPlainTextEdit(remarksPage);
-    remarks_->setObjectName(QStringLiteral("wp_cpzy"));
+    remarks_ = memoField(QStringLiteral("wp_cpzy"));
     (new QVBoxLayout(remarksPage))->addWidget(remarks_);
 
     auto* pricesPage = new QWidget(this);
@@ -293,25 +228,9 @@ void ItemEntryWindow::build(bool allowSave)
     pages_->addTab(remarksPage, QStringLiteral("备注"));
     pages_->addTab(pricesPage, QStringLiteral("价格表"));
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    save_ = new QPushButton(QStringLiteral("保存"), this);
-    save_->setObjectName(QStringLiteral("btn_pst"));
-    save_->setAutoDefault(false);
-    save_->setEnabled(allowSave);
-    cancel_ = new QPushButton(QStringLiteral("取消"), this);
-    cancel_->setObjectName(QStringLiteral("btn_cancel"));
-    cancel_->setAutoDefault(false);
-    buttons->addWidget(save_);
-    buttons->addWidget(cancel_);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(pages_, 1);
-    layout->addLayout(buttons);
-
-    connect(save_, &QPushButton::clicked, this, &ItemEntryWindow::save);
-    connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
-    guard_ = new EditGuard(this);
+    body()->addWidget(pages_, 1);
+    addSaveButton(QStringLiteral("btn_pst"))->setEnabled(allowSave);
+    addCancelButton(QStringLiteral("btn_cancel"));
 }
 
 void ItemEntryWindow::fill()
@@ -407,41 +326,31 @@ ItemForm ItemEntryWindow::collect() const
     return f;
 }
 
-void ItemEntryWindow::save()
+bool ItemEntryWindow::beforeSave()
 {
-    if (!HasApp() || !save_->isEnabled())
-        return;
-    Database& db = *App().db;
-    const ItemForm f = collect();
-    if (!isNew()) {
-        bool inUse = false;
-        if (!Guarded(this, [&] { inUse = ItemInUse(db, f.id); }))
-            return;
-        if (inUse && !Confirm(this, QStringLiteral("当前物料已经发生了，确定更改吗?")))
-            return;
-    }
-    qint64 id = 0;
-    if (!Guarded(this, [&] { id = SaveItem(db, f); }))
-        return;
-    savedId_ = id;
-    ShowInfo(this, QStringLiteral("保存成功"));
+    if (isNew())
+        return true;
+    bool inUse = false;
+    if (!Guarded(this, [&] { inUse = ItemInUse(*App().db, form_.id); }))
+        return false;
+    return !inUse || Confirm(this, QStringLiteral("当前物料已经发生了，确定更改吗?"));
+}
+
+qint64 ItemEntryWindow::saveRecord() { return SaveItem(*App().db, collect()); }
+
+void ItemEntryWindow::afterSave(qint64)
+{
     if (!isNew()) {
         accept();
         return;
     }
     // The next new item under the same parent, seeded from this one when asked.
-    form_ = copyOnAdd_->isChecked() ? CopyForNew(f) : NewItemForm(f.parentCode);
+    const ItemForm saved = collect();
+    form_ = copyOnAdd_->isChecked() ? CopyForNew(saved) : NewItemForm(saved.parentCode);
     fill();
-    guard_->arm();
+    armGuard();
     pages_->setCurrentIndex(0);
     name_->setFocus();
-}
-
-void ItemEntryWindow::reject()
-{
-    if (guard_ && !guard_->confirmDiscard())
-        return;
-    QDialog::reject();
 }
 
 void ItemEntryWindow::pickUnit()
@@ -527,24 +436,5 @@ void ItemEntryWindow::setDie(qint64 id)
 }
 
 void ItemEntryWindow::clearDie() { setDie(0); }
-
-bool ItemEntryWindow::eventFilter(QObject* watched, QEvent* event)
-{
-    // Enter moves on to the next field instead of pressing a button.
-    if (event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            focusNextChild();
-            return true;
-        }
-    }
-    return QDialog::eventFilter(watched, event);
-}
-
-void ItemEntryWindow::done(int r)
-{
-    // Items saved before cancelling still make the caller refresh.
-    QDialog::done(r == QDialog::Rejected && savedId_ ? int(QDialog::Accepted) : r);
-}
 
 }  // namespace hl

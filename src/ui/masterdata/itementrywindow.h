@@ -1,9 +1,8 @@
 #pragma once
 // "物品资料": one item with its prices by business unit.
 
+#include "common/entrywindow.h"
 #include "masterdata/items.h"
-
-#include <QDialog>
 
 class QCheckBox;
 class QComboBox;
@@ -19,10 +18,9 @@ namespace hl {
 
 class DataGrid;
 
-class ItemEntryWindow : public QDialog {
+class ItemEntryWindow : public EntryWindow {
     Q_OBJECT
 public:
-    void reject() override;
     // A new item (form.id 0) or the item as loaded; `allowSave` enables "保存".
     ItemEntryWindow(const ItemForm& form, bool allowSave = true, QWidget* parent = nullptr);
     // Loads the item first (an item without default warehouse gets the
@@ -30,8 +28,6 @@ public:
     ItemEntryWindow(qint64 id, bool allowSave, QWidget* parent = nullptr);
 
     bool isNew() const { return form_.id == 0; }
-    // The last item saved, 0 when nothing was saved yet.
-    qint64 savedId() const { return savedId_; }
     const ItemForm& form() const { return form_; }
 
     QTabWidget* pages() const { return pages_; }
@@ -44,13 +40,8 @@ public:
     QDoubleSpinBox* salesPriceEdit() const { return salesPrice_; }
     QDoubleSpinBox* purchasePriceEdit() const { return purchasePrice_; }
     QCheckBox* copyOnAddBox() const { return copyOnAdd_; }
-    QPushButton* saveButton() const { return save_; }
-    QPushButton* cancelButton() const { return cancel_; }
     DataGrid* priceGrid() const { return prices_; }
 
-    // "保存": asks first when the item is in use; a new item leaves the
-    // window open on the next new item.
-    void save();
     void pickUnit();
     void pickRegion();
     void pickBuyer();
@@ -65,8 +56,11 @@ public:
     void setDie(qint64 id);
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-    void done(int r) override;
+    // "保存" asks first when the item is in use; a new item leaves the
+    // window open on the next new item.
+    bool beforeSave() override;
+    qint64 saveRecord() override;
+    void afterSave(qint64 id) override;
 
 private:
     void build(bool allowSave);
@@ -75,7 +69,6 @@ private:
     ItemForm collect() const;
 
     ItemForm form_;
-    qint64 savedId_ = 0;
     QTabWidget* pages_;
     QLineEdit* number_;
     QLineEdit* name_;
@@ -112,9 +105,6 @@ private:
     QLabel* state_;
     QPlainTextEdit* remarks_;
     DataGrid* prices_;
-    QPushButton* save_;
-    QPushButton* cancel_;
-    class EditGuard* guard_ = nullptr;
 };
 
 }  // namespace hl

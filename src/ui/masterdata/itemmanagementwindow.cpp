@@ -1,6 +1,7 @@
 #include "masterdata/itemmanagementwindow.h"
 
 #include "common/appcontext.h"
+#include "common/dialogbuttons.h"
 #include "common/buttonpermissions.h"
 #include "common/datagrid.h"
 #include "common/fieldsettings.h"
@@ -37,10 +38,6 @@ constexpr qint64 kFirstRow = -1;  // a locate id no item has
 constexpr int CodeRole = Qt::UserRole;
 constexpr int LoadedRole = Qt::UserRole + 1;
 
-const QString kNotYet = QStringLiteral("此功能尚未提供");
-
-bool isCategory(const QVariant& mark) { return mark.toString() == QLatin1String("*"); }
-
 // The codes from the root down to the code: "00000", "00001", "0000100002", ...
 QStringList pathTo(const QString& code)
 {
@@ -61,29 +58,21 @@ ItemManagementWindow::ItemManagementWindow(Mode mode, QWidget* parent)
     levels_ << CodeTrees::Root;
 
     // Toolbar.
-    auto* toolbar = new QHBoxLayout;
-    auto button = [&](const char* name, const QString& text) {
-        auto* b = new QPushButton(text, this);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setAutoDefault(false);
-        toolbar->addWidget(b);
-        buttons_ << b;
-        return b;
-    };
-    QPushButton* select = button("sel", QStringLiteral("选择"));
+    auto* toolbar = new ButtonRow(this);
+    QPushButton* select = toolbar->add(QStringLiteral("sel"), QStringLiteral("选择"));
     select->setVisible(mode_ != Browse);
-    QPushButton* add = button("add", QStringLiteral("新增.&A"));
-    QPushButton* edit = button("edt", QStringLiteral("编辑.&E"));
-    QPushButton* del = button("del", QStringLiteral("删除"));
-    QPushButton* addBelow = button("add1", QStringLiteral("分类新增"));
-    QPushButton* findTool = button("find", QStringLiteral("查找"));
+    QPushButton* add = toolbar->add(QStringLiteral("add"), QStringLiteral("新增.&A"));
+    QPushButton* edit = toolbar->add(QStringLiteral("edt"), QStringLiteral("编辑.&E"));
+    QPushButton* del = toolbar->add(QStringLiteral("del"), QStringLiteral("删除"));
+    QPushButton* addBelow = toolbar->add(QStringLiteral("add1"), QStringLiteral("分类新增"));
+    QPushButton* findTool = toolbar->add(QStringLiteral("find"), QStringLiteral("查找"));
     // Production commands stay reachable from the pop-up menu only.
-    QPushButton* module = button("Action1", QStringLiteral("生产模块"));
+    QPushButton* module = toolbar->add(QStringLiteral("Action1"), QStringLiteral("生产模块"));
     module->setVisible(false);
-    QPushButton* bom = button("Action2", QStringLiteral("BOM清单"));
+    QPushButton* bom = toolbar->add(QStringLiteral("Action2"), QStringLiteral("BOM清单"));
     bom->setVisible(false);
-    toolbar->addStretch();
-    QPushButton* back = button("undo", QStringLiteral("返回"));
+    QPushButton* back = toolbar->addRight(QStringLiteral("undo"), QStringLiteral("返回"));
+    buttons_ = {select, add, edit, del, addBelow, findTool, module, bom, back};
     ProtectButtons(this, {add, edit, del, addBelow});
 
     // Tree.
@@ -105,12 +94,8 @@ ItemManagementWindow::ItemManagementWindow(Mode mode, QWidget* parent)
     filter_ = new QRadioButton(QStringLiteral("过滤"), this);
     locate_->setChecked(true);
     allScope_ = new QCheckBox(QStringLiteral("所有范围内"), this);
-    auto* findButton = new QPushButton(QStringLiteral("查找"), this);
-    findButton->setObjectName(QStringLiteral("BitBtn1"));
-    findButton->setAutoDefault(false);
-    auto* copyButton = new QPushButton(QStringLiteral("导入"), this);
-    copyButton->setObjectName(QStringLiteral("Button1"));
-    copyButton->setAutoDefault(false);
+    QPushButton* findButton = MakeButton(this, QStringLiteral("BitBtn1"), QStringLiteral("查找"));
+    QPushButton* copyButton = MakeButton(this, QStringLiteral("Button1"), QStringLiteral("导入"));
     copyButton->setToolTip(QStringLiteral("从生产物料(ptype)导入物料资料"));
     auto* findBar = new QHBoxLayout;
     findBar->addWidget(findField_);
@@ -200,7 +185,7 @@ ItemManagementWindow::ItemManagementWindow(Mode mode, QWidget* parent)
     // The bill-of-materials windows are not there yet.
     for (QAction* a : {item("BOM1", QStringLiteral("反查BOM"), [] {}), item("BOM2", QStringLiteral("BOM查询"), [] {})}) {
         a->setEnabled(false);
-        a->setToolTip(kNotYet);
+        a->setToolTip(NotProvidedText());
     }
     menu_->setToolTipsVisible(true);
     menu_->addSeparator();
@@ -387,7 +372,7 @@ void ItemManagementWindow::drillDown(int modelRow)
     if (modelRow < 0)
         return;
     grid_->setCurrentRow(modelRow);
-    if (isCategory(grid_->value(modelRow, QStringLiteral("WP_SFXJ")))) {
+    if (IsGroupMark(grid_->value(modelRow, QStringLiteral("WP_SFXJ")))) {
         const QStringList path = pathTo(grid_->value(modelRow, QStringLiteral("WP_CCBM")).toString());
         if (path.size() > kMaxLevels)
             return;
@@ -491,7 +476,7 @@ void ItemManagementWindow::editItem()
     if (!ShowItem(this, id, true))
         return;
     reload(id);
-    if (grid_->currentValue(QStringLiteral("ID")).toLongLong() == id && isCategory(grid_->currentValue(QStringLiteral("WP_SFXJ")))) {
+    if (grid_->currentValue(QStringLiteral("ID")).toLongLong() == id && IsGroupMark(grid_->currentValue(QStringLiteral("WP_SFXJ")))) {
         const QString code = grid_->currentValue(QStringLiteral("WP_CCBM")).toString();
         QTreeWidgetItem* node = nodeOf(code);
         if (node && node->data(0, CodeRole).toString() == code)
@@ -692,7 +677,7 @@ void ItemManagementWindow::productionModule()
         return;
     if (!Guarded(this, [&] { CheckProductionModuleAllowed(*App().db, id); }))
         return;
-    ShowInfo(this, kNotYet);
+    ShowNotProvided(this);
 }
 
 void ItemManagementWindow::bomList()
@@ -700,7 +685,8 @@ void ItemManagementWindow::bomList()
     if (!HasApp())
         return;
     const qint64 id = grid_->rowCount() > 0 ? currentId() : 0;
-    Guarded(this, [&] { CheckBomListAllowed(*App().db, id); });
+    if (Guarded(this, [&] { CheckBomListAllowed(*App().db, id); }))
+        ShowNotProvided(this);
 }
 
 }  // namespace hl

@@ -261,7 +261,7 @@ ReferenceValues ReferenceEntryWindow::values() const
     return v;
 }
 
-qint64 ReferenceEntryWindow::save()
+qint64 ReferenceEntryWindow::saveRecord()
 {
     return spec_.save(*App().db, id_, values());
 }

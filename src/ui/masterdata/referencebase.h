@@ -108,7 +108,7 @@ public:
     ReferenceValues values() const;
 
 protected:
-    qint64 save() override;
+    qint64 saveRecord() override;
 
 private:
     void fill(const ReferenceValues& v);

@@ -2,12 +2,14 @@
 
 #include "common/appcontext.h"
 #include "common/datagrid.h"
+#include "common/dialogbuttons.h"
+#include "common/enterkeys.h"
 #include "common/hostedwindow.h"
 #include "common/messages.h"
+#include "masterdata/codetree.h"
 #include "masterdata/unitwindows.h"
 
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -28,9 +30,7 @@ UnitChooser::UnitChooser(UnitChooserMode mode, const QString& search, QWidget* p
     search_->setObjectName(QStringLiteral("Edit1"));
     search_->setPlaceholderText(QStringLiteral("联系人、单位名称或助记码"));
     search_->setText(search);
-    auto* find = new QPushButton(QStringLiteral("确定"), this);
-    find->setObjectName(QStringLiteral("btn_ok"));
-    find->setAutoDefault(false);
+    QPushButton* find = MakeButton(this, QStringLiteral("btn_ok"), QStringLiteral("确定"));
     auto* top = new QHBoxLayout;
     top->addWidget(new QLabel(QStringLiteral("查找："), this));
     top->addWidget(search_, 1);
@@ -49,20 +49,12 @@ UnitChooser::UnitChooser(UnitChooserMode mode, const QString& search, QWidget* p
                        GridColumn{QStringLiteral("ID"), QStringLiteral("ID"), 10}});
     grid_->view()->setColumnHidden(7, true);
     grid_->view()->setColumnHidden(8, true);
-    grid_->view()->installEventFilter(this);
+    OnEnter(grid_->view(), [this] { choose(); });
 
-    auto* buttons = new QHBoxLayout;
-    auto button = [&](const char* name, const QString& text) {
-        auto* b = new QPushButton(text, this);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setAutoDefault(false);
-        buttons->addWidget(b);
-        return b;
-    };
-    QPushButton* units = button("btn_dwzl", QStringLiteral("单位资料"));
-    buttons->addStretch();
-    QPushButton* select = button("btn_sel", QStringLiteral("选择"));
-    QPushButton* cancel = button("btn_cancel", QStringLiteral("取消"));
+    auto* buttons = new ButtonRow(this);
+    QPushButton* units = buttons->add(QStringLiteral("btn_dwzl"), QStringLiteral("单位资料"));
+    QPushButton* select = buttons->addRight(QStringLiteral("btn_sel"), QStringLiteral("选择"));
+    QPushButton* cancel = buttons->addRight(QStringLiteral("btn_cancel"), QStringLiteral("取消"));
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
@@ -99,7 +91,7 @@ void UnitChooser::search()
 void UnitChooser::choose()
 {
     const int row = grid_->currentRow();
-    if (row < 0 || grid_->value(row, QStringLiteral("dw_sfxj")).toString() == QLatin1String("*"))
+    if (row < 0 || IsGroupMark(grid_->value(row, QStringLiteral("dw_sfxj"))))
         return;
     chosen_ = grid_->value(row, QStringLiteral("ID")).toLongLong();
     accept();
@@ -112,18 +104,6 @@ void UnitChooser::openUnitList()
     search();
     if (id && grid_->locate(QStringLiteral("ID"), *id))
         choose();
-}
-
-bool UnitChooser::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == grid_->view() && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            choose();
-            return true;
-        }
-    }
-    return QDialog::eventFilter(watched, event);
 }
 
 void UnitChooser::done(int r)

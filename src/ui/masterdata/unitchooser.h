@@ -30,7 +30,6 @@ public:
     void openUnitList();
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
     void done(int r) override;
 
 private:

@@ -95,7 +95,7 @@ QList<QWidget*> CreateUnitWindowsForTour(QWidget* parent)
     // The same list one level down, in the first group.
     UnitListWindow* drilled = list(UnitKind::Customer, false);
     for (int r = 0; r < drilled->grid()->model()->rowCount(); ++r)
-        if (drilled->grid()->value(r, QStringLiteral("dw_sfxj")).toString() == QLatin1String("*")) {
+        if (IsGroupMark(drilled->grid()->value(r, QStringLiteral("dw_sfxj")))) {
             drilled->grid()->setCurrentRow(r);
             drilled->drillDown();
             break;

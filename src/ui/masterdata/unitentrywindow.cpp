@@ -1,17 +1,15 @@
 #include "masterdata/unitentrywindow.h"
-#include "common/editguard.h"
 
 #include "common/appcontext.h"
 #include "common/datagrid.h"
+#include "common/dialogbuttons.h"
 #include "common/messages.h"
-#include "data/database.h"
-#include "security/datascope.h"
+#include "masterdata/items.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -60,30 +58,18 @@ QList<qint64> PickItems(QWidget* parent)
     grid->setEditable(true);
     for (int c = 1; c < 8; ++c)
         grid->view()->setItemDelegateForColumn(c, new ReadOnlyColumn(grid));
-    auto* ok = new QPushButton(QStringLiteral("确定"), &dlg);
-    auto* cancel = new QPushButton(QStringLiteral("取消"), &dlg);
-    ok->setAutoDefault(false);
-    cancel->setAutoDefault(false);
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("查找："), search);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
+    auto* buttons = new ButtonRow(&dlg);
+    QPushButton* ok = buttons->addRight(QString(), QStringLiteral("确定"));
+    QPushButton* cancel = buttons->addRight(QString(), QStringLiteral("取消"));
     auto* layout = new QVBoxLayout(&dlg);
     layout->addLayout(form);
     layout->addWidget(grid, 1);
     layout->addLayout(buttons);
 
-    const SqlCondition scope = ItemScope(App().session);
-    if (!Guarded(parent, [&] {
-            grid->load(*App().db,
-                       QStringLiteral("SELECT 0 AS wp_chk, WP_NO, WP_MC, WP_XH, WP_GG, WP_JLDW, "
-                                      "COALESCE(WP_NO, '') || ' ' || COALESCE(WP_MC, '') || ' ' || COALESCE(WP_XH, '') AS KEYS, ID "
-                                      "FROM JC_WPINFO WHERE COALESCE(WP_SFXJ, '') <> '*' AND COALESCE(WP_TYF, 0) = 0")
-                           + scope.sql + QStringLiteral(" ORDER BY WP_NO"),
-                       scope.values);
-        }))
+    const ItemQuery q = PlainItemsQuery(App().session);
+    if (!Guarded(parent, [&] { grid->load(*App().db, q.sql, q.values); }))
         return {};
     QObject::connect(search, &QLineEdit::textChanged, &dlg, [grid](const QString& t) { grid->setFilter(QStringLiteral("KEYS"), t.trimmed()); });
     QObject::connect(ok, &QPushButton::clicked, &dlg, &QDialog::accept);
@@ -100,18 +86,13 @@ QList<qint64> PickItems(QWidget* parent)
 
 }  // namespace
 
-UnitEntryWindow::UnitEntryWindow(qint64 id, const QString& listKind, const QString& parentCode, QWidget* parent) : QDialog(parent)
+UnitEntryWindow::UnitEntryWindow(qint64 id, const QString& listKind, const QString& parentCode, QWidget* parent)
+    : EntryWindow(QStringLiteral("Tfrm_khinfo1"), QStringLiteral("单位资料"), parent)
 {
-    setObjectName(QStringLiteral("Tfrm_khinfo1"));
-    setWindowTitle(QStringLiteral("单位资料"));
     setMinimumSize(640, 460);
+    setSavedMessage(QString());
 
-    auto edit = [&](const char* name) {
-        auto* e = new QLineEdit(this);
-        e->setObjectName(QString::fromLatin1(name));
-        e->installEventFilter(this);
-        return e;
-    };
+    auto edit = [&](const char* name) { return textField(QString::fromLatin1(name)); };
     number_ = edit("dw_no");
     name_ = edit("dw_mc");
     contact_ = edit("dw_lxr");
@@ -124,10 +105,7 @@ UnitEntryWindow::UnitEntryWindow(qint64 id, const QString& listKind, const QStri
     mnemonic_->setPlaceholderText(QStringLiteral("保存时由名称生成"));
     classification_ = edit("dw_dwlx");
     bank_ = edit("dw_yhxx");
-    printLayout_ = new QComboBox(this);
-    printLayout_->setObjectName(QStringLiteral("dw_dygs"));
-    printLayout_->addItems({QStringLiteral("打印格式一"), QStringLiteral("打印格式二")});
-    printLayout_->installEventFilter(this);
+    printLayout_ = choiceField(QStringLiteral("dw_dygs"), {QStringLiteral("打印格式一"), QStringLiteral("打印格式二")});
     currency_ = new QComboBox(this);
     currency_->setObjectName(QStringLiteral("dw_bbfh"));
     currency_->addItem(QString(), QString());
@@ -135,8 +113,7 @@ UnitEntryWindow::UnitEntryWindow(qint64 id, const QString& listKind, const QStri
     Guarded(this, [&] { currencies = UnitCurrencyChoices(*App().db); });
     for (const auto& [symbol, name] : currencies)
         currency_->addItem(symbol + QStringLiteral("  ") + name, symbol);
-    business_ = new QPlainTextEdit(this);
-    business_->setObjectName(QStringLiteral("dw_bz"));
+    business_ = memoField(QStringLiteral("dw_bz"));
     business_->setTabChangesFocus(true);
     stopped_ = new QCheckBox(QStringLiteral("停用否"), this);
     taxIncluded_ = new QCheckBox(QStringLiteral("含税否"), this);
@@ -178,10 +155,8 @@ UnitEntryWindow::UnitEntryWindow(qint64 id, const QString& listKind, const QStri
 
     // Page "物品资料".
     auto* itemsPage = new QWidget(this);
-    auto* pick = new QPushButton(QStringLiteral("..."), itemsPage);
-    pick->setObjectName(QStringLiteral("btn_wp"));
+    QPushButton* pick = MakeButton(itemsPage, QStringLiteral("btn_wp"), QStringLiteral("..."));
     pick->setToolTip(QStringLiteral("选择物品"));
-    pick->setAutoDefault(false);
     items_ = new DataGrid(itemsPage);
     items_->setObjectName(QStringLiteral("DBGridEh1"));
     items_->setColumns({GridColumn{QStringLiteral("WP_NO"), QStringLiteral("物品编号"), 110},
@@ -209,26 +184,11 @@ UnitEntryWindow::UnitEntryWindow(qint64 id, const QString& listKind, const QStri
     pages_->addTab(basic, QStringLiteral("基本资料"));
     pages_->addTab(itemsPage, QStringLiteral("物品资料"));
 
-    auto* buttons = new QHBoxLayout;
-    auto button = [&](const char* name, const QString& text) {
-        auto* b = new QPushButton(text, this);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setAutoDefault(false);
-        buttons->addWidget(b);
-        return b;
-    };
-    buttons->addStretch();
-    QPushButton* saveButton = button("btn_pst", QStringLiteral("保存"));
-    QPushButton* deleteButton = button("btn_del", QStringLiteral("删行"));
-    QPushButton* cancelButton = button("btn_cancel", QStringLiteral("取消"));
-
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(pages_, 1);
-    layout->addLayout(buttons);
-
-    connect(saveButton, &QPushButton::clicked, this, &UnitEntryWindow::save);
+    body()->addWidget(pages_, 1);
+    QPushButton* saveButton = addSaveButton(QStringLiteral("btn_pst"));
+    QPushButton* deleteButton = buttons()->addRight(QStringLiteral("btn_del"), QStringLiteral("删行"));
+    addCancelButton(QStringLiteral("btn_cancel"));
     connect(deleteButton, &QPushButton::clicked, this, &UnitEntryWindow::deleteLine);
-    connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
     connect(pick, &QPushButton::clicked, this, &UnitEntryWindow::pickItems);
     connect(items_->view(), &QTableView::doubleClicked, this, [this](const QModelIndex& i) {
         if (i.column() == ColNumber)
@@ -251,16 +211,8 @@ UnitEntryWindow::UnitEntryWindow(qint64 id, const QString& listKind, const QStri
         form_ = NewUnitForm(listKind, parentCode);
     }
     fill(lines);
-    guard_ = new EditGuard(this);
-    guard_->arm();
+    armGuard();
     name_->setFocus();
-}
-
-void UnitEntryWindow::reject()
-{
-    if (guard_ && !guard_->confirmDiscard())
-        return;
-    QDialog::reject();
 }
 
 void UnitEntryWindow::fill(const QList<UnitItemLine>& lines)
@@ -338,16 +290,7 @@ QList<UnitItemLine> UnitEntryWindow::lines() const
     return out;
 }
 
-void UnitEntryWindow::save()
-{
-    const UnitForm f = collect();
-    const QList<UnitItemLine> l = lines();
-    qint64 id = 0;
-    if (!Guarded(this, [&] { id = SaveUnit(*App().db, f, l); }))
-        return;
-    savedId_ = id;
-    accept();
-}
+qint64 UnitEntryWindow::saveRecord() { return SaveUnit(*App().db, collect(), lines()); }
 
 void UnitEntryWindow::deleteLine()
 {
@@ -369,19 +312,6 @@ void UnitEntryWindow::pickItems()
             if (!listed.contains(id))
                 appendItem(UnitItemLineFor(*App().db, id));
     });
-}
-
-bool UnitEntryWindow::eventFilter(QObject* watched, QEvent* event)
-{
-    // Enter moves on to the next field instead of pressing a button.
-    if (event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            focusNextChild();
-            return true;
-        }
-    }
-    return QDialog::eventFilter(watched, event);
 }
 
 }  // namespace hl

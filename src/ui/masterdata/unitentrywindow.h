@@ -1,9 +1,8 @@
 #pragma once
 // "单位资料": one business unit with the items it deals in.
 
+#include "common/entrywindow.h"
 #include "masterdata/units.h"
-
-#include <QDialog>
 
 class QCheckBox;
 class QComboBox;
@@ -16,21 +15,17 @@ namespace hl {
 
 class DataGrid;
 
-class UnitEntryWindow : public QDialog {
+class UnitEntryWindow : public EntryWindow {
     Q_OBJECT
 public:
-    void reject() override;
     // id 0: a new unit of the kind under the parent. `listKind` is the kind
     // of the list that opened the window ("委外单位" is a supplier's matter).
     UnitEntryWindow(qint64 id, const QString& listKind, const QString& parentCode, QWidget* parent = nullptr);
 
-    qint64 savedId() const { return savedId_; }
     QTabWidget* pages() const { return pages_; }
     DataGrid* itemGrid() const { return items_; }
     QLineEdit* nameEdit() const { return name_; }
 
-    // "保存": unit and item list in one action, then closes with OK.
-    void save();
     // "删行": the current item line, on the item page.
     void deleteLine();
     // The item picker: one line per ticked item not yet listed.
@@ -38,7 +33,8 @@ public:
     void appendItem(const UnitItemLine& line);
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    // "保存": unit and item list in one action, then closes with OK.
+    qint64 saveRecord() override;
 
 private:
     void fill(const QList<UnitItemLine>& lines);
@@ -46,7 +42,6 @@ private:
     QList<UnitItemLine> lines() const;
 
     UnitForm form_;
-    qint64 savedId_ = 0;
     QTabWidget* pages_;
     QLineEdit* number_;
     QLineEdit* name_;
@@ -66,7 +61,6 @@ private:
     QCheckBox* outsourcing_;
     QCheckBox* shared_;
     DataGrid* items_;
-    class EditGuard* guard_ = nullptr;
 };
 
 }  // namespace hl

@@ -1,11 +1,13 @@
 #include "masterdata/unitlistwindow.h"
 
 #include "common/appcontext.h"
+#include "common/dialogbuttons.h"
 #include "common/buttonpermissions.h"
 #include "common/datagrid.h"
 #include "common/fieldsettings.h"
 #include "common/finddialog.h"
 #include "common/messages.h"
+#include "masterdata/codetree.h"
 #include "masterdata/units.h"
 #include "masterdata/unitwindows.h"
 
@@ -41,22 +43,14 @@ UnitListWindow::UnitListWindow(const QString& kind, bool choosing, bool groupsAl
     setWindowTitle(QStringLiteral("单位资料管理"));
     setMinimumSize(720, 480);
 
-    auto* toolbar = new QHBoxLayout;
-    auto button = [&](const char* name, const QString& text) {
-        auto* b = new QPushButton(text, this);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setAutoDefault(false);
-        toolbar->addWidget(b);
-        return b;
-    };
-    QPushButton* select = button("sel", QStringLiteral("选择"));
+    auto* toolbar = new ButtonRow(this);
+    QPushButton* select = toolbar->add(QStringLiteral("sel"), QStringLiteral("选择"));
     select->setVisible(choosing_);
-    QPushButton* add = button("add", QStringLiteral("新增.&A"));
-    QPushButton* addGroup = button("add1", QStringLiteral("分类新增"));
-    QPushButton* edit = button("edt", QStringLiteral("编辑.&E"));
-    QPushButton* del = button("del", QStringLiteral("删除"));
-    toolbar->addStretch();
-    QPushButton* back = button("undo", QStringLiteral("返回"));
+    QPushButton* add = toolbar->add(QStringLiteral("add"), QStringLiteral("新增.&A"));
+    QPushButton* addGroup = toolbar->add(QStringLiteral("add1"), QStringLiteral("分类新增"));
+    QPushButton* edit = toolbar->add(QStringLiteral("edt"), QStringLiteral("编辑.&E"));
+    QPushButton* del = toolbar->add(QStringLiteral("del"), QStringLiteral("删除"));
+    QPushButton* back = toolbar->addRight(QStringLiteral("undo"), QStringLiteral("返回"));
     ProtectButtons(this, {add, addGroup, edit, del});
 
     auto* findBar = new QHBoxLayout;
@@ -73,9 +67,7 @@ UnitListWindow::UnitListWindow(const QString& kind, bool choosing, bool groupsAl
     filter_->setChecked(true);
     allUnits_ = new QCheckBox(QStringLiteral("所有范围"), this);
     allUnits_->setChecked(true);
-    auto* findButton = new QPushButton(QStringLiteral("查找"), this);
-    findButton->setObjectName(QStringLiteral("btn_find"));
-    findButton->setAutoDefault(false);
+    QPushButton* findButton = MakeButton(this, QStringLiteral("btn_find"), QStringLiteral("查找"));
     findBar->addWidget(new QLabel(QStringLiteral("查找："), this));
     findBar->addWidget(findField_);
     findBar->addWidget(findText_, 1);
@@ -183,7 +175,7 @@ void UnitListWindow::drillDown()
     const int row = grid_->currentRow();
     if (row < 0)
         return;
-    if (grid_->value(row, QStringLiteral("dw_sfxj")).toString() == QLatin1String("*")) {
+    if (IsGroupMark(grid_->value(row, QStringLiteral("dw_sfxj")))) {
         levels_ << grid_->value(row, QStringLiteral("dw_bcbm")).toString();
         searching_ = false;
         CancelFind(grid_);
@@ -270,11 +262,10 @@ void UnitListWindow::choose()
     const int row = grid_->currentRow();
     if (row < 0)
         return;
-    if (!groupsAllowed_ && grid_->value(row, QStringLiteral("dw_sfxj")).toString() == QLatin1String("*")) {
-        ShowInfo(this, QStringLiteral("含有下级的不能选择"));
+    const qint64 id = grid_->value(row, QStringLiteral("ID")).toLongLong();
+    if (!groupsAllowed_ && !Checked(this, [&] { CheckUnitSelectable(*App().db, id); }))
         return;
-    }
-    emit chosen(grid_->value(row, QStringLiteral("ID")).toLongLong());
+    emit chosen(id);
 }
 
 void UnitListWindow::find()

@@ -1,6 +1,7 @@
 #include "security/datascopewindow.h"
 
 #include "common/appcontext.h"
+#include "common/dialogbuttons.h"
 #include "common/choosers.h"
 #include "common/datagrid.h"
 #include "common/messages.h"
@@ -43,18 +44,10 @@ DataScopeWindow::DataScopeWindow(QWidget* parent, qint64 userId) : QDialog(paren
         pages_ << p;
     }
 
-    auto* buttons = new QHBoxLayout;
-    auto button = [&](const char* name, const QString& text) {
-        auto* b = new QPushButton(text, this);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setAutoDefault(false);
-        buttons->addWidget(b);
-        return b;
-    };
-    QPushButton* add = button("xz", QStringLiteral("新增"));
-    QPushButton* del = button("sc", QStringLiteral("删除"));
-    buttons->addStretch();
-    QPushButton* close = button("gb", QStringLiteral("关闭"));
+    auto* buttons = new ButtonRow(this);
+    QPushButton* add = buttons->add(QStringLiteral("xz"), QStringLiteral("新增"));
+    QPushButton* del = buttons->add(QStringLiteral("sc"), QStringLiteral("删除"));
+    QPushButton* close = buttons->addRight(QStringLiteral("gb"), QStringLiteral("关闭"));
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(head);

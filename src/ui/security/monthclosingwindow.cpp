@@ -1,6 +1,7 @@
 #include "security/monthclosingwindow.h"
 
 #include "common/appcontext.h"
+#include "common/dialogbuttons.h"
 #include "common/datagrid.h"
 #include "common/messages.h"
 #include "data/database.h"
@@ -47,22 +48,14 @@ MonthClosingWindow::MonthClosingWindow(QWidget* parent) : QDialog(parent)
                        GridColumn{QStringLiteral("jsrq"), QStringLiteral("结束日期"), 120},
                        GridColumn{QStringLiteral("djzt"), QStringLiteral("状态"), 80}});
 
-    auto* buttons = new QHBoxLayout;
-    auto button = [&](const char* name, const QString& text) {
-        auto* b = new QPushButton(text, this);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setAutoDefault(false);
-        buttons->addWidget(b);
-        return b;
-    };
-    QPushButton* add = button("xz", QStringLiteral("新增"));
-    QPushButton* edit = button("bj", QStringLiteral("编辑"));
-    QPushButton* save = button("bc", QStringLiteral("保存"));
-    QPushButton* close = button("sh", QStringLiteral("审核"));
-    QPushButton* reopen = button("fs", QStringLiteral("反审"));
-    QPushButton* del = button("sc", QStringLiteral("删除"));
-    buttons->addStretch();
-    QPushButton* quit = button("gb", QStringLiteral("关闭"));
+    auto* buttons = new ButtonRow(this);
+    QPushButton* add = buttons->add(QStringLiteral("xz"), QStringLiteral("新增"));
+    QPushButton* edit = buttons->add(QStringLiteral("bj"), QStringLiteral("编辑"));
+    QPushButton* save = buttons->add(QStringLiteral("bc"), QStringLiteral("保存"));
+    QPushButton* close = buttons->add(QStringLiteral("sh"), QStringLiteral("审核"));
+    QPushButton* reopen = buttons->add(QStringLiteral("fs"), QStringLiteral("反审"));
+    QPushButton* del = buttons->add(QStringLiteral("sc"), QStringLiteral("删除"));
+    QPushButton* quit = buttons->addRight(QStringLiteral("gb"), QStringLiteral("关闭"));
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(fields);

@@ -14,7 +14,6 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QInputDialog>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -23,62 +22,25 @@
 
 namespace hl {
 
-namespace {
-
-// Enter in a field moves on to the next one instead of pressing a button.
-class EnterMovesOn : public QObject {
-public:
-    using QObject::QObject;
-    bool eventFilter(QObject* o, QEvent* e) override
-    {
-        if (e->type() == QEvent::KeyPress) {
-            const int key = static_cast<QKeyEvent*>(e)->key();
-            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-                if (auto* w = qobject_cast<QWidget*>(o))
-                    focusNext(w);
-                return true;
-            }
-        }
-        return QObject::eventFilter(o, e);
-    }
-
-private:
-    static void focusNext(QWidget* from)
-    {
-        for (QWidget* w = from->nextInFocusChain(); w && w != from; w = w->nextInFocusChain())
-            if ((w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && w->isVisibleTo(from->window())) {
-                w->setFocus(Qt::TabFocusReason);
-                return;
-            }
-    }
-};
-
-}  // namespace
-
-UserEntryWindow::UserEntryWindow(QWidget* parent, qint64 userId) : QDialog(parent), userId_(userId)
+UserEntryWindow::UserEntryWindow(QWidget* parent, qint64 userId)
+    : EntryWindow(QStringLiteral("Tfrm_yhydj"), QStringLiteral("业务员登记"), parent), userId_(userId)
 {
-    setObjectName(QStringLiteral("Tfrm_yhydj"));
-    setWindowTitle(QStringLiteral("业务员登记"));
     setMinimumSize(460, 520);
+    setSavedMessage(QStringLiteral("保存成功!!!"));
 
-    number_ = new QLineEdit(this);
-    number_->setObjectName(QStringLiteral("kh_no"));
-    name_ = new QLineEdit(this);
-    name_->setObjectName(QStringLiteral("kh_xm"));
-    phone_ = new QLineEdit(this);
-    phone_->setObjectName(QStringLiteral("kh_lxdw"));
-    department_ = new QComboBox(this);
-    department_->setObjectName(QStringLiteral("kh_bmmc"));
-    password_ = new QLineEdit(this);
-    password_->setObjectName(QStringLiteral("kh_ps"));
+    number_ = textField(QStringLiteral("kh_no"));
+    name_ = textField(QStringLiteral("kh_xm"));
+    phone_ = textField(QStringLiteral("kh_lxdw"));
+    department_ = choiceField(QStringLiteral("kh_bmmc"));
+    password_ = textField(QStringLiteral("kh_ps"));
     password_->setEchoMode(QLineEdit::Password);
-    isOperator_ = new QCheckBox(QStringLiteral("是否操作员"), this);
-    isAdmin_ = new QCheckBox(QStringLiteral("是否管理员"), this);
-    scoped_ = new QCheckBox(QStringLiteral("是否基本信息授权"), this);
-    seeAll_ = new QCheckBox(QStringLiteral("查看所有单据"), this);
-    quotaEdit_ = new QCheckBox(QStringLiteral("可更定额"), this);
+    isOperator_ = checkField(QString(), QStringLiteral("是否操作员"));
+    isAdmin_ = checkField(QString(), QStringLiteral("是否管理员"));
+    scoped_ = checkField(QString(), QStringLiteral("是否基本信息授权"));
+    seeAll_ = checkField(QString(), QStringLiteral("查看所有单据"));
+    quotaEdit_ = checkField(QString(), QStringLiteral("可更定额"));
 
-    auto* form = new QFormLayout;
+    QFormLayout* form = addForm();
     form->addRow(QStringLiteral("员工编号："), number_);
     form->addRow(QStringLiteral("员工姓名："), name_);
     form->addRow(QStringLiteral("联系电话："), phone_);
@@ -106,30 +68,10 @@ UserEntryWindow::UserEntryWindow(QWidget* parent, qint64 userId) : QDialog(paren
     connect(addDept, &QAction::triggered, this, &UserEntryWindow::addDepartment);
     connect(delDept, &QAction::triggered, this, [this] { departments_->model()->removeRowAt(departments_->currentRow()); });
 
-    auto* ok = new QPushButton(QStringLiteral("确定"), this);
-    ok->setObjectName(QStringLiteral("b_ok"));
-    auto* cancel = new QPushButton(QStringLiteral("取消"), this);
-    cancel->setObjectName(QStringLiteral("b_no"));
-    ok->setAutoDefault(false);
-    cancel->setAutoDefault(false);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(form);
-    layout->addWidget(new QLabel(QStringLiteral("授权部门："), this));
-    layout->addWidget(departments_, 1);
-    layout->addLayout(buttons);
-
-    auto* enter = new EnterMovesOn(this);
-    for (QWidget* w : std::initializer_list<QWidget*>{number_, name_, phone_, department_, password_, isOperator_, isAdmin_, scoped_,
-                                                      seeAll_, quotaEdit_})
-        w->installEventFilter(enter);
-
-    connect(ok, &QPushButton::clicked, this, &UserEntryWindow::save);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    body()->addWidget(new QLabel(QStringLiteral("授权部门："), this));
+    body()->addWidget(departments_, 1);
+    addSaveButton(QStringLiteral("b_ok"), QStringLiteral("确定"));
+    addCancelButton(QStringLiteral("b_no"));
 
     QStringList depts;
     Guarded(this, [&] { depts = ProductionDepartments(*App().db); });
@@ -150,7 +92,7 @@ void UserEntryWindow::fill(const UserForm& f)
 {
     number_->setText(f.number);
     // The administrator account keeps its number.
-    number_->setEnabled(f.number != QLatin1String("00"));
+    number_->setEnabled(!IsAdministratorAccount(f.number));
     name_->setText(f.name);
     phone_->setText(f.phone);
     if (department_->findText(f.department) < 0)
@@ -213,21 +155,20 @@ void UserEntryWindow::addDepartment()
     departments_->setCurrentRow(departments_->model()->rowCount() - 1);
 }
 
-bool UserEntryWindow::save()
+qint64 UserEntryWindow::saveRecord()
 {
-    const UserForm f = form();
-    qint64 id = 0;
-    if (!Guarded(this, [&] { id = SaveUser(*App().db, f); }))
-        return false;
-    lastSaved_ = id;
+    const qint64 id = SaveUser(*App().db, form());
     if (id == App().session.operatorId)
         RefreshOperator();
-    ShowInfo(this, QStringLiteral("保存成功!!!"));
+    return id;
+}
+
+void UserEntryWindow::afterSave(qint64)
+{
     if (userId_)
         accept();
     else
         clearForNext();
-    return true;
 }
 
 qint64 OpenUserEntry(QWidget* parent, qint64 userId)

@@ -1,7 +1,7 @@
 #pragma once
 // "业务员登记": one user's data, flags and departments. Only "确定" writes.
 
-#include <QDialog>
+#include "common/entrywindow.h"
 
 class QCheckBox;
 class QComboBox;
@@ -12,15 +12,19 @@ namespace hl {
 class DataGrid;
 struct UserForm;
 
-class UserEntryWindow : public QDialog {
+class UserEntryWindow : public EntryWindow {
 public:
     // userId 0: a new user.
     UserEntryWindow(QWidget* parent, qint64 userId);
 
-    qint64 lastSavedId() const { return lastSaved_; }
-    // "确定": true when saved.
-    bool save();
+    qint64 lastSavedId() const { return savedId(); }
     DataGrid* departments() const { return departments_; }
+
+protected:
+    // "确定": an existing user closes with OK; after a new one the window
+    // is cleared for the next.
+    qint64 saveRecord() override;
+    void afterSave(qint64 id) override;
 
 private:
     void fill(const UserForm& f);
@@ -29,7 +33,6 @@ private:
     void addDepartment();
 
     qint64 userId_;
-    qint64 lastSaved_ = 0;
     QLineEdit* number_;
     QLineEdit* name_;
     QLineEdit* phone_;

@@ -1,6 +1,7 @@
 #include "security/userlistwindow.h"
 
 #include "common/appcontext.h"
+#include "common/dialogbuttons.h"
 #include "common/buttonpermissions.h"
 #include "common/datagrid.h"
 #include "common/hostedwindow.h"
@@ -22,24 +23,16 @@ UserListWindow::UserListWindow(QWidget* parent) : QDialog(parent)
     setWindowTitle(QStringLiteral("业务员管理"));
     setMinimumSize(720, 480);
 
-    auto* buttons = new QHBoxLayout;
-    auto button = [&](const char* name, const QString& text) {
-        auto* b = new QPushButton(text, this);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setAutoDefault(false);
-        buttons->addWidget(b);
-        return b;
-    };
-    QPushButton* add = button("xz", QStringLiteral("新增.&A"));
-    QPushButton* edit = button("bj", QStringLiteral("编辑.&E"));
-    QPushButton* del = button("sc", QStringLiteral("删除.&D"));
-    QPushButton* print = button("dy", QStringLiteral("打印"));
-    QPushButton* excel = button("dc", QStringLiteral("导出EXCEL"));
+    auto* buttons = new ButtonRow(this);
+    QPushButton* add = buttons->add(QStringLiteral("xz"), QStringLiteral("新增.&A"));
+    QPushButton* edit = buttons->add(QStringLiteral("bj"), QStringLiteral("编辑.&E"));
+    QPushButton* del = buttons->add(QStringLiteral("sc"), QStringLiteral("删除.&D"));
+    QPushButton* print = buttons->add(QStringLiteral("dy"), QStringLiteral("打印"));
+    QPushButton* excel = buttons->add(QStringLiteral("dc"), QStringLiteral("导出EXCEL"));
     // Object names are the button permission names: Tfrm_yhy_qx, Tfrm_yhy_jbxxsq.
-    permissions_ = button("qx", QStringLiteral("权限"));
-    scope_ = button("jbxxsq", QStringLiteral("基本信息授权"));
-    buttons->addStretch();
-    QPushButton* quit = button("tc", QStringLiteral("退出.&Q"));
+    permissions_ = buttons->add(QStringLiteral("qx"), QStringLiteral("权限"));
+    scope_ = buttons->add(QStringLiteral("jbxxsq"), QStringLiteral("基本信息授权"));
+    QPushButton* quit = buttons->addRight(QStringLiteral("tc"), QStringLiteral("退出.&Q"));
 
     grid_ = new DataGrid(this);
     grid_->setObjectName(QStringLiteral("grid"));
@@ -132,7 +125,7 @@ void UserListWindow::deleteUser()
         ShowInfo(this, QStringLiteral("没有要删除的记录"));
         return;
     }
-    if (grid_->value(row, QStringLiteral("kh_no")).toString() == QLatin1String("00")) {
+    if (IsAdministratorAccount(grid_->value(row, QStringLiteral("kh_no")).toString())) {
         ShowError(this, QStringLiteral("错误:管理员不能删除"));
         return;
     }
