@@ -22,6 +22,15 @@ class TstReference : public QObject
         return QString();
     }
     qint64 count(const QString& sql, const QVariantList& values = {}) { return db->queryInt(sql, values); }
+    // One column of a list query's rows, in order.
+    QStringList column(const ListQuery& q, const QString& field)
+    {
+        QStringList out;
+        Rows r = db->exec(q.sql, q.values);
+        while (r.next())
+            out << r.value(field).toString();
+        return out;
+    }
 
     // One row of each kind; `key` is the value other tables name it by.
     struct Made {
@@ -252,6 +261,34 @@ private slots:
             QCOMPARE(failure([&] { SaveDepartment(*db, d); }), message);
             QCOMPARE(LoadDepartment(*db, m.id).number, QStringLiteral("D01"));
         }
+    }
+
+    void listQueries()
+    {
+        SaveInOutType(*db, { 0, QStringLiteral("报废出库"), InOutDirection::Issue });
+        SaveInOutType(*db, { 0, QStringLiteral("盘盈入库"), InOutDirection::Receipt });
+        // Receipts first, the direction by name.
+        QCOMPARE(column(InOutTypeListQuery(), QStringLiteral("crlx")), (QStringList { "盘盈入库", "报废出库" }));
+        QCOMPARE(column(InOutTypeListQuery(), QStringLiteral("djlb")), (QStringList { "入库", "出库" }));
+
+        SaveStaff(*db, { 0, QStringLiteral("002"), QStringLiteral("李娜"), QStringLiteral("LN"), false, 0 });
+        SaveStaff(*db, { 0, QStringLiteral("001"), QStringLiteral("张伟"), QStringLiteral("zw"), true, 0 });
+        SaveStaff(*db, { 0, QStringLiteral("003"), QStringLiteral("王芳"), QStringLiteral("wf"), false, 0 });
+        QCOMPARE(column(StaffListQuery(false), QStringLiteral("XM")), (QStringList { "李娜", "王芳" }));
+        QCOMPARE(column(StaffListQuery(true), QStringLiteral("XM")), (QStringList { "张伟" }));
+        // The mnemonic in any case; stopped staff are not found.
+        QCOMPARE(column(StaffSearchQuery(QStringLiteral("ln")), QStringLiteral("XM")), (QStringList { "李娜" }));
+        QCOMPARE(column(StaffSearchQuery(QStringLiteral("ZW")), QStringLiteral("XM")), QStringList());
+        QCOMPARE(column(StaffSearchQuery(QStringLiteral("00")), QStringLiteral("BH")), (QStringList { "002", "003" }));
+
+        SaveDictionaryValue(*db, { 0, DictType::Unit, QStringLiteral("米") });
+        SaveDictionaryValue(*db, { 0, DictType::Unit, QStringLiteral("厘米") });
+        SaveDictionaryValue(*db, { 0, DictType::Region, QStringLiteral("米兰") });
+        QCOMPARE(column(DictionaryListQuery(DictType::Unit), QStringLiteral("SVALUE")), (QStringList { "米", "厘米" }));
+        QCOMPARE(column(DictionarySearchQuery(DictType::Unit, QStringLiteral("厘")), QStringLiteral("SVALUE")),
+            (QStringList { "厘米" }));
+        QCOMPARE(column(DictionarySearchQuery(DictType::Region, QStringLiteral("米")), QStringLiteral("SVALUE")),
+            (QStringList { "米兰" }));
     }
 
     void inOutTypeNeedsName()
