@@ -2,6 +2,7 @@
 
 #include "common/appcontext.h"
 #include "common/datagrid.h"
+#include "common/dialogbuttons.h"
 #include "common/messages.h"
 #include "security/datascope.h"
 #include "security/securitywindows.h"
@@ -18,15 +19,6 @@
 #include <QVBoxLayout>
 
 namespace hl {
-
-static QPushButton* addButton(QWidget* parent, QHBoxLayout* row, const char* name, const QString& text)
-{
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
-    row->addWidget(b);
-    return b;
-}
 
 PermissionWindow::PermissionWindow(QWidget* parent, qint64 userId) : QDialog(parent), userId_(userId)
 {
@@ -60,13 +52,12 @@ PermissionWindow::PermissionWindow(QWidget* parent, qint64 userId) : QDialog(par
                          GridColumn{QStringLiteral("qxzt"), QStringLiteral("选择"), 60, false, false, true}});
     grants_->setEditable(true);
     grants_->view()->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    auto* grantButtons = new QHBoxLayout;
-    QPushButton* all = addButton(grantPage, grantButtons, "qx", QStringLiteral("全选"));
-    QPushButton* refresh = addButton(grantPage, grantButtons, "sx", QStringLiteral("刷新"));
-    QPushButton* save = addButton(grantPage, grantButtons, "bc", QStringLiteral("保存"));
-    QPushButton* reset = addButton(grantPage, grantButtons, "cxsz", QStringLiteral("重新设置"));
-    grantButtons->addStretch();
-    QPushButton* close = addButton(grantPage, grantButtons, "gb", QStringLiteral("关闭"));
+    auto* grantButtons = new ButtonRow(grantPage);
+    QPushButton* all = grantButtons->add(QStringLiteral("qx"), QStringLiteral("全选"));
+    QPushButton* refresh = grantButtons->add(QStringLiteral("sx"), QStringLiteral("刷新"));
+    QPushButton* save = grantButtons->add(QStringLiteral("bc"), QStringLiteral("保存"));
+    QPushButton* reset = grantButtons->add(QStringLiteral("cxsz"), QStringLiteral("重新设置"));
+    QPushButton* close = grantButtons->addRight(QStringLiteral("gb"), QStringLiteral("关闭"));
     auto* grantLayout = new QVBoxLayout(grantPage);
     grantLayout->addWidget(grants_, 1);
     grantLayout->addLayout(grantButtons);
@@ -77,11 +68,10 @@ PermissionWindow::PermissionWindow(QWidget* parent, qint64 userId) : QDialog(par
     departments_->setObjectName(QStringLiteral("departments"));
     departments_->setColumns({GridColumn{QStringLiteral("bmmc"), QStringLiteral("部门名称"), 260}});
     departments_->view()->horizontalHeader()->setStretchLastSection(true);
-    auto* deptButtons = new QHBoxLayout;
-    QPushButton* addDept = addButton(deptPage, deptButtons, "bmxz", QStringLiteral("新增"));
-    QPushButton* delDept = addButton(deptPage, deptButtons, "bmsh", QStringLiteral("删行"));
-    QPushButton* saveDept = addButton(deptPage, deptButtons, "bmbc", QStringLiteral("保存"));
-    deptButtons->addStretch();
+    auto* deptButtons = new ButtonRow(deptPage);
+    QPushButton* addDept = deptButtons->add(QStringLiteral("bmxz"), QStringLiteral("新增"));
+    QPushButton* delDept = deptButtons->add(QStringLiteral("bmsh"), QStringLiteral("删行"));
+    QPushButton* saveDept = deptButtons->add(QStringLiteral("bmbc"), QStringLiteral("保存"));
     auto* deptLayout = new QVBoxLayout(deptPage);
     deptLayout->addWidget(departments_, 1);
     deptLayout->addLayout(deptButtons);
