@@ -142,4 +142,13 @@ std::unique_ptr<Database> connectAgain(const Database& db)
     return other;
 }
 
+QStringList columnOf(Database& db, const QString& sql, const QVariantList& values, const QString& column)
+{
+    QStringList out;
+    Rows r = db.exec(sql, values);
+    while (r.next())
+        out << r.value(column).toString();
+    return out;
+}
+
 }  // namespace hl::test

@@ -26,6 +26,8 @@ void dropDatabases();
 std::unique_ptr<Database> empty();
 // A second connection to the same database as `db` (for concurrency tests).
 std::unique_ptr<Database> connectAgain(const Database& db);
+// One column of a query's rows, in order, as text.
+QStringList columnOf(Database& db, const QString& sql, const QVariantList& values, const QString& column);
 
 }  // namespace hl::test
 

@@ -5,11 +5,12 @@
 #include <QString>
 #include <QVariantList>
 
-namespace hl {
+namespace hl
+{
 
 struct ListQuery {
     QString sql;
     QVariantList values;
 };
 
-}  // namespace hl
+} // namespace hl

@@ -3,7 +3,8 @@
 #include <QDialog>
 #include <QPushButton>
 
-namespace hl {
+namespace hl
+{
 
 QPushButton* MakeButton(QWidget* parent, const QString& objectName, const QString& text)
 {
@@ -13,7 +14,11 @@ QPushButton* MakeButton(QWidget* parent, const QString& objectName, const QStrin
     return b;
 }
 
-ButtonRow::ButtonRow(QWidget* owner) : owner_(owner) { addStretch(); }
+ButtonRow::ButtonRow(QWidget* owner)
+    : owner_(owner)
+{
+    addStretch();
+}
 
 QPushButton* ButtonRow::add(const QString& objectName, const QString& text)
 {
@@ -22,7 +27,10 @@ QPushButton* ButtonRow::add(const QString& objectName, const QString& text)
     return b;
 }
 
-void ButtonRow::addLeft(QWidget* w, int stretch) { insertWidget(left_++, w, stretch); }
+void ButtonRow::addLeft(QWidget* w, int stretch)
+{
+    insertWidget(left_++, w, stretch);
+}
 
 QPushButton* ButtonRow::addRight(const QString& objectName, const QString& text)
 {
@@ -43,4 +51,4 @@ QPushButton* AddOkCancelRow(QDialog* dialog, QBoxLayout* layout)
     return ok;
 }
 
-}  // namespace hl
+} // namespace hl

@@ -9,13 +9,15 @@ class QBoxLayout;
 class QDialog;
 class QPushButton;
 
-namespace hl {
+namespace hl
+{
 
 // A push button with its object name (the permission and test name);
 // not pressed by Enter unless made the default button.
 QPushButton* MakeButton(QWidget* parent, const QString& objectName, const QString& text);
 
-class ButtonRow : public QHBoxLayout {
+class ButtonRow : public QHBoxLayout
+{
 public:
     // Buttons are created as children of `owner`.
     explicit ButtonRow(QWidget* owner);
@@ -35,4 +37,4 @@ private:
 // button and accepts, 取消 rejects. Returns the 确定 button.
 QPushButton* AddOkCancelRow(QDialog* dialog, QBoxLayout* layout);
 
-}  // namespace hl
+} // namespace hl

@@ -4,9 +4,11 @@
 #include <QLineEdit>
 #include <QWidget>
 
-namespace hl {
+namespace hl
+{
 
-namespace {
+namespace
+{
 
 bool isEnter(QEvent* e)
 {
@@ -26,13 +28,14 @@ void focusNext(QWidget* from)
         if (w->focusProxy() || !(w->focusPolicy() & Qt::TabFocus) || !w->isEnabled() || !w->isVisibleTo(window))
             continue;
         if (from->isAncestorOf(w))
-            continue;  // the inner line edit of the field we come from
+            continue; // the inner line edit of the field we come from
         w->setFocus(Qt::TabFocusReason);
         return;
     }
 }
 
-class MovesOn : public QObject {
+class MovesOn : public QObject
+{
 public:
     using QObject::QObject;
     bool eventFilter(QObject* o, QEvent* e) override
@@ -45,9 +48,14 @@ public:
     }
 };
 
-class Runs : public QObject {
+class Runs : public QObject
+{
 public:
-    Runs(QObject* parent, std::function<void()> f) : QObject(parent), f_(std::move(f)) {}
+    Runs(QObject* parent, std::function<void()> f)
+        : QObject(parent)
+        , f_(std::move(f))
+    {
+    }
     bool eventFilter(QObject*, QEvent* e) override
     {
         if (!isEnter(e))
@@ -60,7 +68,7 @@ private:
     std::function<void()> f_;
 };
 
-}  // namespace
+} // namespace
 
 void EnterMovesOn(QWidget* field)
 {
@@ -70,6 +78,9 @@ void EnterMovesOn(QWidget* field)
         inner->installEventFilter(filter);
 }
 
-void OnEnter(QWidget* w, std::function<void()> action) { w->installEventFilter(new Runs(w, std::move(action))); }
+void OnEnter(QWidget* w, std::function<void()> action)
+{
+    w->installEventFilter(new Runs(w, std::move(action)));
+}
 
-}  // namespace hl
+} // namespace hl

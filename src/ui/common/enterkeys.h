@@ -6,7 +6,8 @@
 
 class QWidget;
 
-namespace hl {
+namespace hl
+{
 
 // Enter in the field moves the focus to the next field that takes Tab
 // focus, instead of pressing a button. Spin boxes and editable combo boxes
@@ -16,4 +17,4 @@ void EnterMovesOn(QWidget* field);
 // Enter in the widget runs `action` (and goes no further).
 void OnEnter(QWidget* w, std::function<void()> action);
 
-}  // namespace hl
+} // namespace hl

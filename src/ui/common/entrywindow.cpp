@@ -17,13 +17,16 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
-namespace hl {
+namespace hl
+{
 
-namespace {
+namespace
+{
 constexpr double kMaxNumber = 999999999999.0;
 }
 
-EntryWindow::EntryWindow(const QString& name, const QString& caption, QWidget* parent) : QDialog(parent)
+EntryWindow::EntryWindow(const QString& name, const QString& caption, QWidget* parent)
+    : QDialog(parent)
 {
     setObjectName(name);
     setWindowTitle(caption);
@@ -55,7 +58,10 @@ QPushButton* EntryWindow::addCancelButton(const QString& objectName, const QStri
     return cancelButton_;
 }
 
-void EntryWindow::movesOn(QWidget* field) { EnterMovesOn(field); }
+void EntryWindow::movesOn(QWidget* field)
+{
+    EnterMovesOn(field);
+}
 
 QLineEdit* EntryWindow::textField(const QString& name, int maxLength)
 {
@@ -133,8 +139,8 @@ QPlainTextEdit* EntryWindow::memoField(const QString& name)
     return p;
 }
 
-QWidget* EntryWindow::withButton(QWidget* field, const QString& buttonName, const QString& text, const std::function<void()>& onClick,
-                                 const QString& tip)
+QWidget* EntryWindow::withButton(
+    QWidget* field, const QString& buttonName, const QString& text, const std::function<void()>& onClick, const QString& tip)
 {
     QPushButton* b = MakeButton(this, buttonName, text);
     b->setToolTip(tip);
@@ -158,7 +164,10 @@ void EntryWindow::armGuard()
     guard_->arm();
 }
 
-bool EntryWindow::confirmDiscard() { return !guard_ || guard_->confirmDiscard(); }
+bool EntryWindow::confirmDiscard()
+{
+    return !guard_ || guard_->confirmDiscard();
+}
 
 bool EntryWindow::saveAndClose()
 {
@@ -193,7 +202,10 @@ bool EntryWindow::saveAndClose()
     return true;
 }
 
-void EntryWindow::afterSave(qint64) { accept(); }
+void EntryWindow::afterSave(qint64)
+{
+    accept();
+}
 
 void EntryWindow::reject()
 {
@@ -202,6 +214,9 @@ void EntryWindow::reject()
     QDialog::reject();
 }
 
-void EntryWindow::done(int r) { QDialog::done(r == QDialog::Rejected && savedId_ ? int(QDialog::Accepted) : r); }
+void EntryWindow::done(int r)
+{
+    QDialog::done(r == QDialog::Rejected && savedId_ ? int(QDialog::Accepted) : r);
+}
 
-}  // namespace hl
+} // namespace hl

@@ -19,12 +19,14 @@ class QPushButton;
 class QSpinBox;
 class QVBoxLayout;
 
-namespace hl {
+namespace hl
+{
 
 class ButtonRow;
 class EditGuard;
 
-class EntryWindow : public QDialog {
+class EntryWindow : public QDialog
+{
     Q_OBJECT
 public:
     // `name` is the window's object name (its permission and test name).
@@ -83,7 +85,7 @@ protected:
     QPlainTextEdit* memoField(const QString& name);
     // The field with a small button behind it (a picker "..." or "选择").
     QWidget* withButton(QWidget* field, const QString& buttonName, const QString& text, const std::function<void()>& onClick,
-                        const QString& tip = QString());
+        const QString& tip = QString());
     // Enter moves on from a field built otherwise.
     void movesOn(QWidget* field);
 
@@ -104,4 +106,4 @@ private:
     qint64 savedId_ = 0;
 };
 
-}  // namespace hl
+} // namespace hl

@@ -12,10 +12,11 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace hl {
+namespace hl
+{
 
 ImportWindow::ImportWindow(const QString& name, const QString& caption, const QString& closeName, const QString& layoutText,
-                           int layoutWidth, QWidget* parent)
+    int layoutWidth, QWidget* parent)
     : QDialog(parent)
 {
     setObjectName(name);
@@ -93,8 +94,8 @@ bool ImportWindow::loadFile(const QString& path)
     return true;
 }
 
-ImportWindow::StepResult ImportWindow::runStep(const QString& waitText, const QString& verb, const QString& missed,
-                                               const std::function<StepOutcome()>& run)
+ImportWindow::StepResult ImportWindow::runStep(
+    const QString& waitText, const QString& verb, const QString& missed, const std::function<StepOutcome()>& run)
 {
     if (!loaded_ || !HasApp())
         return StepResult::NotRun;
@@ -105,7 +106,7 @@ ImportWindow::StepResult ImportWindow::runStep(const QString& waitText, const QS
         ran = Guarded(this, [&] { outcome = run(); });
     }
     if (!ran)
-        return StepResult::NotRun;  // the whole file refused: nothing went in
+        return StepResult::NotRun; // the whole file refused: nothing went in
     changed_ = changed_ || outcome.done > 0;
     if (outcome.failures.isEmpty()) {
         messages_->setPlainText(QStringLiteral("处理成功：%1%2行").arg(verb).arg(outcome.done));
@@ -114,10 +115,11 @@ ImportWindow::StepResult ImportWindow::runStep(const QString& waitText, const QS
     }
     const QStringList& lines = outcome.failures;
     messages_->setPlainText(QStringLiteral("%1%2行，%3行没有%4：\n").arg(verb).arg(outcome.done).arg(lines.size()).arg(missed)
-                            + lines.join(QLatin1Char('\n')));
-    ShowError(this, QStringLiteral("错误:") + lines.mid(0, 10).join(QLatin1Char('\n'))
-                        + (lines.size() > 10 ? QStringLiteral("\n……") : QString()));
+        + lines.join(QLatin1Char('\n')));
+    ShowError(this,
+        QStringLiteral("错误:") + lines.mid(0, 10).join(QLatin1Char('\n'))
+            + (lines.size() > 10 ? QStringLiteral("\n……") : QString()));
     return StepResult::SomeFailed;
 }
 
-}  // namespace hl
+} // namespace hl

@@ -12,17 +12,19 @@
 class QPlainTextEdit;
 class QPushButton;
 
-namespace hl {
+namespace hl
+{
 
 class ButtonRow;
 class DataGrid;
 
-class ImportWindow : public QDialog {
+class ImportWindow : public QDialog
+{
     Q_OBJECT
 public:
     struct StepOutcome {
-        int done = 0;          // rows that went in
-        QStringList failures;  // one line per refused row
+        int done = 0; // rows that went in
+        QStringList failures; // one line per refused row
     };
     enum class StepResult { NotRun, SomeFailed, AllDone };
 
@@ -41,8 +43,8 @@ public:
 protected:
     // `closeName` names the "关闭" button; `layoutText` is the memo that
     // tells the columns the sheet must have.
-    ImportWindow(const QString& name, const QString& caption, const QString& closeName, const QString& layoutText, int layoutWidth,
-                 QWidget* parent);
+    ImportWindow(const QString& name, const QString& caption, const QString& closeName, const QString& layoutText,
+        int layoutWidth, QWidget* parent);
 
     // A step's button, enabled while a sheet with rows is loaded.
     QPushButton* addStep(const QString& objectName, const QString& text, const std::function<void()>& run);
@@ -56,8 +58,8 @@ protected:
     // failures listed (verb + count + "，n行没有" + missed + "：") and the
     // first ten shown as the error. NotRun: no sheet, or the call refused
     // the whole file (its error shown).
-    StepResult runStep(const QString& waitText, const QString& verb, const QString& missed,
-                       const std::function<StepOutcome()>& run);
+    StepResult runStep(
+        const QString& waitText, const QString& verb, const QString& missed, const std::function<StepOutcome()>& run);
 
 private:
     void setStepsEnabled(bool on);
@@ -72,4 +74,4 @@ private:
     QPlainTextEdit* messages_;
 };
 
-}  // namespace hl
+} // namespace hl

@@ -5,25 +5,27 @@
 
 #include <QPushButton>
 
-namespace hl {
+namespace hl
+{
 
-namespace {
+namespace
+{
 
 ImportWindow::StepOutcome outcomeOf(const SheetImportResult& r)
 {
     QStringList lines;
     for (const SheetRowMessage& m : r.failures)
         lines << m.text();
-    return {r.succeeded, lines};
+    return { r.succeeded, lines };
 }
 
-}  // namespace
+} // namespace
 
 ItemImportWindow::ItemImportWindow(const QString& parentCode, QWidget* parent)
     : ImportWindow(QStringLiteral("Tfrm_wldrdj"), QStringLiteral("物料导入"), QStringLiteral("Button4"),
-                   QStringLiteral("第1行为标题，第2行起每行一个物品，各列依次为：\n") + ItemSheetLayout().join(QLatin1Char('\n')), 230,
-                   parent),
-      parentCode_(parentCode)
+        QStringLiteral("第1行为标题，第2行起每行一个物品，各列依次为：\n") + ItemSheetLayout().join(QLatin1Char('\n')), 230,
+        parent)
+    , parentCode_(parentCode)
 {
     setMinimumSize(780, 520);
     import_ = addStep(QStringLiteral("Button2"), QStringLiteral("导入"), [this] { import(); });
@@ -34,17 +36,17 @@ ItemImportWindow::ItemImportWindow(const QString& parentCode, QWidget* parent)
 void ItemImportWindow::import()
 {
     const StepResult r = runStep(QStringLiteral("正在导入物料资料"), QStringLiteral("导入"), QStringLiteral("处理"),
-                                 [this] { return outcomeOf(ImportItemsFromSheet(*App().db, sheet(), parentCode_)); });
+        [this] { return outcomeOf(ImportItemsFromSheet(*App().db, sheet(), parentCode_)); });
     if (r == StepResult::AllDone)
         accept();
     else if (r == StepResult::SomeFailed)
-        import_->setEnabled(false);  // what went in stays in; a second run would refuse those numbers
+        import_->setEnabled(false); // what went in stays in; a second run would refuse those numbers
 }
 
 void ItemImportWindow::updatePrices()
 {
     runStep(QStringLiteral("正在更新价格"), QStringLiteral("更新"), QStringLiteral("处理"),
-            [this] { return outcomeOf(UpdateItemsFromSheet(*App().db, sheet())); });
+        [this] { return outcomeOf(UpdateItemsFromSheet(*App().db, sheet())); });
 }
 
-}  // namespace hl
+} // namespace hl

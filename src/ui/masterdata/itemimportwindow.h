@@ -5,9 +5,11 @@
 
 #include "common/importwindow.h"
 
-namespace hl {
+namespace hl
+{
 
-class ItemImportWindow : public ImportWindow {
+class ItemImportWindow : public ImportWindow
+{
     Q_OBJECT
 public:
     ItemImportWindow(const QString& parentCode, QWidget* parent = nullptr);
@@ -26,4 +28,4 @@ private:
     QPushButton* update_;
 };
 
-}  // namespace hl
+} // namespace hl

@@ -131,7 +131,8 @@ void OpenReferenceList(const ReferenceTable& table, QWidget* parent)
 
 // ---- Entry -----------------------------------------------------------------
 
-ReferenceEntryWindow::ReferenceEntryWindow(const ReferenceEntrySpec& spec, qint64 id, QWidget* parent, const ReferenceValues& preset)
+ReferenceEntryWindow::ReferenceEntryWindow(
+    const ReferenceEntrySpec& spec, qint64 id, QWidget* parent, const ReferenceValues& preset)
     : EntryWindow(spec.name, spec.caption, parent)
     , spec_(spec)
     , id_(id)

@@ -36,20 +36,20 @@ bool flag(const ReferenceValues& v, const char* key)
 const ReferenceEntrySpec& warehouseEntry()
 {
     static const ReferenceEntrySpec s {
-    QStringLiteral("Tfrm_ckdj"),
-    QStringLiteral("仓库资料登记"),
-    { { Field::Text, QStringLiteral("CK_NO"), QStringLiteral("仓库编号：") },
-        { Field::Text, QStringLiteral("CK_MC"), QStringLiteral("仓库名称：") },
-        { Field::Text, QStringLiteral("CK_BZ"), QStringLiteral("备注：") },
-        { Field::Check, QStringLiteral("ck_jsf"), QStringLiteral("计算仓") } },
-    [](Database& db, qint64 id) {
-        const WarehouseForm f = id ? LoadWarehouse(db, id) : WarehouseForm {};
-        return ReferenceValues { { QStringLiteral("CK_NO"), f.number }, { QStringLiteral("CK_MC"), f.name },
-            { QStringLiteral("CK_BZ"), f.remark }, { QStringLiteral("ck_jsf"), f.counted } };
-    },
-    [](Database& db, qint64 id, const ReferenceValues& v) {
-        return SaveWarehouse(db, { id, text(v, "CK_NO"), text(v, "CK_MC"), text(v, "CK_BZ"), flag(v, "ck_jsf") });
-    },
+        QStringLiteral("Tfrm_ckdj"),
+        QStringLiteral("仓库资料登记"),
+        { { Field::Text, QStringLiteral("CK_NO"), QStringLiteral("仓库编号：") },
+            { Field::Text, QStringLiteral("CK_MC"), QStringLiteral("仓库名称：") },
+            { Field::Text, QStringLiteral("CK_BZ"), QStringLiteral("备注：") },
+            { Field::Check, QStringLiteral("ck_jsf"), QStringLiteral("计算仓") } },
+        [](Database& db, qint64 id) {
+            const WarehouseForm f = id ? LoadWarehouse(db, id) : WarehouseForm {};
+            return ReferenceValues { { QStringLiteral("CK_NO"), f.number }, { QStringLiteral("CK_MC"), f.name },
+                { QStringLiteral("CK_BZ"), f.remark }, { QStringLiteral("ck_jsf"), f.counted } };
+        },
+        [](Database& db, qint64 id, const ReferenceValues& v) {
+            return SaveWarehouse(db, { id, text(v, "CK_NO"), text(v, "CK_MC"), text(v, "CK_BZ"), flag(v, "ck_jsf") });
+        },
     };
     return s;
 }
@@ -59,29 +59,29 @@ const ReferenceEntrySpec& warehouseEntry()
 const ReferenceEntrySpec& departmentEntry()
 {
     static const ReferenceEntrySpec s {
-    QStringLiteral("Tfrm_bmzldj"),
-    QStringLiteral("部门资料登记"),
-    { { Field::Text, QStringLiteral("bh"), QStringLiteral("部门编号：") },
-        { Field::Text, QStringLiteral("mc"), QStringLiteral("部门名称：") },
-        { Field::Choice, QStringLiteral("sjbmmc"), QStringLiteral("归属部门："), {},
-            // Any department but itself.
-            [](Database& db, const ReferenceValues& loaded) {
-                QStringList names = DepartmentNames(db);
-                names.removeAll(text(loaded, "mc"));
-                return names;
-            } },
-        { Field::Check, QStringLiteral("isscbmf"), QStringLiteral("生产部门") },
-        { Field::Check, QStringLiteral("iswhf"), QStringLiteral("委外") } },
-    [](Database& db, qint64 id) {
-        const DepartmentForm f = id ? LoadDepartment(db, id) : DepartmentForm {};
-        return ReferenceValues { { QStringLiteral("bh"), f.number }, { QStringLiteral("mc"), f.name },
-            { QStringLiteral("sjbmmc"), f.parent }, { QStringLiteral("isscbmf"), f.production },
-            { QStringLiteral("iswhf"), f.outsourced } };
-    },
-    [](Database& db, qint64 id, const ReferenceValues& v) {
-        return SaveDepartment(
-            db, { id, text(v, "bh"), text(v, "mc"), text(v, "sjbmmc"), flag(v, "isscbmf"), flag(v, "iswhf") });
-    },
+        QStringLiteral("Tfrm_bmzldj"),
+        QStringLiteral("部门资料登记"),
+        { { Field::Text, QStringLiteral("bh"), QStringLiteral("部门编号：") },
+            { Field::Text, QStringLiteral("mc"), QStringLiteral("部门名称：") },
+            { Field::Choice, QStringLiteral("sjbmmc"), QStringLiteral("归属部门："), {},
+                // Any department but itself.
+                [](Database& db, const ReferenceValues& loaded) {
+                    QStringList names = DepartmentNames(db);
+                    names.removeAll(text(loaded, "mc"));
+                    return names;
+                } },
+            { Field::Check, QStringLiteral("isscbmf"), QStringLiteral("生产部门") },
+            { Field::Check, QStringLiteral("iswhf"), QStringLiteral("委外") } },
+        [](Database& db, qint64 id) {
+            const DepartmentForm f = id ? LoadDepartment(db, id) : DepartmentForm {};
+            return ReferenceValues { { QStringLiteral("bh"), f.number }, { QStringLiteral("mc"), f.name },
+                { QStringLiteral("sjbmmc"), f.parent }, { QStringLiteral("isscbmf"), f.production },
+                { QStringLiteral("iswhf"), f.outsourced } };
+        },
+        [](Database& db, qint64 id, const ReferenceValues& v) {
+            return SaveDepartment(
+                db, { id, text(v, "bh"), text(v, "mc"), text(v, "sjbmmc"), flag(v, "isscbmf"), flag(v, "iswhf") });
+        },
     };
     return s;
 }
@@ -104,23 +104,25 @@ void offerMnemonic(ReferenceEntryWindow& w)
 const ReferenceEntrySpec& staffEntry()
 {
     static const ReferenceEntrySpec s {
-    QStringLiteral("Tfrm_rydj"),
-    QStringLiteral("人员登记"),
-    { { Field::Text, QStringLiteral("BH"), QStringLiteral("人员编号：") },
-        { Field::Text, QStringLiteral("XM"), QStringLiteral("姓名：") },
-        { Field::Text, QStringLiteral("cjm"), QStringLiteral("助记符：") },
-        { Field::Check, QStringLiteral("tyf"), QStringLiteral("是否停用") } },
-    [](Database& db, qint64 id) {
-        const StaffForm f = id ? LoadStaff(db, id) : StaffForm {};
-        return ReferenceValues { { QStringLiteral("BH"), f.number }, { QStringLiteral("XM"), f.name },
-            { QStringLiteral("cjm"), f.mnemonic }, { QStringLiteral("tyf"), f.stopped }, { QStringLiteral("dwid"), f.unitId } };
-    },
-    [](Database& db, qint64 id, const ReferenceValues& v) {
-        return SaveStaff(db,
-            { id, text(v, "BH"), text(v, "XM"), text(v, "cjm"), flag(v, "tyf"), v.value(QStringLiteral("dwid")).toLongLong() });
-    },
-    300,
-    offerMnemonic,
+        QStringLiteral("Tfrm_rydj"),
+        QStringLiteral("人员登记"),
+        { { Field::Text, QStringLiteral("BH"), QStringLiteral("人员编号：") },
+            { Field::Text, QStringLiteral("XM"), QStringLiteral("姓名：") },
+            { Field::Text, QStringLiteral("cjm"), QStringLiteral("助记符：") },
+            { Field::Check, QStringLiteral("tyf"), QStringLiteral("是否停用") } },
+        [](Database& db, qint64 id) {
+            const StaffForm f = id ? LoadStaff(db, id) : StaffForm {};
+            return ReferenceValues { { QStringLiteral("BH"), f.number }, { QStringLiteral("XM"), f.name },
+                { QStringLiteral("cjm"), f.mnemonic }, { QStringLiteral("tyf"), f.stopped },
+                { QStringLiteral("dwid"), f.unitId } };
+        },
+        [](Database& db, qint64 id, const ReferenceValues& v) {
+            return SaveStaff(db,
+                { id, text(v, "BH"), text(v, "XM"), text(v, "cjm"), flag(v, "tyf"),
+                    v.value(QStringLiteral("dwid")).toLongLong() });
+        },
+        300,
+        offerMnemonic,
     };
     return s;
 }
@@ -130,17 +132,19 @@ const ReferenceEntrySpec& staffEntry()
 const ReferenceEntrySpec& moneyAccountEntry()
 {
     static const ReferenceEntrySpec s {
-    QStringLiteral("Tfrm_zkdj"),
-    QStringLiteral("银行资料"),
-    { { Field::Shown, QStringLiteral("ID"), QStringLiteral("编号：") },
-        { Field::Text, QStringLiteral("zk_mc"), QStringLiteral("账户名称：") } },
-    [](Database& db, qint64 id) {
-        if (!id)
-            return ReferenceValues {};
-        const MoneyAccountForm f = LoadMoneyAccount(db, id);
-        return ReferenceValues { { QStringLiteral("ID"), QString::number(f.id) }, { QStringLiteral("zk_mc"), f.name } };
-    },
-    [](Database& db, qint64 id, const ReferenceValues& v) { return SaveMoneyAccount(db, { id, text(v, "zk_mc") }); },
+        QStringLiteral("Tfrm_zkdj"),
+        QStringLiteral("银行资料"),
+        { { Field::Shown, QStringLiteral("ID"), QStringLiteral("编号：") },
+            { Field::Text, QStringLiteral("zk_mc"), QStringLiteral("账户名称：") } },
+        [](Database& db, qint64 id) {
+            if (!id)
+                return ReferenceValues {};
+            const MoneyAccountForm f = LoadMoneyAccount(db, id);
+            return ReferenceValues { { QStringLiteral("ID"), QString::number(f.id) }, { QStringLiteral("zk_mc"), f.name } };
+        },
+        [](Database& db, qint64 id, const ReferenceValues& v) {
+            return SaveMoneyAccount(db, { id, text(v, "zk_mc") });
+        },
     };
     return s;
 }
@@ -150,19 +154,19 @@ const ReferenceEntrySpec& moneyAccountEntry()
 const ReferenceEntrySpec& currencyEntry()
 {
     static const ReferenceEntrySpec s {
-    QStringLiteral("Tfrm_jcbbzldj"),
-    QStringLiteral("基础币别资料"),
-    { { Field::Text, QStringLiteral("BBFH"), QStringLiteral("币别代号：") },
-        { Field::Text, QStringLiteral("BBMC"), QStringLiteral("币别名称：") },
-        { Field::Rate, QStringLiteral("hl"), QStringLiteral("汇率：") } },
-    [](Database& db, qint64 id) {
-        const CurrencyForm f = id ? LoadCurrency(db, id) : CurrencyForm {};
-        return ReferenceValues { { QStringLiteral("BBFH"), f.code }, { QStringLiteral("BBMC"), f.name },
-            { QStringLiteral("hl"), f.rate } };
-    },
-    [](Database& db, qint64 id, const ReferenceValues& v) {
-        return SaveCurrency(db, { id, text(v, "BBFH"), text(v, "BBMC"), v.value(QStringLiteral("hl")).toDouble() });
-    },
+        QStringLiteral("Tfrm_jcbbzldj"),
+        QStringLiteral("基础币别资料"),
+        { { Field::Text, QStringLiteral("BBFH"), QStringLiteral("币别代号：") },
+            { Field::Text, QStringLiteral("BBMC"), QStringLiteral("币别名称：") },
+            { Field::Rate, QStringLiteral("hl"), QStringLiteral("汇率：") } },
+        [](Database& db, qint64 id) {
+            const CurrencyForm f = id ? LoadCurrency(db, id) : CurrencyForm {};
+            return ReferenceValues { { QStringLiteral("BBFH"), f.code }, { QStringLiteral("BBMC"), f.name },
+                { QStringLiteral("hl"), f.rate } };
+        },
+        [](Database& db, qint64 id, const ReferenceValues& v) {
+            return SaveCurrency(db, { id, text(v, "BBFH"), text(v, "BBMC"), v.value(QStringLiteral("hl")).toDouble() });
+        },
     };
     return s;
 }
@@ -172,17 +176,19 @@ const ReferenceEntrySpec& currencyEntry()
 const ReferenceEntrySpec& inOutTypeEntry()
 {
     static const ReferenceEntrySpec s {
-    QStringLiteral("Tfrm_crlxdj"),
-    QStringLiteral("出入类型登记"),
-    { { Field::Text, QStringLiteral("crlx"), QStringLiteral("出入说明：") },
-        { Field::Choice, QStringLiteral("djlb"), QStringLiteral("出入类别："),
-            { { InOutDirectionName(InOutDirection::Receipt), InOutDirection::Receipt },
-                { InOutDirectionName(InOutDirection::Issue), InOutDirection::Issue } } } },
-    [](Database& db, qint64 id) {
-        const InOutTypeForm f = id ? LoadInOutType(db, id) : InOutTypeForm {};
-        return ReferenceValues { { QStringLiteral("crlx"), f.name }, { QStringLiteral("djlb"), f.direction } };
-    },
-    [](Database& db, qint64 id, const ReferenceValues& v) { return SaveInOutType(db, { id, text(v, "crlx"), text(v, "djlb") }); },
+        QStringLiteral("Tfrm_crlxdj"),
+        QStringLiteral("出入类型登记"),
+        { { Field::Text, QStringLiteral("crlx"), QStringLiteral("出入说明：") },
+            { Field::Choice, QStringLiteral("djlb"), QStringLiteral("出入类别："),
+                { { InOutDirectionName(InOutDirection::Receipt), InOutDirection::Receipt },
+                    { InOutDirectionName(InOutDirection::Issue), InOutDirection::Issue } } } },
+        [](Database& db, qint64 id) {
+            const InOutTypeForm f = id ? LoadInOutType(db, id) : InOutTypeForm {};
+            return ReferenceValues { { QStringLiteral("crlx"), f.name }, { QStringLiteral("djlb"), f.direction } };
+        },
+        [](Database& db, qint64 id, const ReferenceValues& v) {
+            return SaveInOutType(db, { id, text(v, "crlx"), text(v, "djlb") });
+        },
     };
     return s;
 }
@@ -192,17 +198,19 @@ const ReferenceEntrySpec& inOutTypeEntry()
 const ReferenceEntrySpec& dictionaryEntry()
 {
     static const ReferenceEntrySpec s {
-    QStringLiteral("Tfrm_jbxxdj"),
-    QStringLiteral("基本资料"),
-    { { Field::Text, QStringLiteral("SVALUE"), QStringLiteral("项目内容：") } },
-    [](Database& db, qint64 id) {
-        if (!id)
-            return ReferenceValues {};
-        const DictionaryForm f = LoadDictionaryValue(db, id);
-        return ReferenceValues { { QStringLiteral("ZDLX"), f.type }, { QStringLiteral("SVALUE"), f.value } };
-    },
-    [](Database& db, qint64 id, const ReferenceValues& v) { return SaveDictionaryValue(db, { id, text(v, "ZDLX"), text(v, "SVALUE") }); },
-    160,
+        QStringLiteral("Tfrm_jbxxdj"),
+        QStringLiteral("基本资料"),
+        { { Field::Text, QStringLiteral("SVALUE"), QStringLiteral("项目内容：") } },
+        [](Database& db, qint64 id) {
+            if (!id)
+                return ReferenceValues {};
+            const DictionaryForm f = LoadDictionaryValue(db, id);
+            return ReferenceValues { { QStringLiteral("ZDLX"), f.type }, { QStringLiteral("SVALUE"), f.value } };
+        },
+        [](Database& db, qint64 id, const ReferenceValues& v) {
+            return SaveDictionaryValue(db, { id, text(v, "ZDLX"), text(v, "SVALUE") });
+        },
+        160,
     };
     return s;
 }
@@ -229,7 +237,8 @@ const ReferenceTable& Departments()
         { GridColumn { QStringLiteral("bh"), QStringLiteral("部门编号"), 100 },
             GridColumn { QStringLiteral("mc"), QStringLiteral("部门名称"), 160 },
             GridColumn { QStringLiteral("sjbmmc"), QStringLiteral("归属部门"), 160 },
-            flagColumn(QStringLiteral("isscbmf"), QStringLiteral("生产部门")), flagColumn(QStringLiteral("iswhf"), QStringLiteral("委外")) },
+            flagColumn(QStringLiteral("isscbmf"), QStringLiteral("生产部门")),
+            flagColumn(QStringLiteral("iswhf"), QStringLiteral("委外")) },
         DepartmentListQuery, DeleteDepartment, QString(), &departmentEntry() };
     return t;
 }

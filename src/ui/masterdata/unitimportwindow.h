@@ -4,9 +4,11 @@
 
 #include "common/importwindow.h"
 
-namespace hl {
+namespace hl
+{
 
-class UnitImportWindow : public ImportWindow {
+class UnitImportWindow : public ImportWindow
+{
     Q_OBJECT
 public:
     UnitImportWindow(const QString& parentCode, const QString& kind, QWidget* parent = nullptr);
@@ -23,4 +25,4 @@ private:
     QPushButton* import_;
 };
 
-}  // namespace hl
+} // namespace hl

@@ -53,14 +53,7 @@ class TstItems : public QObject {
         }
         return QString();
     }
-    QStringList values(const ItemQuery& q, const QString& column)
-    {
-        QStringList out;
-        Rows r = db->exec(q.sql, q.values);
-        while (r.next())
-            out << r.value(column).toString();
-        return out;
-    }
+    QStringList values(const ItemQuery& q, const QString& column) { return test::columnOf(*db, q.sql, q.values, column); }
     QStringList snapshot(const QString& table)
     {
         QStringList out;

@@ -23,14 +23,7 @@ class TstReference : public QObject
     }
     qint64 count(const QString& sql, const QVariantList& values = {}) { return db->queryInt(sql, values); }
     // One column of a list query's rows, in order.
-    QStringList column(const ListQuery& q, const QString& field)
-    {
-        QStringList out;
-        Rows r = db->exec(q.sql, q.values);
-        while (r.next())
-            out << r.value(field).toString();
-        return out;
-    }
+    QStringList column(const ListQuery& q, const QString& field) { return test::columnOf(*db, q.sql, q.values, field); }
 
     // One row of each kind; `key` is the value other tables name it by.
     struct Made {

@@ -19,11 +19,14 @@
 
 using namespace hl;
 
-namespace {
+namespace
+{
 
-class Sample : public EntryWindow {
+class Sample : public EntryWindow
+{
 public:
-    Sample() : EntryWindow(QStringLiteral("Tfrm_sample"), QStringLiteral("样例"))
+    Sample()
+        : EntryWindow(QStringLiteral("Tfrm_sample"), QStringLiteral("样例"))
     {
         QFormLayout* form = addForm();
         name = textField(QStringLiteral("mc"));
@@ -58,9 +61,10 @@ protected:
     }
 };
 
-}  // namespace
+} // namespace
 
-class TstWindowKit : public QObject {
+class TstWindowKit : public QObject
+{
     Q_OBJECT
     std::unique_ptr<Database> db;
 
@@ -97,7 +101,7 @@ private slots:
         QTest::keyClick(w.memo, Qt::Key_Return);
         QTest::keyClicks(w.memo, QStringLiteral("b"));
         QCOMPARE(w.memo->toPlainText(), QStringLiteral("a\nb"));
-        QCOMPARE(w.saves, 0);  // no button was pressed on the way
+        QCOMPARE(w.saves, 0); // no button was pressed on the way
     }
 
     void saveReportsAndCloses()
