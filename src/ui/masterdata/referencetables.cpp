@@ -14,6 +14,12 @@ namespace
 
 using Field = ReferenceField;
 
+Field field(Field::Kind kind, const QString& name, const QString& label, const QList<std::pair<QString, QVariant>>& choices = {},
+    const std::function<QStringList(Database&, const ReferenceValues&)>& options = {})
+{
+    return { kind, name, label, choices, options };
+}
+
 GridColumn flagColumn(const QString& field, const QString& caption)
 {
     GridColumn c { field, caption, 70 };
@@ -38,10 +44,10 @@ const ReferenceEntrySpec& warehouseEntry()
     static const ReferenceEntrySpec s {
         QStringLiteral("Tfrm_ckdj"),
         QStringLiteral("仓库资料登记"),
-        { { Field::Text, QStringLiteral("CK_NO"), QStringLiteral("仓库编号：") },
-            { Field::Text, QStringLiteral("CK_MC"), QStringLiteral("仓库名称：") },
-            { Field::Text, QStringLiteral("CK_BZ"), QStringLiteral("备注：") },
-            { Field::Check, QStringLiteral("ck_jsf"), QStringLiteral("计算仓") } },
+        { field(Field::Text, QStringLiteral("CK_NO"), QStringLiteral("仓库编号：")),
+            field(Field::Text, QStringLiteral("CK_MC"), QStringLiteral("仓库名称：")),
+            field(Field::Text, QStringLiteral("CK_BZ"), QStringLiteral("备注：")),
+            field(Field::Check, QStringLiteral("ck_jsf"), QStringLiteral("计算仓")) },
         [](Database& db, qint64 id) {
             const WarehouseForm f = id ? LoadWarehouse(db, id) : WarehouseForm {};
             return ReferenceValues { { QStringLiteral("CK_NO"), f.number }, { QStringLiteral("CK_MC"), f.name },
@@ -50,6 +56,8 @@ const ReferenceEntrySpec& warehouseEntry()
         [](Database& db, qint64 id, const ReferenceValues& v) {
             return SaveWarehouse(db, { id, text(v, "CK_NO"), text(v, "CK_MC"), text(v, "CK_BZ"), flag(v, "ck_jsf") });
         },
+        300,
+        nullptr,
     };
     return s;
 }
@@ -61,17 +69,17 @@ const ReferenceEntrySpec& departmentEntry()
     static const ReferenceEntrySpec s {
         QStringLiteral("Tfrm_bmzldj"),
         QStringLiteral("部门资料登记"),
-        { { Field::Text, QStringLiteral("bh"), QStringLiteral("部门编号：") },
-            { Field::Text, QStringLiteral("mc"), QStringLiteral("部门名称：") },
-            { Field::Choice, QStringLiteral("sjbmmc"), QStringLiteral("归属部门："), {},
+        { field(Field::Text, QStringLiteral("bh"), QStringLiteral("部门编号：")),
+            field(Field::Text, QStringLiteral("mc"), QStringLiteral("部门名称：")),
+            field(Field::Choice, QStringLiteral("sjbmmc"), QStringLiteral("归属部门："), {},
                 // Any department but itself.
                 [](Database& db, const ReferenceValues& loaded) {
                     QStringList names = DepartmentNames(db);
                     names.removeAll(text(loaded, "mc"));
                     return names;
-                } },
-            { Field::Check, QStringLiteral("isscbmf"), QStringLiteral("生产部门") },
-            { Field::Check, QStringLiteral("iswhf"), QStringLiteral("委外") } },
+                }),
+            field(Field::Check, QStringLiteral("isscbmf"), QStringLiteral("生产部门")),
+            field(Field::Check, QStringLiteral("iswhf"), QStringLiteral("委外")) },
         [](Database& db, qint64 id) {
             const DepartmentForm f = id ? LoadDepartment(db, id) : DepartmentForm {};
             return ReferenceValues { { QStringLiteral("bh"), f.number }, { QStringLiteral("mc"), f.name },
@@ -82,6 +90,8 @@ const ReferenceEntrySpec& departmentEntry()
             return SaveDepartment(
                 db, { id, text(v, "bh"), text(v, "mc"), text(v, "sjbmmc"), flag(v, "isscbmf"), flag(v, "iswhf") });
         },
+        300,
+        nullptr,
     };
     return s;
 }
@@ -106,10 +116,10 @@ const ReferenceEntrySpec& staffEntry()
     static const ReferenceEntrySpec s {
         QStringLiteral("Tfrm_rydj"),
         QStringLiteral("人员登记"),
-        { { Field::Text, QStringLiteral("BH"), QStringLiteral("人员编号：") },
-            { Field::Text, QStringLiteral("XM"), QStringLiteral("姓名：") },
-            { Field::Text, QStringLiteral("cjm"), QStringLiteral("助记符：") },
-            { Field::Check, QStringLiteral("tyf"), QStringLiteral("是否停用") } },
+        { field(Field::Text, QStringLiteral("BH"), QStringLiteral("人员编号：")),
+            field(Field::Text, QStringLiteral("XM"), QStringLiteral("姓名：")),
+            field(Field::Text, QStringLiteral("cjm"), QStringLiteral("助记符：")),
+            field(Field::Check, QStringLiteral("tyf"), QStringLiteral("是否停用")) },
         [](Database& db, qint64 id) {
             const StaffForm f = id ? LoadStaff(db, id) : StaffForm {};
             return ReferenceValues { { QStringLiteral("BH"), f.number }, { QStringLiteral("XM"), f.name },
@@ -134,8 +144,8 @@ const ReferenceEntrySpec& moneyAccountEntry()
     static const ReferenceEntrySpec s {
         QStringLiteral("Tfrm_zkdj"),
         QStringLiteral("银行资料"),
-        { { Field::Shown, QStringLiteral("ID"), QStringLiteral("编号：") },
-            { Field::Text, QStringLiteral("zk_mc"), QStringLiteral("账户名称：") } },
+        { field(Field::Shown, QStringLiteral("ID"), QStringLiteral("编号：")),
+            field(Field::Text, QStringLiteral("zk_mc"), QStringLiteral("账户名称：")) },
         [](Database& db, qint64 id) {
             if (!id)
                 return ReferenceValues {};
@@ -145,6 +155,8 @@ const ReferenceEntrySpec& moneyAccountEntry()
         [](Database& db, qint64 id, const ReferenceValues& v) {
             return SaveMoneyAccount(db, { id, text(v, "zk_mc") });
         },
+        300,
+        nullptr,
     };
     return s;
 }
@@ -156,9 +168,9 @@ const ReferenceEntrySpec& currencyEntry()
     static const ReferenceEntrySpec s {
         QStringLiteral("Tfrm_jcbbzldj"),
         QStringLiteral("基础币别资料"),
-        { { Field::Text, QStringLiteral("BBFH"), QStringLiteral("币别代号：") },
-            { Field::Text, QStringLiteral("BBMC"), QStringLiteral("币别名称：") },
-            { Field::Rate, QStringLiteral("hl"), QStringLiteral("汇率：") } },
+        { field(Field::Text, QStringLiteral("BBFH"), QStringLiteral("币别代号：")),
+            field(Field::Text, QStringLiteral("BBMC"), QStringLiteral("币别名称：")),
+            field(Field::Rate, QStringLiteral("hl"), QStringLiteral("汇率：")) },
         [](Database& db, qint64 id) {
             const CurrencyForm f = id ? LoadCurrency(db, id) : CurrencyForm {};
             return ReferenceValues { { QStringLiteral("BBFH"), f.code }, { QStringLiteral("BBMC"), f.name },
@@ -167,6 +179,8 @@ const ReferenceEntrySpec& currencyEntry()
         [](Database& db, qint64 id, const ReferenceValues& v) {
             return SaveCurrency(db, { id, text(v, "BBFH"), text(v, "BBMC"), v.value(QStringLiteral("hl")).toDouble() });
         },
+        300,
+        nullptr,
     };
     return s;
 }
@@ -178,10 +192,10 @@ const ReferenceEntrySpec& inOutTypeEntry()
     static const ReferenceEntrySpec s {
         QStringLiteral("Tfrm_crlxdj"),
         QStringLiteral("出入类型登记"),
-        { { Field::Text, QStringLiteral("crlx"), QStringLiteral("出入说明：") },
-            { Field::Choice, QStringLiteral("djlb"), QStringLiteral("出入类别："),
+        { field(Field::Text, QStringLiteral("crlx"), QStringLiteral("出入说明：")),
+            field(Field::Choice, QStringLiteral("djlb"), QStringLiteral("出入类别："),
                 { { InOutDirectionName(InOutDirection::Receipt), InOutDirection::Receipt },
-                    { InOutDirectionName(InOutDirection::Issue), InOutDirection::Issue } } } },
+                    { InOutDirectionName(InOutDirection::Issue), InOutDirection::Issue } }) },
         [](Database& db, qint64 id) {
             const InOutTypeForm f = id ? LoadInOutType(db, id) : InOutTypeForm {};
             return ReferenceValues { { QStringLiteral("crlx"), f.name }, { QStringLiteral("djlb"), f.direction } };
@@ -189,6 +203,8 @@ const ReferenceEntrySpec& inOutTypeEntry()
         [](Database& db, qint64 id, const ReferenceValues& v) {
             return SaveInOutType(db, { id, text(v, "crlx"), text(v, "djlb") });
         },
+        300,
+        nullptr,
     };
     return s;
 }
@@ -200,7 +216,7 @@ const ReferenceEntrySpec& dictionaryEntry()
     static const ReferenceEntrySpec s {
         QStringLiteral("Tfrm_jbxxdj"),
         QStringLiteral("基本资料"),
-        { { Field::Text, QStringLiteral("SVALUE"), QStringLiteral("项目内容：") } },
+        { field(Field::Text, QStringLiteral("SVALUE"), QStringLiteral("项目内容：")) },
         [](Database& db, qint64 id) {
             if (!id)
                 return ReferenceValues {};
@@ -211,6 +227,7 @@ const ReferenceEntrySpec& dictionaryEntry()
             return SaveDictionaryValue(db, { id, text(v, "ZDLX"), text(v, "SVALUE") });
         },
         160,
+        nullptr,
     };
     return s;
 }
