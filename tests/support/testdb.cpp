@@ -142,4 +142,14 @@ std::unique_ptr<Database> connectAgain(const Database& db)
     return other;
 }
 
+QString failure(const std::function<void()>& f)
+{
+    try {
+        f();
+    } catch (const Error& e) {
+        return e.message();
+    }
+    return QString();
+}
+
 }  // namespace hl::test

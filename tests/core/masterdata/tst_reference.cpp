@@ -7,20 +7,13 @@
 
 using namespace hl;
 
+using hl::test::failure;
+
 class TstReference : public QObject
 {
     Q_OBJECT
     std::unique_ptr<Database> db;
 
-    QString failure(const std::function<void()>& f)
-    {
-        try {
-            f();
-        } catch (const Error& e) {
-            return e.message();
-        }
-        return QString();
-    }
     qint64 count(const QString& sql, const QVariantList& values = {}) { return db->queryInt(sql, values); }
 
     // One row of each kind; `key` is the value other tables name it by.
