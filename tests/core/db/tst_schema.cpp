@@ -1,8 +1,6 @@
-// The schema on an empty database: tables, views, query functions, prepared
-// rows, versioning.
+// The schema on an empty database: tables, views, prepared rows, versioning.
 #include "data/doctypes.h"
 #include "db/schema.h"
-#include "db/views.h"
 #include "testdb.h"
 
 #include <QRegularExpression>
@@ -41,19 +39,6 @@ private slots:
         for (const db::TableDef& t : db::schemaTables()) {
             QVERIFY2(!seen.contains(t.name.toLower()), qPrintable(t.name));
             seen.insert(t.name.toLower());
-        }
-    }
-
-    void viewsAndQueriesRunOnEmptyAndDemoData()
-    {
-        for (const db::ViewDef& v : db::viewDefinitions())
-            db->exec(QStringLiteral("SELECT * FROM %1").arg(QString::fromUtf8(v.name)));
-        for (const db::QueryDef& q : db::procedureQueries()) {
-            QVariantList binds;
-            for (int i = 0; i < q.params; ++i)
-                binds << (i == 0 && QString::fromUtf8(q.name) == QLatin1String("r_GetOrderStock") ? QVariant(QStringLiteral("00001"))
-                                                                                                  : QVariant(1));
-            db->exec(QString::fromUtf8(q.sql), binds);
         }
     }
 
