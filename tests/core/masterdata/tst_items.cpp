@@ -182,6 +182,7 @@ private slots:
         f.lowerLimit = 1;
         f.upperLimit = 10;
         SaveItem(*db, f);
+        f = LoadItemForm(*db, item, wh);  // opened again: a saved form is stale
         f.lowerLimit = 2;
         f.upperLimit = 20;
         SaveItem(*db, f);
