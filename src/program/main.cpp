@@ -10,14 +10,40 @@
 #include "security/password.h"
 
 #include <QApplication>
+#include <QByteArray>
 #include <QCommandLineParser>
 #include <QMessageBox>
 #include <QTemporaryDir>
 
+#include <cstdio>
+
 using namespace hl;
+
+namespace {
+
+bool HasArgument(int argc, char** argv, const char* name)
+{
+    for (int i = 1; i < argc; ++i)
+        if (QByteArray(argv[i]) == name || QByteArray(argv[i]).startsWith(QByteArray(name) + '='))
+            return true;
+    return false;
+}
+
+}  // namespace
 
 int main(int argc, char** argv)
 {
+    // The tour draws offscreen by itself, also on a machine without a display.
+    if (HasArgument(argc, argv, "--tour") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+#ifdef Q_OS_LINUX
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY")
+        && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") && !HasArgument(argc, argv, "--help")) {
+        fprintf(stderr, "hanlin: no desktop session (neither DISPLAY nor WAYLAND_DISPLAY is set).\n"
+                        "Start it from a graphical session, or save pictures of every window with: hanlin --tour DIR\n");
+        return 1;
+    }
+#endif
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("hanlin"));
     QApplication::setOrganizationName(QStringLiteral("hanlin"));
@@ -58,7 +84,7 @@ int main(int argc, char** argv)
     if (cli.isSet(tour))
         return RunScreenshotTour(db, cli.value(tour));
 
-    if (db.queryInt(QStringLiteral("SELECT COUNT(*) FROM kh_yhyinfo")) == 0) {
+    if (!HasAnyUser(db)) {
         FirstAdministratorDialog first(db);
         if (first.exec() != QDialog::Accepted)
             return 0;

@@ -151,4 +151,14 @@ QStringList columnOf(Database& db, const QString& sql, const QVariantList& value
     return out;
 }
 
+QString failure(const std::function<void()>& f)
+{
+    try {
+        f();
+    } catch (const Error& e) {
+        return e.message();
+    }
+    return QString();
+}
+
 }  // namespace hl::test

@@ -9,6 +9,11 @@
 
 #include "data/database.h"
 
+#include <QCoreApplication>
+#include <QTest>
+
+#include <cstdio>
+#include <functional>
 #include <memory>
 
 namespace hl::test {
@@ -31,19 +36,31 @@ QStringList columnOf(Database& db, const QString& sql, const QVariantList& value
 
 }  // namespace hl::test
 
-// Runs the test object on the engine named by the environment.
-#define HANLIN_TEST_MAIN(TestObject)                                                       \
-    int main(int argc, char** argv)                                                        \
-    {                                                                                      \
-        QCoreApplication app(argc, argv);                                                  \
-        QCoreApplication::setApplicationName(QStringLiteral("hanlin-test"));               \
-        if (!hl::test::engineAvailable()) {                                                \
-            fprintf(stderr, "PostgreSQL is not configured (HANLIN_TEST_PG_HOST); "          \
-                            "run scripts/test.sh\n");                                     \
-            return 1;                                                                      \
-        }                                                                                  \
-        TestObject tc;                                                                     \
-        const int rc = QTest::qExec(&tc, argc, argv);                                      \
-        hl::test::dropDatabases();                                                         \
-        return rc;                                                                         \
+namespace hl::test {
+
+// The message of the hl::Error that f raises; empty when it raises none.
+QString failure(const std::function<void()>& f);
+
+// Runs the test object on the engine named by the environment, under a
+// QCoreApplication or (GUI tests) a QApplication.
+template <class Application, class TestObject>
+int runTests(int argc, char** argv)
+{
+    Application app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("hanlin-test"));
+    if (!engineAvailable()) {
+        fprintf(stderr, "PostgreSQL is not configured (HANLIN_TEST_PG_HOST); run scripts/test.sh\n");
+        return 1;
     }
+    TestObject tc;
+    const int rc = QTest::qExec(&tc, argc, argv);
+    dropDatabases();
+    return rc;
+}
+
+}  // namespace hl::test
+
+#define HANLIN_TEST_MAIN(TestObject) \
+    int main(int argc, char** argv) { return hl::test::runTests<QCoreApplication, TestObject>(argc, argv); }
+#define HANLIN_GUI_TEST_MAIN(TestObject) \
+    int main(int argc, char** argv) { return hl::test::runTests<QApplication, TestObject>(argc, argv); }

@@ -14,6 +14,8 @@ namespace {
 QAtomicInt connectionCounter;
 }
 
+QString BumpRowVersion() { return QStringLiteral("%1 = %1 + 1").arg(QLatin1String(kRowVersion)); }
+
 Rows::Rows(Rows&& other) noexcept : db_(other.db_), sql_(std::move(other.sql_)), q_(other.q_)
 {
     other.q_ = nullptr;
@@ -97,7 +99,10 @@ void Database::close()
         }
         QSqlDatabase::removeDatabase(name_);
     }
-    txDepth_ = 0;
+    if (!levels_.empty()) {
+        levels_.front()->undone_ = true;  // the server rolls back what was open
+        levels_.clear();
+    }
 }
 
 bool Database::isOpen() const { return QSqlDatabase::contains(name_) && handle().isOpen(); }
@@ -107,7 +112,18 @@ void Database::fail(const QSqlError& e, const QString& sql)
     QString server = e.databaseText().trimmed();
     if (server.isEmpty())
         server = e.text().trimmed();
-    throw DbError(server + QLatin1Char(' ') + sql, dialect_->isTransient(e));
+    const QString message = server + QLatin1Char(' ') + sql;
+    const bool transient = dialect_->isTransient(e);
+    if (!levels_.empty()) {
+        TxLevel& level = *levels_.back();
+        if (!level.failed_) {
+            level.failed_ = true;
+            level.failure_ = message;
+        }
+        if (transient && transientFailure_.isEmpty())
+            transientFailure_ = message;
+    }
+    throw DbError(message, transient);
 }
 
 Rows Database::exec(const QString& sql, const QVariantList& values)
@@ -182,48 +198,121 @@ QDate Database::serverDate()
     return v.typeId() == QMetaType::QDate ? v.toDate() : QDate::fromString(v.toString().left(10), Qt::ISODate);
 }
 
+bool TxLevel::undone() const
+{
+    for (const TxLevel* l = this; l; l = l->parent_.get())
+        if (l->undone_)
+            return true;
+    return false;
+}
+
+const TxLevel* TxLevel::outermost() const
+{
+    const TxLevel* l = this;
+    while (l->parent_)
+        l = l->parent_.get();
+    return l;
+}
+
+bool TxLevel::kept() const { return !undone() && outermost()->committed_; }
+
+std::shared_ptr<const TxLevel> Database::currentLevel() const
+{
+    return levels_.empty() ? nullptr : levels_.back();
+}
+
+static QString savepointName(size_t depth) { return QStringLiteral("hl_sp%1").arg(depth); }
+
+bool Database::execQuietly(const QString& sql)
+{
+    QSqlQuery q(handle());
+    return q.exec(sql);
+}
+
 void Database::begin()
 {
-    if (txDepth_++ > 0)
-        return;
-    rollbackOnly_ = false;
-    try {
+    auto level = std::make_shared<TxLevel>();
+    if (levels_.empty()) {
+        transientFailure_.clear();
         execRaw(dialect_->beginStatement());
-    } catch (...) {
-        txDepth_ = 0;
-        throw;
+    } else {
+        execRaw(QStringLiteral("SAVEPOINT ") + savepointName(levels_.size()));
+        level->parent_ = levels_.back();
     }
+    levels_.push_back(std::move(level));
 }
 
 void Database::commit()
 {
-    if (txDepth_ <= 0)
+    if (levels_.empty())
         return;
-    if (--txDepth_ > 0)
+    if (levels_.size() == 1) {
+        endOutermost(true);
         return;
-    if (rollbackOnly_) {
-        execRaw(QStringLiteral("ROLLBACK"));
-        throw Error(QStringLiteral("事务已回滚"));
+    }
+    const TxLevel& level = *levels_.back();
+    if (level.failed_) {
+        // The caller went on after a failed statement: what the level did is
+        // unknown (PostgreSQL would refuse to go on at all).
+        const QString why = level.failure_;
+        rollback();
+        throw DbError(why, false);
     }
     try {
-        execRaw(QStringLiteral("COMMIT"));
+        execRaw(QStringLiteral("RELEASE SAVEPOINT ") + savepointName(levels_.size() - 1));
     } catch (...) {
-        QSqlQuery q(handle());
-        q.exec(QStringLiteral("ROLLBACK"));
+        rollback();
         throw;
     }
+    levels_.pop_back();
 }
 
 void Database::rollback()
 {
-    if (txDepth_ <= 0)
+    if (levels_.empty())
         return;
-    if (--txDepth_ > 0) {
-        rollbackOnly_ = true;  // an inner part failed: the whole action must not commit
+    if (levels_.size() == 1) {
+        endOutermost(false);
         return;
     }
-    QSqlQuery q(handle());
-    q.exec(QStringLiteral("ROLLBACK"));
+    const QString sp = savepointName(levels_.size() - 1);
+    levels_.back()->undone_ = true;
+    levels_.pop_back();
+    // Back to the savepoint and rid of it; the outer level goes on as it was.
+    if (!execQuietly(QStringLiteral("ROLLBACK TO SAVEPOINT ") + sp) || !execQuietly(QStringLiteral("RELEASE SAVEPOINT ") + sp)) {
+        TxLevel& outer = *levels_.back();
+        if (!outer.failed_) {
+            outer.failed_ = true;
+            outer.failure_ = QStringLiteral("事务已回滚");
+        }
+    }
+}
+
+void Database::endOutermost(bool keep)
+{
+    const std::shared_ptr<TxLevel> level = levels_.front();
+    levels_.clear();
+    if (keep && (level->failed_ || !transientFailure_.isEmpty())) {
+        execQuietly(QStringLiteral("ROLLBACK"));
+        level->undone_ = true;
+        // A deadlock caught inside the action still runs the whole action again.
+        if (!transientFailure_.isEmpty())
+            throw DbError(transientFailure_, true);
+        throw DbError(level->failure_, false);
+    }
+    if (!keep) {
+        execQuietly(QStringLiteral("ROLLBACK"));
+        level->undone_ = true;
+        return;
+    }
+    try {
+        execRaw(QStringLiteral("COMMIT"));
+    } catch (...) {
+        execQuietly(QStringLiteral("ROLLBACK"));
+        level->undone_ = true;
+        throw;
+    }
+    level->committed_ = true;
 }
 
 void Database::pauseBeforeRetry(int attempt)
@@ -253,10 +342,7 @@ bool Database::isEmptyValue(const QVariant& v)
     return !v.isValid() || v.isNull() || v.toString().trimmed().isEmpty();
 }
 
-Transaction::Transaction(Database& db) : db_(db), owner_(true)
-{
-    db_.begin();
-}
+Transaction::Transaction(Database& db) : db_(db) { db_.begin(); }
 
 Transaction::~Transaction()
 {

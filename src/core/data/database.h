@@ -19,6 +19,13 @@ namespace hl {
 
 class Database;
 
+// Our own column on every keyed table: the row's version. Records compare it
+// to refuse overwriting a row changed since they loaded it; statements that
+// write rows past the records raise it as well:
+// "UPDATE t SET a = ?, " + BumpRowVersion() + " WHERE ...".
+inline constexpr char kRowVersion[] = "hl_rowver";
+QString BumpRowVersion();
+
 // The result rows of one statement. Hands its prepared statement back to the
 // connection's cache when it goes out of scope.
 class Rows {
@@ -42,6 +49,25 @@ private:
     Database* db_;
     QString sql_;
     QSqlQuery* q_;
+};
+
+// One open transaction or savepoint. A record keeps the level of its writes
+// to learn later whether a rollback took them back.
+class TxLevel {
+public:
+    // Rolled back, itself or a level around it.
+    bool undone() const;
+    // The outermost transaction committed and nothing around this level was rolled back.
+    bool kept() const;
+    const TxLevel* outermost() const;
+
+private:
+    friend class Database;
+    std::shared_ptr<TxLevel> parent_;
+    bool undone_ = false;
+    bool committed_ = false;  // outermost level only
+    bool failed_ = false;     // a statement failed in it: it must not commit
+    QString failure_;
 };
 
 class Database {
@@ -74,13 +100,18 @@ public:
     // The database's date: local date on SQLite, CURRENT_DATE on PostgreSQL.
     QDate serverDate();
 
-    bool inTransaction() const { return txDepth_ > 0; }
-    int transactionDepth() const { return txDepth_; }
+    bool inTransaction() const { return !levels_.empty(); }
+    int transactionDepth() const { return int(levels_.size()); }
+    // The innermost open level; null outside a transaction.
+    std::shared_ptr<const TxLevel> currentLevel() const;
 
     // Runs one user action in one transaction. A transient failure (deadlock,
     // busy database) rolls back and runs the action again; any other error
     // rolls back and propagates. The action must be safe to run again: build
-    // its records inside it. Inside an open transaction it just runs.
+    // its records inside it. Inside an open transaction it runs in a
+    // savepoint: a failure takes back its writes only and propagates, and the
+    // outer action decides whether to go on (running again is the outermost
+    // action's business).
     template <class F>
     void runAction(F&& action);
 
@@ -99,22 +130,25 @@ private:
     void begin();
     void commit();
     void rollback();
+    void endOutermost(bool keep);
     void giveBack(const QString& sql, QSqlQuery* q);
     [[noreturn]] void fail(const QSqlError& e, const QString& sql);
+    bool execQuietly(const QString& sql);
     static void pauseBeforeRetry(int attempt);
 
     ConnectionSettings settings_;
     std::unique_ptr<Dialect> dialect_;
     QString name_;
-    int txDepth_ = 0;
+    std::vector<std::shared_ptr<TxLevel>> levels_;  // outermost first
+    QString transientFailure_;                      // in the open transaction, even if caught
     int retries_ = 0;
-    bool rollbackOnly_ = false;
     QHash<QString, std::vector<QSqlQuery*>> idle_;
 };
 
-// Begins a transaction, or joins the one already open. Rolls back when it
-// goes out of scope without commit(); a joined guard leaves the decision to
-// the outer one.
+// Begins a transaction, or a savepoint inside the one already open. Rolls
+// back (to the savepoint) when it goes out of scope without commit(); the
+// outer transaction then goes on. A level in which a statement failed does
+// not commit: commit() rolls it back and raises the failure again.
 class Transaction {
 public:
     explicit Transaction(Database& db);
@@ -125,7 +159,6 @@ public:
 
 private:
     Database& db_;
-    bool owner_;
     bool done_ = false;
 };
 
@@ -133,7 +166,16 @@ template <class F>
 void Database::runAction(F&& action)
 {
     if (inTransaction()) {
-        action();
+        Transaction t(*this);
+        try {
+            action();
+        } catch (const DbError& e) {
+            // Caught further out or not, the outermost action runs again.
+            if (e.transient() && transientFailure_.isEmpty())
+                transientFailure_ = e.message();
+            throw;
+        }
+        t.commit();
         return;
     }
     constexpr int kAttempts = 8;

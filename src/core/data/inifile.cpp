@@ -1,5 +1,7 @@
 #include "data/inifile.h"
 
+#include "data/error.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -93,10 +95,9 @@ void IniFile::write(const QString& section, const QString& key, const QString& p
         }
     }
     QSaveFile f(path);
-    if (f.open(QIODevice::WriteOnly)) {
-        f.write((lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
-        f.commit();
-    }
+    const QByteArray text = (lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8();
+    if (!f.open(QIODevice::WriteOnly) || f.write(text) != text.size() || !f.commit())
+        RaiseError(QStringLiteral("保存失败：") + path + QStringLiteral(" ") + f.errorString());
 }
 
 QString ExeDir()

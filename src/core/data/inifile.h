@@ -7,6 +7,7 @@ namespace hl {
 // so a value written by one window is seen by the next read anywhere.
 namespace IniFile {
 QString read(const QString& section, const QString& key, const QString& path);  // "" when missing
+// Raises "保存失败：" + the file and the reason when the file cannot be written.
 void write(const QString& section, const QString& key, const QString& path, const QString& value);
 }
 

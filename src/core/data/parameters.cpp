@@ -24,12 +24,12 @@ ParameterSet LoadParameters(Database& db)
 void SaveParameters(Database& db, const ParameterSet& s)
 {
     db.runAction([&] {
-        if (db.exec(QStringLiteral("UPDATE sys_xtcs SET defvalue = ? WHERE ID = 8"), {s.costMethod}).numRowsAffected() == 0)
+        if (db.exec(QStringLiteral("UPDATE sys_xtcs SET defvalue = ?, %1 WHERE ID = 8").arg(BumpRowVersion()), {s.costMethod}).numRowsAffected() == 0)
             RaiseError(QStringLiteral("参数不存在: 8"));
         for (const ParameterRow& p : s.switches)
-            db.exec(QStringLiteral("UPDATE sys_xtcs SET value1 = ? WHERE ID = ?"), {p.on ? 1 : 0, p.id});
+            db.exec(QStringLiteral("UPDATE sys_xtcs SET value1 = ?, %1 WHERE ID = ?").arg(BumpRowVersion()), {p.on ? 1 : 0, p.id});
         for (const ParameterRow& p : s.values)
-            db.exec(QStringLiteral("UPDATE sys_xtcs SET defvalue = ? WHERE ID = ?"), {p.value, p.id});
+            db.exec(QStringLiteral("UPDATE sys_xtcs SET defvalue = ?, %1 WHERE ID = ?").arg(BumpRowVersion()), {p.value, p.id});
     });
 }
 

@@ -1,5 +1,6 @@
 #include "data/toolkit.h"
 
+#include "data/amounts.h"
 #include "data/database.h"
 #include "data/inifile.h"
 
@@ -59,15 +60,7 @@ int DecimalsOfFormat(const QString& format)
     return n;
 }
 
-double RoundByFormat(const QString& format, double value)
-{
-    const double p = std::pow(10.0, DecimalsOfFormat(format));
-    // Read the scaled value at 15 significant digits first, so that 1.005
-    // (stored as 1.00499999...) rounds up as it reads.
-    const double scaled = QString::number(value * p, 'g', 15).toDouble();
-    const double r = std::round(scaled) / p;
-    return r == 0.0 ? 0.0 : r;  // no "-0"
-}
+double RoundByFormat(const QString& format, double value) { return Round(value, DecimalsOfFormat(format)); }
 
 QString PadZero(const QString& text, int width)
 {
@@ -78,7 +71,7 @@ QString PadZero(const QString& text, int width)
 
 double AddMarkup(double percent, double value)
 {
-    return percent == 0 ? value : value * (percent + 100) / 100;
+    return IsZero(percent, kRateScale) ? value : value * (percent + 100) / 100;
 }
 
 QDate MonthStart(int year, int month) { return QDate(year, month, 1); }

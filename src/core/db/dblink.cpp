@@ -59,7 +59,7 @@ QString tdblink::NextDocNo(int width, const QString& key)
                 serial = last.mid(8).toLongLong() + 1;
             }
             const QString hm = date + TKVRTOOL::PadZero(QString::number(serial), width);
-            db_.exec(QStringLiteral("UPDATE xt_js SET js_hm = ? WHERE js_tb = ?"), {hm.toLongLong(), key});
+            db_.exec(QStringLiteral("UPDATE xt_js SET js_hm = ?, %1 WHERE js_tb = ?").arg(BumpRowVersion()), {hm.toLongLong(), key});
             number = prefix + hm;
             return;
         }

@@ -39,7 +39,7 @@ qint64 NextId(Database& db, const QString& table, const QString& column)
             const qint64 last = r.value(0).toLongLong();
             const qint64 top = db.queryInt(QStringLiteral("SELECT COALESCE(MAX(%1), 0) FROM %2").arg(col, bm));
             result = std::max(last, top) + 1;
-            db.exec(QStringLiteral("UPDATE sys_js SET js = ? WHERE bm = ?"), {result, bm});
+            db.exec(QStringLiteral("UPDATE sys_js SET js = ?, %1 WHERE bm = ?").arg(BumpRowVersion()), {result, bm});
             return;
         }
         RaiseError(QStringLiteral("无法取得新编号: ") + bm);

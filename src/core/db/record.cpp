@@ -1,6 +1,7 @@
 #include "db/record.h"
 
 #include "db/ids.h"
+#include "data/amounts.h"
 #include "data/toolkit.h"
 #include "db/schema.h"
 
@@ -14,10 +15,15 @@ using db::ColType;
 using db::ColumnDef;
 using db::IdScheme;
 
+const QString kChangedByOthers = QStringLiteral("此记录已被其他用户修改，请重新打开后再保存");
+
 Tbase::Tbase(Database& db, const QString& table) : db_(db), table_(db::findTable(table))
 {
     if (!table_)
         RaiseError(QStringLiteral("未知的表: ") + table);
+    for (int i = 0; i < table_->columns.size(); ++i)
+        if (table_->columns.at(i).name == QLatin1String(kRowVersion))
+            rowVersion_ = i;
     resetToColumnDefaults();
 }
 
@@ -26,6 +32,8 @@ void Tbase::resetToColumnDefaults()
     state_ = New;
     loaded_ = false;
     idGenerated_ = false;
+    heldIn_.reset();
+    undo_.clear();
     values_.clear();
     for (const ColumnDef& c : table_->columns)
         values_.append(normalize(c, c.defaultValue));
@@ -57,12 +65,28 @@ void Tbase::LoadFromQuery(const Rows& rows)
     for (int i = 0; i < table_->columns.size(); ++i) {
         const ColumnDef& c = table_->columns.at(i);
         const int at = rec.indexOf(c.name);  // case-insensitive
-        values_[i] = at >= 0 ? normalize(c, rows.value(at)) : normalize(c, c.defaultValue);
+        if (at >= 0)
+            values_[i] = normalize(c, rows.value(at));
+        else if (i == rowVersion_)
+            values_[i] = QVariant(QMetaType(QMetaType::LongLong));  // unknown: the write cannot compare
+        else
+            values_[i] = normalize(c, c.defaultValue);
     }
     loadedValues_ = values_;
     loaded_ = true;
     state_ = Loaded;
+    heldIn_.reset();
+    undo_.clear();
 }
+
+void Tbase::keepStored(const QString& column)
+{
+    const int i = columnIndex(column);
+    if (!kept_.contains(i))
+        kept_.append(i);
+}
+
+bool Tbase::skipped(int column) const { return column == rowVersion_ || kept_.contains(column); }
 
 int Tbase::columnIndex(const QString& column) const
 {
@@ -85,6 +109,20 @@ bool Tbase::changed(const QString& column) const
 {
     const int i = columnIndex(column);
     return values_.at(i) != loadedValues_.at(i);
+}
+
+qint64 Tbase::rowVersion() const
+{
+    if (rowVersion_ < 0 || !loaded_ || loadedValues_.at(rowVersion_).isNull())
+        return -1;
+    return loadedValues_.at(rowVersion_).toLongLong();
+}
+
+void Tbase::expectVersion(qint64 version)
+{
+    if (rowVersion_ < 0 || !loaded_ || version < 0)
+        return;
+    values_[rowVersion_] = loadedValues_[rowVersion_] = version;
 }
 
 QVariant Tbase::id() const
@@ -157,12 +195,67 @@ void Tbase::Save()
 {
     if (state_ != Loaded && state_ != New)
         return;
+    forgetUndoneWrites();
     BeforeWrite();
-    Write();
-    // After-write checks still see the values as loaded (a rename knows the old name).
-    AfterWrite();
-    if (state_ == Loaded)
-        loadedValues_ = values_;
+    struct Saving {
+        int& depth;
+        explicit Saving(int& d) : depth(d) { ++depth; }
+        ~Saving() { --depth; }
+    };
+    {
+        Saving s(saving_);
+        Write();
+        // After-write checks still see the state and the values as loaded
+        // (an insert knows it is one, a rename knows the old name).
+        AfterWrite();
+    }
+    settle();
+}
+
+void Tbase::settle()
+{
+    state_ = Loaded;
+    loaded_ = true;
+    loadedValues_ = values_;
+}
+
+// A rollback took back some writes of this object: it returns to what it
+// was before the first of them. Writes of a committed transaction are let go.
+void Tbase::forgetUndoneWrites()
+{
+    for (int i = 0; i < undo_.size(); ++i) {
+        if (!undo_.at(i).level->undone())
+            continue;
+        const Persisted& p = undo_.at(i).before;
+        state_ = p.state;
+        loaded_ = p.loaded;
+        loadedValues_ = p.loadedValues;
+        heldIn_ = p.heldIn;
+        if (rowVersion_ >= 0)
+            values_[rowVersion_] = loadedValues_.value(rowVersion_);
+        undo_.resize(i);
+        return;
+    }
+    while (!undo_.isEmpty() && undo_.first().level->kept())
+        undo_.removeFirst();
+}
+
+// A row this object wrote in the open transaction is held by that
+// transaction: nobody else can have changed it since.
+bool Tbase::versionChecked() const
+{
+    if (rowVersion_ < 0 || !loaded_ || loadedValues_.at(rowVersion_).isNull())
+        return false;
+    const auto now = db_.currentLevel();
+    const bool held = heldIn_ && now && !heldIn_->undone() && heldIn_->outermost() == now->outermost();
+    return !held;
+}
+
+bool Tbase::rowExists() const
+{
+    QVariantList binds;
+    const QString where = keyWhere(binds);
+    return db_.queryInt(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2").arg(table_->name, where), binds) > 0;
 }
 
 void Tbase::translateAndThrow(const DbError& e) const
@@ -186,30 +279,73 @@ void Tbase::translateAndThrow(const DbError& e) const
 
 void Tbase::Write()
 {
-    const QString key = table_->keyColumn();
-    QVariantList binds;
-    if (state_ == Loaded) {
-        QStringList sets;
-        for (int i = 0; i < table_->columns.size(); ++i) {
-            const ColumnDef& c = table_->columns.at(i);
-            if (table_->primaryKey.contains(c.name, Qt::CaseInsensitive))
-                continue;
-            sets << c.name + QStringLiteral(" = ?");
-            binds << bindable(c, values_.at(i));
-        }
-        const QString where = keyWhere(binds);
-        const QString sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(table_->name, sets.join(QStringLiteral(", ")), where);
-        int affected = 0;
-        try {
-            affected = db_.exec(sql, binds).numRowsAffected();
-        } catch (const DbError& e) {
-            translateAndThrow(e);
-        }
-        if (affected == 0)
-            RaiseError(QStringLiteral("记录不存在或已被删除，不能保存(%1)").arg(table_->name));
-        return;
+    forgetUndoneWrites();
+    const Persisted before{state_, loaded_, loadedValues_, heldIn_};
+    for (int i = 0; i < table_->columns.size(); ++i) {
+        const ColumnDef& c = table_->columns.at(i);
+        if (c.type == ColType::Real && !values_.at(i).isNull())
+            values_[i] = Round(values_.at(i).toDouble(), c.scale);
     }
+    if (state_ == Loaded)
+        updateRow();
+    else
+        insertRow();
+    heldIn_ = db_.currentLevel();
+    if (heldIn_)
+        undo_.append({heldIn_, before});
+    if (saving_ == 0)
+        settle();
+}
 
+void Tbase::updateRow()
+{
+    QVariantList binds;
+    QStringList sets;
+    for (int i = 0; i < table_->columns.size(); ++i) {
+        const ColumnDef& c = table_->columns.at(i);
+        if (table_->primaryKey.contains(c.name, Qt::CaseInsensitive) || skipped(i))
+            continue;
+        sets << c.name + QStringLiteral(" = ?");
+        binds << bindable(c, values_.at(i));
+    }
+    const bool versioned = rowVersion_ >= 0;
+    if (versioned)
+        sets << BumpRowVersion();
+    QString where = keyWhere(binds);
+    const bool check = versionChecked();
+    if (check) {
+        where += QStringLiteral(" AND %1 = ?").arg(QLatin1String(kRowVersion));
+        binds << loadedValues_.at(rowVersion_);
+    }
+    QString sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(table_->name, sets.join(QStringLiteral(", ")), where);
+    if (versioned)
+        sql += QStringLiteral(" RETURNING ") + QLatin1String(kRowVersion);
+    bool hit = false;
+    QVariant version;
+    try {
+        Rows r = db_.exec(sql, binds);
+        if (versioned) {
+            hit = r.next();
+            if (hit)
+                version = r.value(0).toLongLong();
+        } else {
+            hit = r.numRowsAffected() > 0;
+        }
+    } catch (const DbError& e) {
+        translateAndThrow(e);
+    }
+    if (!hit) {
+        if (check && rowExists())
+            RaiseError(kChangedByOthers);
+        RaiseError(QStringLiteral("记录不存在或已被删除，不能保存(%1)").arg(table_->name));
+    }
+    if (versioned)
+        values_[rowVersion_] = loadedValues_[rowVersion_] = version;
+}
+
+void Tbase::insertRow()
+{
+    const QString key = table_->keyColumn();
     const bool identity = table_->ids == IdScheme::Identity;
     const bool generated = table_->ids == IdScheme::MaxPlus1 || table_->ids == IdScheme::Counter;
     const bool noKey = id().isNull() || id().toLongLong() == 0;
@@ -219,11 +355,14 @@ void Tbase::Write()
         setId(NextId(db_, table_->name, key));
         idGenerated_ = true;
     }
+    if (rowVersion_ >= 0)
+        values_[rowVersion_] = qint64(0);
     const bool databaseKey = identity && (noKey || idGenerated_);
+    QVariantList binds;
     QStringList cols, marks;
     for (int i = 0; i < table_->columns.size(); ++i) {
         const ColumnDef& c = table_->columns.at(i);
-        if (databaseKey && c.name.compare(key, Qt::CaseInsensitive) == 0)
+        if ((databaseKey && c.name.compare(key, Qt::CaseInsensitive) == 0) || kept_.contains(i))
             continue;
         cols << c.name;
         marks << QStringLiteral("?");
@@ -249,10 +388,18 @@ void Tbase::Write()
 
 void Tbase::Delete()
 {
+    forgetUndoneWrites();
     BeforeDelete();
     QVariantList binds;
-    const QString where = keyWhere(binds);
-    db_.exec(QStringLiteral("DELETE FROM %1 WHERE %2").arg(table_->name, where), binds);
+    QString where = keyWhere(binds);
+    const bool check = versionChecked();
+    if (check) {
+        where += QStringLiteral(" AND %1 = ?").arg(QLatin1String(kRowVersion));
+        binds << loadedValues_.at(rowVersion_);
+    }
+    const int affected = db_.exec(QStringLiteral("DELETE FROM %1 WHERE %2").arg(table_->name, where), binds).numRowsAffected();
+    if (affected == 0 && check && rowExists())
+        RaiseError(QStringLiteral("此记录已被其他用户修改，请重新打开后再删除"));
     AfterDelete();
 }
 
@@ -339,7 +486,8 @@ void Tbase::ValidateField(const QString& tableName, const QString& column, const
                 bool okV = true, okE = false;
                 const double dv = v.isEmpty() ? 0.0 : v.toDouble(&okV);
                 const double de = errvalue.toDouble(&okE);
-                if (!okV || (okE && violates(verdict, dv < de ? -1 : (dv > de ? 1 : 0))))
+                const int cmp = Less(dv, de, kDefaultScale) ? -1 : (Greater(dv, de, kDefaultScale) ? 1 : 0);
+                if (!okV || (okE && violates(verdict, cmp)))
                     RaiseError(errinfo);
             } else if (type == QLatin1String("datetime")) {
                 const bool emptyDate = value.isNull() || (value.typeId() == QMetaType::QDate && TKVRTOOL::IsEmptyDate(value.toDate()))

@@ -6,6 +6,8 @@
 
 #include <QSqlRecord>
 
+#include <algorithm>
+
 namespace hl::db {
 
 const QList<TableDef>& schemaTables()
@@ -18,6 +20,17 @@ const QList<TableDef>& schemaTables()
         defineStockTables(b);
         defineFinanceTables(b);
         defineProductionTables(b);
+        for (TableDef& t : b.tables) {
+            if (t.primaryKey.isEmpty() || t.column(QLatin1String(kRowVersion)))
+                continue;
+            ColumnDef v;
+            v.name = QLatin1String(kRowVersion);
+            v.type = ColType::Int;
+            v.notNull = true;
+            v.defaultValue = 0;  // rows inserted by plain statements start at 0
+            v.since = std::max(kRowVersionSince, t.since);
+            t.columns.append(v);
+        }
         return b.tables;
     }();
     return tables;

@@ -56,7 +56,12 @@ TableBuilder& TableBuilder::naturalKey(const QStringList& columns)
 
 TableBuilder& TableBuilder::integer(const QString& n) { return add(n, ColType::Int); }
 TableBuilder& TableBuilder::bigint(const QString& n) { return add(n, ColType::BigInt); }
-TableBuilder& TableBuilder::real(const QString& n) { return add(n, ColType::Real); }
+TableBuilder& TableBuilder::real(const QString& n, int scale)
+{
+    add(n, ColType::Real);
+    t_.columns.last().scale = scale;
+    return *this;
+}
 TableBuilder& TableBuilder::text(const QString& n) { return add(n, ColType::Text); }
 TableBuilder& TableBuilder::date(const QString& n) { return add(n, ColType::Date); }
 TableBuilder& TableBuilder::datetime(const QString& n) { return add(n, ColType::DateTime); }

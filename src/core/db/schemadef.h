@@ -3,6 +3,7 @@
 // are generated. Tables are declared with SchemaBuilder in the tables_*.cpp
 // files of this folder.
 
+#include "data/amounts.h"
 #include "data/columntype.h"
 
 #include <QList>
@@ -29,7 +30,11 @@ struct ColumnDef {
     bool notNull = false;
     QVariant defaultValue;  // invalid: no default
     int since = 1;          // schema version that added the column
+    int scale = kDefaultScale;  // Real: decimals kept when a record writes the value
 };
+
+// The schema version that gave every keyed table the row version (kRowVersion).
+inline constexpr int kRowVersionSince = 2;
 
 struct IndexDef {
     QString name;
@@ -66,7 +71,12 @@ public:
 
     TableBuilder& integer(const QString& name);
     TableBuilder& bigint(const QString& name);
-    TableBuilder& real(const QString& name);
+    // Doubles, rounded to their scale when a record writes them (data/amounts.h).
+    TableBuilder& real(const QString& name, int scale = kDefaultScale);
+    TableBuilder& amount(const QString& name) { return real(name, kAmountScale); }
+    TableBuilder& price(const QString& name) { return real(name, kPriceScale); }
+    TableBuilder& quantity(const QString& name) { return real(name, kQuantityScale); }
+    TableBuilder& rate(const QString& name) { return real(name, kRateScale); }
     TableBuilder& text(const QString& name);
     TableBuilder& date(const QString& name);
     TableBuilder& datetime(const QString& name);

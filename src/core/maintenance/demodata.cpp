@@ -313,7 +313,7 @@ void LoadDemoCompany(Database& db)
         }
         drawings.flush();
 
-        db.exec(QStringLiteral("UPDATE sys_xtcs SET defvalue = ? WHERE ID = 9"), {QStringLiteral("01")});
+        db.exec(QStringLiteral("UPDATE sys_xtcs SET defvalue = ?, %1 WHERE ID = 9").arg(BumpRowVersion()), {QStringLiteral("01")});
     });
 }
 

@@ -109,9 +109,11 @@ int RecountParent(Database& db, const CodeTreeSpec& tree, const QString& parent)
     const int n = int(db.queryInt(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = ?").arg(tree.table, tree.parentColumn), {parent}));
     const QString mark = GroupMarkOf(n > 0);
     if (tree.countColumn.isEmpty())
-        db.exec(QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3 = ?").arg(tree.table, tree.markColumn, tree.codeColumn), {mark, parent});
+        db.exec(QStringLiteral("UPDATE %1 SET %2 = ?, %3 WHERE %4 = ?").arg(tree.table, tree.markColumn, BumpRowVersion(), tree.codeColumn),
+                {mark, parent});
     else
-        db.exec(QStringLiteral("UPDATE %1 SET %2 = ?, %3 = ? WHERE %4 = ?").arg(tree.table, tree.markColumn, tree.countColumn, tree.codeColumn),
+        db.exec(QStringLiteral("UPDATE %1 SET %2 = ?, %3 = ?, %4 WHERE %5 = ?")
+                    .arg(tree.table, tree.markColumn, tree.countColumn, BumpRowVersion(), tree.codeColumn),
                 {mark, n, parent});
     return n;
 }
@@ -124,7 +126,7 @@ int RepairMarks(Database& db, const CodeTreeSpec& tree)
         // Every row: a missing mark is added, a stale one removed.
         const QString children = QStringLiteral("(SELECT COUNT(*) FROM %1 c WHERE c.%2 = %1.%3)").arg(tree.table, tree.parentColumn, tree.codeColumn);
         const QString wanted = QStringLiteral("CASE WHEN %1 > 0 THEN '*' ELSE '' END").arg(children);
-        QString sql = QStringLiteral("UPDATE %1 SET %2 = %3").arg(tree.table, tree.markColumn, wanted);
+        QString sql = QStringLiteral("UPDATE %1 SET %2, %3 = %4").arg(tree.table, BumpRowVersion(), tree.markColumn, wanted);
         QString where = QStringLiteral(" WHERE COALESCE(%1, '') <> %2").arg(tree.markColumn, wanted);
         if (!tree.countColumn.isEmpty()) {
             sql += QStringLiteral(", %1 = %2").arg(tree.countColumn, children);

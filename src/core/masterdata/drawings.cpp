@@ -31,7 +31,7 @@ void storeBytes(Database& db, qint64 id, const QByteArray& bytes)
 {
     // An empty file is still a stored file: bind an empty, not a null, array.
     const QByteArray value = bytes.isNull() ? QByteArray("", 0) : bytes;
-    db.exec(QStringLiteral("UPDATE JC_TXGLK SET fn = ? WHERE ID = ?"), {QVariant(value), id});
+    db.exec(QStringLiteral("UPDATE JC_TXGLK SET fn = ?, %1 WHERE ID = ?").arg(BumpRowVersion()), {QVariant(value), id});
 }
 
 qint64 childrenOf(Database& db, const QString& code)
@@ -95,7 +95,11 @@ const QStringList& DrawingStatuses()
 
 // ---- record ----------------------------------------------------------------
 
-TJC_TXGLK::TJC_TXGLK(Database& db, const QString& operatorName) : Tbase(db, kTable), operator_(operatorName) { CreateNew(); }
+TJC_TXGLK::TJC_TXGLK(Database& db, const QString& operatorName) : Tbase(db, kTable), operator_(operatorName)
+{
+    keepStored(kBytes);  // fn is NULL on a new row until storeBytes
+    CreateNew();
+}
 
 void TJC_TXGLK::DefaultValues()
 {
@@ -113,28 +117,6 @@ bool TJC_TXGLK::Load(qint64 id)
     }
     LoadFromQuery(r);
     return true;
-}
-
-void TJC_TXGLK::Write()
-{
-    if (state() == New) {
-        Tbase::Write();  // fn is still NULL on a new row
-        return;
-    }
-    QStringList sets;
-    QVariantList binds;
-    for (const db::ColumnDef& c : table().columns) {
-        if (c.name.compare(QLatin1String("ID"), Qt::CaseInsensitive) == 0 || c.name.compare(kBytes, Qt::CaseInsensitive) == 0)
-            continue;
-        sets << c.name + QStringLiteral(" = ?");
-        const QVariant v = value(c.name);
-        binds << (c.type == db::ColType::Text ? Database::textOrEmpty(v.isNull() ? QVariant(QString(QLatin1String(""))) : v) : v);
-    }
-    binds << (loaded() ? loadedValue(QStringLiteral("ID")) : id());
-    const int affected =
-        db().exec(QStringLiteral("UPDATE JC_TXGLK SET %1 WHERE ID = ?").arg(sets.join(QStringLiteral(", "))), binds).numRowsAffected();
-    if (affected == 0)
-        RaiseError(QStringLiteral("记录不存在或已被删除，不能保存(JC_TXGLK)"));
 }
 
 void TJC_TXGLK::BeforeWrite()

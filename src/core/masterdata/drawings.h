@@ -22,8 +22,6 @@ public:
     explicit TJC_TXGLK(Database& db, const QString& operatorName = QString());
     // Loads the row without its stored file; false when there is none.
     bool Load(qint64 id);
-    // Every column but fn.
-    void Write() override;
     // "有节点的不能操作" for a node, "此单已经取消审核了，故不能再次取消审核"
     // when not approved; otherwise writes shzt 0.
     void CancelApproval();

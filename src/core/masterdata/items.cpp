@@ -1,5 +1,6 @@
 #include "masterdata/items.h"
 
+#include "data/amounts.h"
 #include "data/toolkit.h"
 #include "masterdata/reference.h"
 
@@ -68,17 +69,19 @@ constexpr CodeColumn kCodeColumns[] = {
 void carryCode(Database& db, qint64 itemId, const QString& oldCode, const QString& newCode)
 {
     for (const CodeColumn& c : kCodeColumns)
-        db.exec(QStringLiteral("UPDATE %1 SET %2 = ? WHERE %2 = ?").arg(QLatin1String(c.table), QLatin1String(c.column)),
+        db.exec(QStringLiteral("UPDATE %1 SET %2 = ?, %3 WHERE %2 = ?").arg(QLatin1String(c.table), QLatin1String(c.column), BumpRowVersion()),
                 {newCode, oldCode});
     // Drawings made for the item carry its code; the drawing tree's own
     // codes may look alike, hence only the item's drawings.
-    db.exec(QStringLiteral("UPDATE JC_TXGLK SET ccbh = ? WHERE wpid = ? AND ccbh = ?"), {newCode, itemId, oldCode});
+    db.exec(QStringLiteral("UPDATE JC_TXGLK SET ccbh = ?, %1 WHERE wpid = ? AND ccbh = ?").arg(BumpRowVersion()), {newCode, itemId, oldCode});
     // Drawings filed under the item's drawing follow it, whatever item they are of.
-    db.exec(QStringLiteral("UPDATE JC_TXGLK SET sjbh = ? WHERE sjbh = ? AND EXISTS "
-                           "(SELECT 1 FROM JC_TXGLK h WHERE h.wpid = ? AND h.ccbh = ?)"),
+    db.exec(QStringLiteral("UPDATE JC_TXGLK SET sjbh = ?, %1 WHERE sjbh = ? AND EXISTS "
+                           "(SELECT 1 FROM JC_TXGLK h WHERE h.wpid = ? AND h.ccbh = ?)")
+                .arg(BumpRowVersion()),
             {newCode, oldCode, itemId, newCode});
     // A grant of the item covers its subtree by code.
-    db.exec(QStringLiteral("UPDATE SYS_JBXXSQ SET kzmm = ? WHERE LX = ? AND kzid = ?"), {newCode, ScopeKind::Item, itemId});
+    db.exec(QStringLiteral("UPDATE SYS_JBXXSQ SET kzmm = ?, %1 WHERE LX = ? AND kzid = ?").arg(BumpRowVersion()),
+            {newCode, ScopeKind::Item, itemId});
 }
 
 }  // namespace
@@ -260,7 +263,7 @@ void TJC_WPINFO::AfterWrite()
     // Stock limits of the default warehouse.
     const double lower = real(QStringLiteral("wp_xx1"));
     const double upper = real(QStringLiteral("wp_xx2"));
-    if (lower > upper)
+    if (Greater(lower, upper, kQuantityScale))
         RaiseError(QStringLiteral("下限不能大于上限!!!"));
     if (const qint64 warehouse = integer(QStringLiteral("wp_ckid")); warehouse > 0) {
         TRow limits(d, QStringLiteral("JC_KCSX"));
@@ -463,6 +466,7 @@ ItemForm LoadItemForm(Database& db, qint64 id, qint64 defaultWarehouseId)
     loadOrRaise(w, id);
     ItemForm f;
     f.id = id;
+    f.version = w.rowVersion();
     f.parentCode = w.parentCode();
     f.code = w.code();
     f.number = w.text(QStringLiteral("WP_NO"));
@@ -531,10 +535,12 @@ qint64 SaveItem(Database& db, const ItemForm& form)
     qint64 id = 0;
     db.runAction([&] {
         TJC_WPINFO w(db);
-        if (form.id > 0)
+        if (form.id > 0) {
             loadOrRaise(w, form.id);
-        else
+            w.expectVersion(form.version);
+        } else {
             w.setValue(QStringLiteral("WP_SJBM"), normParent(form.parentCode));
+        }
         applyForm(w, form);
         w.Save();
         id = w.idValue();

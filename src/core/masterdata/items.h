@@ -89,6 +89,8 @@ struct ItemForm {
     bool isCategory = false;
     QString supplierNumber, supplierName, supplierContact, warehouseName;
     QString dieNumber, dieName, dieModel, dieStandard, dieUnit;
+
+    qint64 version = -1;  // row version as loaded; the save refuses a row changed since (-1: no check)
 };
 
 // A new item under the parent with the defaults of the add command.

@@ -132,10 +132,12 @@ void TJC_DWINFO::AfterWrite()
             // The subtree and the scope grants that hold the old code follow it.
             const int n = int(oldCode.size());
             d.exec(QStringLiteral("UPDATE JC_DWINFO SET dw_bcbm = CAST(? AS TEXT) || SUBSTR(dw_bcbm, ?), "
-                                  "dw_sjbm = CAST(? AS TEXT) || SUBSTR(dw_sjbm, ?) "
-                                  "WHERE SUBSTR(dw_bcbm, 1, ?) = ? AND LENGTH(dw_bcbm) > ?"),
+                                  "dw_sjbm = CAST(? AS TEXT) || SUBSTR(dw_sjbm, ?), %1 "
+                                  "WHERE SUBSTR(dw_bcbm, 1, ?) = ? AND LENGTH(dw_bcbm) > ?")
+                       .arg(BumpRowVersion()),
                    {code, n + 1, code, n + 1, n, oldCode, n});
-            d.exec(QStringLiteral("UPDATE SYS_JBXXSQ SET kzmm = CAST(? AS TEXT) || SUBSTR(kzmm, ?) WHERE LX = ? AND SUBSTR(kzmm, 1, ?) = ?"),
+            d.exec(QStringLiteral("UPDATE SYS_JBXXSQ SET kzmm = CAST(? AS TEXT) || SUBSTR(kzmm, ?), %1 WHERE LX = ? AND SUBSTR(kzmm, 1, ?) = ?")
+                       .arg(BumpRowVersion()),
                    {code, n + 1, ScopeKind::Unit, n, oldCode});
         }
     }
@@ -244,6 +246,7 @@ UnitForm LoadUnitForm(Database& db, qint64 id)
     auto b = [&](const char* c) { return u.flag(QString::fromLatin1(c)); };
     UnitForm f;
     f.id = u.idValue();
+    f.version = u.rowVersion();
     f.number = t("dw_no");
     f.name = t("dw_mc");
     f.kind = t("dw_lx");
@@ -339,6 +342,7 @@ qint64 SaveUnit(Database& db, const UnitForm& form, const QList<UnitItemLine>& i
         if (form.id) {
             if (!u.CreateLoad(form.id))
                 RaiseError(QStringLiteral("单位资料不存在"));
+            u.expectVersion(form.version);
             db.exec(QStringLiteral("DELETE FROM JC_DWWP WHERE dwid = ?"), {form.id});
         }
         copyForm(u, form);

@@ -73,6 +73,7 @@ struct UnitForm {
     QString currency;     // dw_bbfh
     QString priceSource;  // dw_qjfs, kept as loaded
     QString mnemonic;     // dw_zjm, recomputed by the save
+    qint64 version = -1;  // row version as loaded; the save refuses a row changed since (-1: no check)
 };
 
 struct UnitItemLine {

@@ -40,6 +40,13 @@ bool HasAnyOperator(Database& db)
     return db.queryInt(QStringLiteral("SELECT COUNT(*) FROM kh_yhyinfo WHERE kh_isczy = 1 AND kh_isgly = 1")) > 0;
 }
 
+bool HasAnyUser(Database& db) { return db.queryInt(QStringLiteral("SELECT COUNT(*) FROM kh_yhyinfo")) > 0; }
+
+qint64 FirstAdministratorId(Database& db)
+{
+    return db.queryInt(QStringLiteral("SELECT autoid FROM kh_yhyinfo WHERE kh_isgly = 1 ORDER BY autoid LIMIT 1"));
+}
+
 qint64 CreateFirstAdministrator(Database& db, const QString& password)
 {
     if (password.isEmpty())
@@ -47,7 +54,7 @@ qint64 CreateFirstAdministrator(Database& db, const QString& password)
     const QString hash = HashPassword(password);
     qint64 id = 0;
     db.runAction([&] {
-        if (db.queryInt(QStringLiteral("SELECT COUNT(*) FROM kh_yhyinfo")) > 0)
+        if (HasAnyUser(db))
             RaiseError(QStringLiteral("已经有用户了，请用管理员登录"));
         TRow user(db, QStringLiteral("kh_yhyinfo"));
         user.setValue(QStringLiteral("kh_no"), QStringLiteral("00"));

@@ -16,5 +16,10 @@ qint64 SetFirstAdministrator(Database& db, const QString& password);
 qint64 CreateFirstAdministrator(Database& db, const QString& password);
 // Is there an administrator who may log in?
 bool HasAnyOperator(Database& db);
+// Has the database any user at all? Without one, the program first asks for
+// the administrator's password.
+bool HasAnyUser(Database& db);
+// The administrator account made first (0 for none).
+qint64 FirstAdministratorId(Database& db);
 
 }  // namespace hl

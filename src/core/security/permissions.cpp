@@ -39,8 +39,9 @@ QList<Grant> LoadGrants(Database& db, qint64 operatorId)
                                "SELECT MKMC, QXMC, ZYMC, ?, 0, djlx FROM SYS_QXB1 q "
                                "WHERE NOT EXISTS (SELECT 1 FROM SYS_CZYQXB1 g WHERE g.ryid = ? AND g.qxmc = q.QXMC)"),
                 {operatorId, operatorId});
-        db.exec(QStringLiteral("UPDATE SYS_CZYQXB1 SET mk = (SELECT q.MKMC FROM SYS_QXB1 q WHERE q.QXMC = SYS_CZYQXB1.qxmc) "
-                               "WHERE ryid = ? AND EXISTS (SELECT 1 FROM SYS_QXB1 q WHERE q.QXMC = SYS_CZYQXB1.qxmc)"),
+        db.exec(QStringLiteral("UPDATE SYS_CZYQXB1 SET mk = (SELECT q.MKMC FROM SYS_QXB1 q WHERE q.QXMC = SYS_CZYQXB1.qxmc), %1 "
+                               "WHERE ryid = ? AND EXISTS (SELECT 1 FROM SYS_QXB1 q WHERE q.QXMC = SYS_CZYQXB1.qxmc)")
+                    .arg(BumpRowVersion()),
                 {operatorId});
     });
     QList<Grant> out;
@@ -59,7 +60,8 @@ void SaveGrants(Database& db, qint64 operatorId, const QList<Grant>& grants)
         // Approval rights are rebuilt from the granted rows every time.
         db.exec(QStringLiteral("DELETE FROM JC_SHQXB WHERE ryid = ?"), {operatorId});
         for (const Grant& g : grants) {
-            db.exec(QStringLiteral("UPDATE SYS_CZYQXB1 SET qxzt = ? WHERE autoid = ? AND ryid = ?"), {g.granted ? 1 : 0, g.id, operatorId});
+            db.exec(QStringLiteral("UPDATE SYS_CZYQXB1 SET qxzt = ?, %1 WHERE autoid = ? AND ryid = ?").arg(BumpRowVersion()),
+                    {g.granted ? 1 : 0, g.id, operatorId});
             if (!g.granted)
                 continue;
             const QVariant level = db.scalar(QStringLiteral("SELECT DJBH FROM SYS_SHQXB WHERE kjmc = ? ORDER BY ID LIMIT 1"), {g.name});
@@ -80,8 +82,9 @@ void RefreshGrants(Database& db, qint64 operatorId)
     db.runAction([&] {
         db.exec(QStringLiteral("UPDATE SYS_CZYQXB1 SET "
                                "mk = (SELECT q.MKMC FROM SYS_QXB1 q WHERE q.QXMC = SYS_CZYQXB1.qxmc), "
-                               "zymc = (SELECT q.ZYMC FROM SYS_QXB1 q WHERE q.QXMC = SYS_CZYQXB1.qxmc) "
-                               "WHERE ryid = ? AND EXISTS (SELECT 1 FROM SYS_QXB1 q WHERE q.QXMC = SYS_CZYQXB1.qxmc)"),
+                               "zymc = (SELECT q.ZYMC FROM SYS_QXB1 q WHERE q.QXMC = SYS_CZYQXB1.qxmc), %1 "
+                               "WHERE ryid = ? AND EXISTS (SELECT 1 FROM SYS_QXB1 q WHERE q.QXMC = SYS_CZYQXB1.qxmc)")
+                    .arg(BumpRowVersion()),
                 {operatorId});
     });
 }

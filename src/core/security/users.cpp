@@ -45,10 +45,10 @@ void Tkh_yhyinfo::AfterWrite()
     const QString after = text(QStringLiteral("kh_xm"));
     if (before.isEmpty() || before == after)
         return;
-    db().exec(QStringLiteral("UPDATE JC_FIELDSMC SET czy = ? WHERE czy = ?"), {after, before});
-    db().exec(QStringLiteral("UPDATE JC_SHQXB SET czy = ? WHERE ryid = ?"), {after, id()});
+    db().exec(QStringLiteral("UPDATE JC_FIELDSMC SET czy = ?, %1 WHERE czy = ?").arg(BumpRowVersion()), {after, before});
+    db().exec(QStringLiteral("UPDATE JC_SHQXB SET czy = ?, %1 WHERE ryid = ?").arg(BumpRowVersion()), {after, id()});
     for (int i = 1; i <= 5; ++i)
-        db().exec(QStringLiteral("UPDATE SYS_SHQXB SET CZY%1 = ? WHERE CZY%1 = ?").arg(i), {after, before});
+        db().exec(QStringLiteral("UPDATE SYS_SHQXB SET CZY%1 = ?, %2 WHERE CZY%1 = ?").arg(i).arg(BumpRowVersion()), {after, before});
 }
 
 void Tkh_yhyinfo::BeforeDelete()
@@ -62,7 +62,7 @@ void Tkh_yhyinfo::BeforeDelete()
     db().exec(QStringLiteral("DELETE FROM JC_SHQXB WHERE ryid = ?"), {id()});
     db().exec(QStringLiteral("DELETE FROM JC_FIELDSMC WHERE czy = ?"), {name});
     for (int i = 1; i <= 5; ++i)
-        db().exec(QStringLiteral("UPDATE SYS_SHQXB SET CZY%1 = '' WHERE CZY%1 = ?").arg(i), {name});
+        db().exec(QStringLiteral("UPDATE SYS_SHQXB SET CZY%1 = '', %2 WHERE CZY%1 = ?").arg(i).arg(BumpRowVersion()), {name});
 }
 
 bool IsAdministratorAccount(const QString& number) { return number == QLatin1String("00"); }

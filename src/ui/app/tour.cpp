@@ -20,6 +20,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -34,16 +35,23 @@ namespace hl {
 
 namespace {
 
+// Takes the pictures and keeps a list of what went wrong, so that a window
+// that fails to open or a picture that cannot be saved fails the tour.
 class Shots {
 public:
     explicit Shots(const QString& folder) : dir_(folder)
     {
-        dir_.mkpath(QStringLiteral("."));
+        if (!dir_.mkpath(QStringLiteral(".")))
+            failed(folder, QStringLiteral("folder cannot be made"));
         for (const QString& old : dir_.entryList({QStringLiteral("*.png")}, QDir::Files))
             dir_.remove(old);
     }
     void take(QWidget* w, const QString& name)
     {
+        if (!w) {
+            failed(name, QStringLiteral("window did not open"));
+            return;
+        }
         if (!w->isVisible())
             w->show();
         for (int i = 0; i < 5; ++i) {
@@ -51,40 +59,87 @@ public:
             QThread::msleep(20);
         }
         const QString file = dir_.filePath(QStringLiteral("%1_%2.png").arg(++n_, 2, 10, QLatin1Char('0')).arg(name));
-        w->grab().save(file);
+        const QPixmap picture = w->grab();
+        if (picture.isNull() || !picture.save(file)) {
+            failed(name, QStringLiteral("picture not saved to ") + file);
+            return;
+        }
         QTextStream(stdout) << file << '\n';
+    }
+    // Runs one part of the tour; an error there is noted and the tour goes on.
+    template <class F>
+    void step(const QString& name, F&& f)
+    {
+        try {
+            f();
+        } catch (const Error& e) {
+            failed(name, e.text());
+        } catch (const std::exception& e) {
+            failed(name, QString::fromLocal8Bit(e.what()));
+        }
+    }
+    void failed(const QString& name, const QString& why) { failures_ << name + QStringLiteral(": ") + why; }
+    // Names what failed on standard error; 0 when nothing did.
+    int result() const
+    {
+        QTextStream err(stderr);
+        for (const QString& f : failures_)
+            err << "tour failed: " << f << '\n';
+        return failures_.isEmpty() ? 0 : 1;
     }
 
 private:
     QDir dir_;
     int n_ = 0;
+    QStringList failures_;
 };
+
+// The operators as rows of a grid with these fields.
+QList<QVariantList> OperatorRows(Database& db, bool withDepartment)
+{
+    QList<QVariantList> rows;
+    for (const UserRow& u : ListUsers(db)) {
+        QVariantList row{u.number, u.name};
+        if (withDepartment)
+            row << u.department;
+        rows << row;
+    }
+    return rows;
+}
 
 }  // namespace
 
 int RunScreenshotTour(Database& db, const QString& folder)
 {
     Shots shots(folder);
+    if (!QFileInfo(folder).isDir())
+        return shots.result();
     MessageLog::setAutoAnswer(true);
     const QString password = QStringLiteral("tour-%1").arg(QCoreApplication::applicationPid());
-    if (db.queryInt(QStringLiteral("SELECT COUNT(*) FROM kh_yhyinfo")) == 0) {
-        FirstAdministratorDialog first(db);
-        first.passwordEdit()->setText(password);
-        first.confirmEdit()->setText(password);
-        shots.take(&first, QStringLiteral("first_administrator"));
-        first.accept();
-    }
-    {
+    shots.step(QStringLiteral("login"), [&] {
+        if (!HasAnyUser(db)) {
+            FirstAdministratorDialog first(db);
+            first.passwordEdit()->setText(password);
+            first.confirmEdit()->setText(password);
+            shots.take(&first, QStringLiteral("first_administrator"));
+            first.accept();
+        }
         LoginDialog login(db);
         shots.take(&login, QStringLiteral("login"));
+    });
+    const qint64 adminId = FirstAdministratorId(db);
+    if (!adminId) {
+        shots.failed(QStringLiteral("login"), QStringLiteral("no administrator to log in with"));
+        return shots.result();
     }
-    const qint64 adminId = db.queryInt(QStringLiteral("SELECT autoid FROM kh_yhyinfo WHERE kh_isgly = 1 ORDER BY autoid LIMIT 1"));
     MainWindow* main = StartSession(db, LoadSession(db, adminId));
     main->resize(1280, 800);
     main->show();
     auto* shortcuts = main->navigation()->tabs()->widget(0)->findChild<QTabWidget*>(QStringLiteral("pc2"));
     if (!shortcuts)
         shortcuts = qobject_cast<QTabWidget*>(main->navigation()->tabs()->widget(0));
+    if (!shortcuts)
+        shots.failed(QStringLiteral("main"), QStringLiteral("no shortcut pages"));
     for (int i = 0; shortcuts && i < shortcuts->count(); ++i) {
         shortcuts->setCurrentIndex(i);
         shots.take(main, QStringLiteral("main_") + shortcuts->tabText(i));
@@ -100,76 +155,83 @@ int RunScreenshotTour(Database& db, const QString& folder)
         menu->hide();
     }
 
-    {
+    shots.step(QStringLiteral("hosted_tab"), [&] {
         // A management window hosted in a tab, and the wait window.
         auto* hosted = new HostedWindow(QStringLiteral("Tfrm_tour"), QStringLiteral("业务员列表"));
         auto* grid = new DataGrid(hosted);
         auto* layout = new QVBoxLayout(hosted);
         layout->addWidget(grid);
         grid->setColumns({{QStringLiteral("kh_no"), QStringLiteral("编号"), 80}, {QStringLiteral("kh_xm"), QStringLiteral("姓名"), 120}});
-        grid->load(db, QStringLiteral("SELECT kh_no, kh_xm FROM kh_yhyinfo ORDER BY kh_no"));
-        main->host(hosted);
+        grid->setRows(OperatorRows(db, false));
+        if (!main->host(hosted)) {
+            shots.failed(QStringLiteral("hosted_tab"), QStringLiteral("not hosted"));
+            return;
+        }
         shots.take(main, QStringLiteral("hosted_tab"));
         hosted->close();
         WaitScope wait(QStringLiteral("正在保存，请处理"));
+        QWidget* waitWindow = nullptr;
         for (QWidget* w : QApplication::topLevelWidgets())
             if (w->windowTitle() == QStringLiteral("请稍等...") && w->isVisible())
-                shots.take(w, QStringLiteral("wait"));
-    }
-    for (QWidget* w : CreateSecurityWindowsForTour(main, adminId) + QList<QWidget*>{new ParameterWindow(main)}) {
-        shots.take(w, w->objectName());
-        w->close();
-        delete w;
-    }
-    for (QWidget* w : CreateReferenceWindowsForTour(main)) {
-        shots.take(w, w->objectName());
-        w->close();
-        delete w;
-    }
-    for (QWidget* w : CreateDrawingWindowsForTour(main)) {
-        shots.take(w, w->objectName());
-        w->close();
-        delete w;
-    }
-    for (QWidget* w : CreateUnitWindowsForTour(main)) {
-        shots.take(w, w->objectName());
-        w->close();
-        delete w;
-    }
-    for (QWidget* w : CreateItemWindowsForTour(main)) {
-        shots.take(w, w->objectName());
-        w->close();
-        delete w;
-    }
-    OpenItemManagement();
-    shots.take(main, QStringLiteral("Tfrm_wpfl_tab"));
-    main->closeHostedWindows();
-    OpenUnitList(QStringLiteral("K"));
-    shots.take(main, QStringLiteral("Tfrm_khinfo_tab"));
-    main->closeHostedWindows();
+                waitWindow = w;
+        shots.take(waitWindow, QStringLiteral("wait"));
+    });
 
-    DataGrid sample;
-    sample.setColumns({{QStringLiteral("kh_no"), QStringLiteral("编号"), 80},
-                       {QStringLiteral("kh_xm"), QStringLiteral("姓名"), 120},
-                       {QStringLiteral("kh_bmmc"), QStringLiteral("部门"), 120}});
-    sample.load(db, QStringLiteral("SELECT kh_no, kh_xm, kh_bmmc FROM kh_yhyinfo ORDER BY kh_no"));
-    for (QWidget* w : CreateGridDialogsForTour(main, &sample)) {
-        shots.take(w, w->objectName());
-        w->close();
-        delete w;
-    }
-    sample.printToPdf(QDir(folder).filePath(QStringLiteral("print.pdf")), QStringLiteral("业务员打印"));
-    {
+    // Each subsystem's windows, made, pictured and closed one by one.
+    auto tourOf = [&](const QString& part, const std::function<QList<QWidget*>()>& make) {
+        shots.step(part, [&] {
+            const QList<QWidget*> windows = make();
+            if (windows.isEmpty())
+                shots.failed(part, QStringLiteral("no windows"));
+            for (QWidget* w : windows) {
+                shots.take(w, w->objectName());
+                w->close();
+                delete w;
+            }
+        });
+    };
+    tourOf(QStringLiteral("security"), [&] { return CreateSecurityWindowsForTour(main, adminId) << new ParameterWindow(main); });
+    tourOf(QStringLiteral("reference"), [&] { return CreateReferenceWindowsForTour(main); });
+    tourOf(QStringLiteral("drawings"), [&] { return CreateDrawingWindowsForTour(main); });
+    tourOf(QStringLiteral("units"), [&] { return CreateUnitWindowsForTour(main); });
+    tourOf(QStringLiteral("items"), [&] { return CreateItemWindowsForTour(main); });
+
+    // Management windows in their tabs.
+    auto hostedTour = [&](const QString& name, const std::function<void()>& open) {
+        shots.step(name, [&] {
+            open();
+            if (main->navigation()->hostedCount() == 0)
+                shots.failed(name, QStringLiteral("window did not open"));
+            else
+                shots.take(main, name);
+            main->closeHostedWindows();
+        });
+    };
+    hostedTour(QStringLiteral("Tfrm_wpfl_tab"), [] { OpenItemManagement(); });
+    hostedTour(QStringLiteral("Tfrm_khinfo_tab"), [] { OpenUnitList(QStringLiteral("K")); });
+
+    shots.step(QStringLiteral("grid dialogs"), [&] {
+        DataGrid sample;
+        sample.setColumns({{QStringLiteral("kh_no"), QStringLiteral("编号"), 80},
+                           {QStringLiteral("kh_xm"), QStringLiteral("姓名"), 120},
+                           {QStringLiteral("kh_bmmc"), QStringLiteral("部门"), 120}});
+        sample.setRows(OperatorRows(db, true));
+        for (QWidget* w : CreateGridDialogsForTour(main, &sample)) {
+            shots.take(w, w->objectName());
+            w->close();
+            delete w;
+        }
+        sample.printToPdf(QDir(folder).filePath(QStringLiteral("print.pdf")), QStringLiteral("业务员打印"));
         QPrinter printer(QPrinter::HighResolution);
         printer.setPageOrientation(QPageLayout::Landscape);
         QPrintPreviewDialog preview(&printer, main);
         QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview,
-                         [&](QPrinter* p) { sample.render(p, QStringLiteral("业务员打印")); });
+                         [&](QPrinter* p) { shots.step(QStringLiteral("print_preview"), [&] { sample.render(p, QStringLiteral("业务员打印")); }); });
         preview.resize(900, 700);
         shots.take(&preview, QStringLiteral("print_preview"));
-    }
+    });
     EndSession();
-    return 0;
+    return shots.result();
 }
 
 }  // namespace hl

@@ -465,7 +465,12 @@ bool DataGrid::exportWithDialog(QWidget* parent)
 
 void DataGrid::render(QPrinter* printer, const QString& title) const
 {
-    QPainter p(printer);
+    QPainter p;
+    if (!p.begin(printer)) {
+        // A printer that cannot start (or a PDF file that cannot be written) prints nothing.
+        const QString file = printer->outputFileName();
+        RaiseError(QStringLiteral("打印失败：") + (file.isEmpty() ? QStringLiteral("打印机无法开始打印") : QStringLiteral("无法写入文件 ") + file));
+    }
     // 宋体 where the system has it, otherwise a CJK face of the same kind,
     // so Chinese and Latin text share one baseline.
     QFont font;
@@ -550,7 +555,7 @@ bool DataGrid::printWithPreview(QWidget* parent, const QString& title)
         printer.setPrinterName(App().printerName);
     QPrintPreviewDialog preview(&printer, parent);
     preview.setWindowTitle(QStringLiteral("打印预览"));
-    connect(&preview, &QPrintPreviewDialog::paintRequested, this, [&](QPrinter* pr) { render(pr, title); });
+    connect(&preview, &QPrintPreviewDialog::paintRequested, this, [&](QPrinter* pr) { Guarded(&preview, [&] { render(pr, title); }); });
     return preview.exec() == QDialog::Accepted;
 }
 

@@ -4,6 +4,7 @@
 #include "db/ids.h"
 #include "db/record.h"
 #include "db/schema.h"
+#include "masterdata/items.h"
 #include "testdb.h"
 
 #include <QMutex>
@@ -157,6 +158,107 @@ private slots:
         QCOMPARE(failures.load(), 0);
         QCOMPARE(QSet<QString>(numbers.begin(), numbers.end()).size(), 40);
         QCOMPARE(db->queryInt(QStringLiteral("SELECT COUNT(*) FROM xt_js WHERE js_tb = 'FRESHKEY'")), 1);
+    }
+
+    // Two workstations load the same row and both save: the second save is
+    // refused and overwrites nothing; so is a delete of the changed row.
+    void lostUpdateRefused()
+    {
+        auto db = test::fresh();
+        db->exec(QStringLiteral("INSERT INTO JC_CKINFO (ID, CK_NO, CK_MC) VALUES (1, '01', '主仓')"));
+        auto other = test::connectAgain(*db);
+        TRow mine(*db, QStringLiteral("JC_CKINFO"));
+        TRow theirs(*other, QStringLiteral("JC_CKINFO"));
+        QVERIFY(mine.CreateLoad(1));
+        QVERIFY(theirs.CreateLoad(1));
+
+        theirs.setValue(QStringLiteral("CK_MC"), QStringLiteral("成品仓"));
+        other->runAction([&] { theirs.Save(); });
+        mine.setValue(QStringLiteral("CK_BZ"), QStringLiteral("备注"));
+        try {
+            db->runAction([&] { mine.Save(); });
+            QFAIL("a stale record overwrote the row");
+        } catch (const Error& e) {
+            QCOMPARE(e.text(), QStringLiteral("错误:此记录已被其他用户修改，请重新打开后再保存"));
+        }
+        QVERIFY_THROWS_EXCEPTION(Error, db->runAction([&] { mine.Delete(); }));
+        {
+            Rows r = db->exec(QStringLiteral("SELECT CK_MC, CK_BZ FROM JC_CKINFO WHERE ID = 1"));
+            QVERIFY(r.next());
+            QCOMPARE(r.value(0).toString(), QStringLiteral("成品仓"));
+            QCOMPARE(r.value(1).toString(), QString());
+        }
+
+        // Loaded again, it saves; the other workstation's copy is now the stale one.
+        QVERIFY(mine.CreateLoad(1));
+        mine.setValue(QStringLiteral("CK_BZ"), QStringLiteral("备注"));
+        db->runAction([&] { mine.Save(); });
+        QVERIFY_THROWS_EXCEPTION(Error, other->runAction([&] { theirs.Save(); }));
+
+        // A service writing the row past the records counts as a change too.
+        QVERIFY(mine.CreateLoad(1));
+        other->exec(QStringLiteral("UPDATE JC_CKINFO SET CK_MC = ?, %1 WHERE ID = 1").arg(BumpRowVersion()), {QStringLiteral("原料仓")});
+        QVERIFY_THROWS_EXCEPTION(Error, db->runAction([&] { mine.Save(); }));
+        QCOMPARE(db->scalar(QStringLiteral("SELECT CK_MC FROM JC_CKINFO WHERE ID = 1")).toString(), QStringLiteral("原料仓"));
+    }
+
+    // The same race while the first save is still open: on PostgreSQL the
+    // second writer waits for it and then finds the row changed.
+    void lostUpdateRefusedWhileTheOtherSaveIsOpen()
+    {
+        auto db = test::fresh();
+        db->exec(QStringLiteral("INSERT INTO JC_CKINFO (ID, CK_NO, CK_MC) VALUES (1, '01', '主仓')"));
+        std::atomic<bool> firstWrote{false};
+        QString secondError;
+        std::thread first([&] {
+            auto conn = test::connectAgain(*db);
+            TRow r(*conn, QStringLiteral("JC_CKINFO"));
+            r.CreateLoad(1);
+            conn->runAction([&] {
+                r.setValue(QStringLiteral("CK_MC"), QStringLiteral("甲"));
+                r.Save();
+                firstWrote = true;
+                QThread::msleep(300);  // the other save arrives meanwhile
+            });
+        });
+        auto conn = test::connectAgain(*db);
+        TRow r(*conn, QStringLiteral("JC_CKINFO"));
+        r.CreateLoad(1);
+        while (!firstWrote)
+            QThread::msleep(5);
+        try {
+            r.setValue(QStringLiteral("CK_MC"), QStringLiteral("乙"));
+            conn->runAction([&] { r.Save(); });
+        } catch (const Error& e) {
+            secondError = e.message();
+        }
+        first.join();
+        QCOMPARE(secondError, QStringLiteral("此记录已被其他用户修改，请重新打开后再保存"));
+        QCOMPARE(db->scalar(QStringLiteral("SELECT CK_MC FROM JC_CKINFO WHERE ID = 1")).toString(), QStringLiteral("甲"));
+    }
+
+    // Two workstations open the same item in the entry window and both save.
+    void itemWindowsRace()
+    {
+        auto db = test::fresh();
+        ItemForm n = NewItemForm(CodeTrees::Root);
+        n.number = QStringLiteral("P1");
+        n.name = QStringLiteral("钢板");
+        const qint64 id = SaveItem(*db, n);
+        auto other = test::connectAgain(*db);
+        ItemForm mine = LoadItemForm(*db, id);
+        ItemForm theirs = LoadItemForm(*other, id);
+        theirs.purchasePrice = 8.5;
+        SaveItem(*other, theirs);
+        mine.name = QStringLiteral("钢板A");
+        QVERIFY_THROWS_EXCEPTION(Error, SaveItem(*db, mine));
+        QCOMPARE(LoadItemForm(*db, id).name, QStringLiteral("钢板"));
+        mine = LoadItemForm(*db, id);
+        mine.name = QStringLiteral("钢板A");
+        SaveItem(*db, mine);
+        const ItemForm now = LoadItemForm(*db, id);
+        QCOMPARE(now.name, QStringLiteral("钢板A"));
+        QVERIFY(Equal(now.purchasePrice, 8.5, kPriceScale));
     }
 
     // Two workstations start the program on a new, empty database at once.

@@ -116,6 +116,15 @@ private slots:
         WriteIni(QStringLiteral("system"), QStringLiteral("COL1"), hand, QStringLiteral("默认"));
         QCOMPARE(ReadIni(QStringLiteral("system"), QStringLiteral("col1"), hand), QStringLiteral("默认"));
         QCOMPARE(ReadIni(QStringLiteral("system"), QStringLiteral("ime"), hand), QStringLiteral("拼音"));
+
+        // A file that cannot be written is a failure, not a silent success.
+        const QString nowhere = dir.filePath(QStringLiteral("missing/sysfile.ini"));
+        try {
+            WriteIni(QStringLiteral("system"), QStringLiteral("ime"), nowhere, QStringLiteral("拼音"));
+            QFAIL("writing into a missing folder succeeded");
+        } catch (const Error& e) {
+            QVERIFY2(e.message().startsWith(QStringLiteral("保存失败：") + nowhere), qPrintable(e.message()));
+        }
         QCOMPARE(ReadIni(QStringLiteral("other"), QStringLiteral("col1"), hand), QStringLiteral("x"));
         {
             QFile f(hand);

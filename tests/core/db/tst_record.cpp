@@ -3,6 +3,8 @@
 #include "testdb.h"
 
 #include <QTest>
+#include <memory>
+#include <vector>
 
 using namespace hl;
 
@@ -155,7 +157,76 @@ private slots:
         QCOMPARE(db->queryInt(QStringLiteral("SELECT COUNT(*) FROM JC_FIELDSMC")), 3);
     }
 
-    void nestedGuardsShareOneOutcome()
+    void savedNewRecordBecomesLoaded()
+    {
+        // A document: save the header, add lines, save the header again.
+        TRow header(*db, QStringLiteral("dbjl"));
+        db->runAction([&] {
+            header.setValue(QStringLiteral("djbh"), QStringLiteral("N1"));
+            header.Save();
+            QCOMPARE(header.state(), Tbase::Loaded);
+            TRow line(*db, QStringLiteral("dbjlsub"));
+            line.setValue(QStringLiteral("sub_id"), header.id());
+            line.setValue(QStringLiteral("sub_wpje"), 12.5);
+            line.Save();
+            // A line's service writes the header past the record; the header
+            // wrote its row in this action and holds it, so that is no conflict.
+            db->exec(QStringLiteral("UPDATE dbjl SET yhje = 1, %1 WHERE ID = ?").arg(BumpRowVersion()), {header.id()});
+            header.setValue(QStringLiteral("jsje"), 12.5);
+            header.Save();
+        });
+        const qint64 id = header.idValue();
+        header.setValue(QStringLiteral("bz"), QStringLiteral("再次保存"));
+        db->runAction([&] { header.Save(); });  // a later action too
+        QCOMPARE(header.idValue(), id);
+        QCOMPARE(db->queryInt(QStringLiteral("SELECT COUNT(*) FROM dbjl")), 1);
+        Rows r = db->exec(QStringLiteral("SELECT jsje, bz, hl_rowver FROM dbjl WHERE ID = ?"), {id});
+        QVERIFY(r.next());
+        QCOMPARE(r.value(0).toDouble(), 12.5);
+        QCOMPARE(r.value(1).toString(), QStringLiteral("再次保存"));
+        QCOMPARE(r.value(2).toLongLong(), 3);
+        QCOMPARE(header.rowVersion(), 3);
+    }
+
+    void rolledBackSaveIsForgotten()
+    {
+        // A loaded record whose update was rolled back saves again from the
+        // version it had, not the one the rollback took away.
+        db->exec(QStringLiteral("INSERT INTO JC_BB (ID, BBFH) VALUES (1, 'RMB')"));
+        TRow cur(*db, QStringLiteral("JC_BB"));
+        QVERIFY(cur.CreateLoad(1));
+        cur.setValue(QStringLiteral("BBMC"), QStringLiteral("人民币"));
+        QVERIFY_THROWS_EXCEPTION(Error, db->runAction([&] {
+            cur.Save();
+            RaiseError(QStringLiteral("后面的步骤失败"));
+        }));
+        QCOMPARE(db->queryInt(QStringLiteral("SELECT hl_rowver FROM JC_BB WHERE ID = 1")), 0);
+        db->runAction([&] { cur.Save(); });
+        QCOMPARE(db->scalar(QStringLiteral("SELECT BBMC FROM JC_BB WHERE ID = 1")).toString(), QStringLiteral("人民币"));
+        QCOMPARE(db->queryInt(QStringLiteral("SELECT COUNT(*) FROM JC_BB")), 1);
+    }
+
+    void realsAreStoredAtTheirScale()
+    {
+        // Three prices typed as 0.1, 0.2 and 0.4 add up to 0.7000000000000001;
+        // the amount column keeps 0.7, exactly as typed.
+        TRow line(*db, QStringLiteral("dbjlsub"));
+        line.setValue(QStringLiteral("sub_wpje"), 0.1 + 0.2 + 0.4);
+        line.setValue(QStringLiteral("sub_wpdj"), 1.23456);  // a price keeps four places
+        line.setValue(QStringLiteral("sub_wpsl"), 1.0 / 3);  // a quantity six
+        db->runAction([&] { line.Save(); });
+        const auto shortest = [](const QVariant& v) { return QString::number(v.toDouble(), 'g', QLocale::FloatingPointShortest); };
+        Rows r = db->exec(QStringLiteral("SELECT sub_wpje, sub_wpdj, sub_wpsl FROM dbjlsub WHERE autoid = ?"), {line.id()});
+        QVERIFY(r.next());
+        QCOMPARE(shortest(r.value(0)), QStringLiteral("0.7"));
+        QCOMPARE(shortest(r.value(1)), QStringLiteral("1.2346"));
+        QCOMPARE(shortest(r.value(2)), QStringLiteral("0.333333"));
+        QCOMPARE(shortest(line.value(QStringLiteral("sub_wpje"))), QStringLiteral("0.7"));  // the record holds what is stored
+        // A filter by the typed amount finds the row.
+        QCOMPARE(db->queryInt(QStringLiteral("SELECT COUNT(*) FROM dbjlsub WHERE sub_wpje = ?"), {0.7}), 1);
+    }
+
+    void innerFailureUndoesItsOwnWritesOnly()
     {
         {
             Transaction outer(*db);
@@ -165,12 +236,96 @@ private slots:
                 db->exec(QStringLiteral("INSERT INTO JC_BB (ID, BBFH) VALUES (2, 'B')"));
                 RaiseError(QStringLiteral("内部失败"));
             } catch (const Error&) {
-                // swallowed by a careless caller: the outer commit must not pass
             }
-            QVERIFY_THROWS_EXCEPTION(Error, outer.commit());
+            // An inner level that goes on after a failed statement does not commit.
+            try {
+                Transaction inner(*db);
+                db->exec(QStringLiteral("INSERT INTO JC_BB (ID, BBFH) VALUES (3, 'C')"));
+                QVERIFY_THROWS_EXCEPTION(Error, db->exec(QStringLiteral("INSERT INTO JC_BB (ID, BBFH) VALUES (1, 'dup')")));
+                inner.commit();
+                QFAIL("a level with a failed statement committed");
+            } catch (const Error&) {
+            }
+            db->exec(QStringLiteral("INSERT INTO JC_BB (ID, BBFH) VALUES (4, 'D')"));
+            QCOMPARE(db->transactionDepth(), 1);
+            outer.commit();
         }
         QVERIFY(!db->inTransaction());
-        QCOMPARE(db->queryInt(QStringLiteral("SELECT COUNT(*) FROM JC_BB")), 0);
+        QCOMPARE(db->queryInt(QStringLiteral("SELECT COUNT(*) FROM JC_BB")), 2);
+        QCOMPARE(db->queryInt(QStringLiteral("SELECT COUNT(*) FROM JC_BB WHERE ID IN (1, 4)")), 2);
+    }
+
+    void batchGoesOnWithoutAFailedRowsWrites()
+    {
+        // A batch reports a failed row and goes on; the row's partial writes
+        // (here its header) must not be committed with the others.
+        QStringList failures;
+        std::vector<std::unique_ptr<TRow>> kept;
+        db->runAction([&] {
+            failures.clear();
+            for (int row = 1; row <= 3; ++row) {
+                try {
+                    db->runAction([&] {
+                        auto h = std::make_unique<TRow>(*db, QStringLiteral("dbjl"));
+                        h->setValue(QStringLiteral("djbh"), QStringLiteral("B%1").arg(row));
+                        h->Save();
+                        TRow line(*db, QStringLiteral("dbjlsub"));
+                        line.setValue(QStringLiteral("sub_id"), h->id());
+                        line.Save();
+                        if (row == 2)
+                            RaiseError(QStringLiteral("第2行数量为零"));
+                        kept.push_back(std::move(h));
+                    });
+                } catch (const Error& e) {
+                    failures << e.message();
+                }
+            }
+        });
+        QCOMPARE(failures, QStringList{QStringLiteral("第2行数量为零")});
+        QCOMPARE(db->queryInt(QStringLiteral("SELECT COUNT(*) FROM dbjl")), 2);
+        QCOMPARE(db->queryInt(QStringLiteral("SELECT COUNT(*) FROM dbjl WHERE djbh = 'B2'")), 0);
+        QCOMPARE(db->queryInt(QStringLiteral("SELECT COUNT(*) FROM dbjlsub")), 2);
+        QCOMPARE(db->queryInt(QStringLiteral("SELECT COUNT(*) FROM dbjlsub WHERE sub_id NOT IN (SELECT ID FROM dbjl)")), 0);
+    }
+
+    void recordSavedInAFailedSavepointInsertsAgain()
+    {
+        // The record survives the failed inner part; its next save inserts
+        // the row (with a new key) instead of updating one that is gone.
+        TRow r(*db, QStringLiteral("JC_BB"));
+        r.setValue(QStringLiteral("BBFH"), QStringLiteral("USD"));
+        db->runAction([&] {
+            try {
+                db->runAction([&] {
+                    r.Save();
+                    RaiseError(QStringLiteral("内部失败"));
+                });
+            } catch (const Error&) {
+            }
+            r.Save();
+        });
+        QCOMPARE(db->queryInt(QStringLiteral("SELECT COUNT(*) FROM JC_BB WHERE BBFH = 'USD'")), 1);
+        QCOMPARE(r.state(), Tbase::Loaded);
+    }
+
+    void transientFailureInsideRunsTheWholeActionAgain()
+    {
+        // A deadlock caught by the outer action still reruns it from the start.
+        int attempt = 0;
+        db->runAction([&] {
+            ++attempt;
+            db->exec(QStringLiteral("INSERT INTO JC_BB (ID, BBFH) VALUES (?, 'X')"), {attempt});
+            try {
+                db->runAction([&] {
+                    if (attempt == 1)
+                        throw DbError(QStringLiteral("deadlock detected"), true);
+                });
+            } catch (const DbError&) {
+            }
+        });
+        QCOMPARE(attempt, 2);
+        QCOMPARE(db->queryInt(QStringLiteral("SELECT COUNT(*) FROM JC_BB")), 1);
+        QCOMPARE(db->queryInt(QStringLiteral("SELECT ID FROM JC_BB")), 2);
     }
 
     void actionRollsBackWhole()

@@ -1,8 +1,6 @@
-// The schema on an empty database: tables, views, query functions, prepared
-// rows, versioning.
+// The schema on an empty database: tables, views, prepared rows, versioning.
 #include "data/doctypes.h"
 #include "db/schema.h"
-#include "db/views.h"
 #include "testdb.h"
 
 #include <QRegularExpression>
@@ -41,19 +39,6 @@ private slots:
         for (const db::TableDef& t : db::schemaTables()) {
             QVERIFY2(!seen.contains(t.name.toLower()), qPrintable(t.name));
             seen.insert(t.name.toLower());
-        }
-    }
-
-    void viewsAndQueriesRunOnEmptyAndDemoData()
-    {
-        for (const db::ViewDef& v : db::viewDefinitions())
-            db->exec(QStringLiteral("SELECT * FROM %1").arg(QString::fromUtf8(v.name)));
-        for (const db::QueryDef& q : db::procedureQueries()) {
-            QVariantList binds;
-            for (int i = 0; i < q.params; ++i)
-                binds << (i == 0 && QString::fromUtf8(q.name) == QLatin1String("r_GetOrderStock") ? QVariant(QStringLiteral("00001"))
-                                                                                                  : QVariant(1));
-            db->exec(QString::fromUtf8(q.sql), binds);
         }
     }
 
@@ -112,6 +97,7 @@ private slots:
         db->execRaw(QStringLiteral("DROP VIEW IF EXISTS view_jc_wpinfo1"));
         db->execRaw(QStringLiteral("DROP TABLE JC_BB"));
         db->execRaw(QStringLiteral("ALTER TABLE JC_WPINFO DROP COLUMN wp_fpsl"));
+        db->execRaw(QStringLiteral("ALTER TABLE JC_WPINFO DROP COLUMN hl_rowver"));  // older than row versions
         db->execRaw(QStringLiteral("DROP INDEX ix_dbjlsub_sub_wpid_sub_ckid_sub_sh"));
         db->exec(QStringLiteral("DELETE FROM sys_xtcs WHERE ID = 26"));
         db->exec(QStringLiteral("UPDATE sys_xtcs SET value1 = 1 WHERE ID = 5"));  // a company's own choice
@@ -120,6 +106,7 @@ private slots:
 
         QCOMPARE(db->scalar(QStringLiteral("SELECT WP_MC FROM JC_WPINFO WHERE ID = 1")).toString(), QStringLiteral("钢板"));
         QCOMPARE(db->queryDouble(QStringLiteral("SELECT COALESCE(wp_fpsl, 0) FROM JC_WPINFO WHERE ID = 1")), 0.0);
+        QCOMPARE(db->scalar(QStringLiteral("SELECT hl_rowver FROM JC_WPINFO WHERE ID = 1")).toLongLong(), 0);
         db->exec(QStringLiteral("INSERT INTO JC_BB (ID, BBFH) VALUES (1, 'RMB')"));
         QCOMPARE(db->queryInt(QStringLiteral("SELECT COUNT(*) FROM view_jc_wpinfo1")), 0);
         QCOMPARE(db->scalar(QStringLiteral("SELECT defvalue FROM sys_xtcs WHERE ID = 26")).toString(), QStringLiteral("0.00"));

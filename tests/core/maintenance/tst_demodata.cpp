@@ -4,6 +4,8 @@
 #include "maintenance/demodata.h"
 #include "security/password.h"
 #include "stock/stockquery.h"
+#include "db/views.h"
+#include "reports/procedures.h"
 #include "testdb.h"
 
 #include <QTest>
@@ -31,6 +33,53 @@ private slots:
         const qint64 item = db->queryInt(QStringLiteral("SELECT ID FROM JC_WPINFO WHERE WP_NO = 'M001'"));
         QCOMPARE(StockOf(*db, link.WarehouseIdByCode(QStringLiteral("02")), item), 100.0);
         QVERIFY(!HasAnyOperator(*db));
+    }
+
+    // Every view and query answers on the demo company, with what its data implies.
+    void viewsOnDemoData()
+    {
+        auto db = test::fresh();
+        LoadDemoCompany(*db);
+        auto rows = [&](const QString& view) { return db->queryInt(QStringLiteral("SELECT COUNT(*) FROM ") + view); };
+        const double approved = db->queryDouble(QStringLiteral("SELECT SUM(sub_fg * sub_wpsl) FROM dbjlsub WHERE sub_sh = 1"));
+        QVERIFY(approved > 0);
+
+        QCOMPARE(rows(QStringLiteral("view_crjl")), db->queryInt(QStringLiteral("SELECT COUNT(*) FROM dbjlsub")));
+        QCOMPARE(db->queryDouble(QStringLiteral("SELECT SUM(sub_sjkc) FROM VIEW_KC")), approved);
+        QCOMPARE(db->queryDouble(QStringLiteral("SELECT SUM(sub_xnkc) FROM VIEW_KC")), approved);  // no orders
+        QCOMPARE(db->queryDouble(QStringLiteral("SELECT SUM(kcsl) FROM VIEW_JSKCSL")),
+                 db->queryDouble(QStringLiteral("SELECT SUM(s.sub_fg * s.sub_wpsl) FROM dbjlsub s JOIN JC_CKINFO c ON c.ID = s.sub_ckid "
+                                                "WHERE s.sub_sh = 1 AND c.ck_jsf = 1")));
+        QCOMPARE(rows(QStringLiteral("v_wpjl")), db->queryInt(QStringLiteral("SELECT COUNT(DISTINCT sub_wpid) FROM dbjlsub")));
+        QCOMPARE(rows(QStringLiteral("view_jc_wpinfo1")), db->queryInt(QStringLiteral("SELECT COUNT(*) FROM ptype")));
+        QCOMPARE(db->queryInt(QStringLiteral("SELECT COUNT(*) FROM view_jc_wpinfo1 v JOIN JC_WPINFO w ON w.ID = v.ID "
+                                             "WHERE v.sfxj <> w.WP_SFXJ OR v.isstop IS NULL")),
+                 0);
+        const QString item = db->scalar(QStringLiteral("SELECT WP_CCBM FROM JC_WPINFO WHERE WP_NO = 'M001'")).toString();
+        QCOMPARE(OrderStockQuantity(*db, item),
+                 db->queryDouble(QStringLiteral("SELECT SUM(s.sub_fg * s.sub_wpsl) FROM dbjlsub s JOIN JC_WPINFO w ON w.ID = s.sub_wpid "
+                                                "WHERE s.sub_sh = 1 AND w.WP_NO = 'M001'")));
+
+        // The demo company has no orders, production or wages yet: those views are empty.
+        const QStringList empty = {QStringLiteral("VIEW_xsdd"), QStringLiteral("view_xsddwgs"), QStringLiteral("VIEW_DDGL"),
+                                   QStringLiteral("view_bomlb"), QStringLiteral("view_sclysl"), QStringLiteral("VIEW_SC_SCZLDSUB"),
+                                   QStringLiteral("VIEW_SC_SCZLDSUB1"), QStringLiteral("VIEW_SCZLD"), QStringLiteral("VIEW_SCD"),
+                                   QStringLiteral("VIEW_JQGZ"), QStringLiteral("view_cgddwd"), QStringLiteral("VIEW_ZTDD"),
+                                   QStringLiteral("view_dscsl"), QStringLiteral("VIEW_SCZLD_MXQSL"), QStringLiteral("VIEW_MRP_YSJG"),
+                                   QStringLiteral("VIEW_SC_CGSCJLB"), QStringLiteral("View_wgrkd")};
+        for (const QString& v : empty)
+            QVERIFY2(rows(v) == 0, qPrintable(v));
+        {
+            Rows r = OutstandingPurchaseBySupplier(*db);
+            QVERIFY(!r.next());
+        }
+        {
+            Rows r = OutstandingPurchaseByItem(*db);
+            QVERIFY(!r.next());
+        }
+        // And every view of the schema is either checked above or answers.
+        for (const db::ViewDef& v : db::viewDefinitions())
+            rows(QString::fromUtf8(v.name));
     }
 
     void syntheticStockAgreesWithLines()

@@ -24,6 +24,8 @@ QByteArray binaryBytes()
 }
 }  // namespace
 
+using hl::test::failure;
+
 class TstDrawings : public QObject {
     Q_OBJECT
     std::unique_ptr<Database> db;
@@ -57,15 +59,6 @@ class TstDrawings : public QObject {
         return db->scalar(QStringLiteral("SELECT %1 FROM JC_TXGLK WHERE ID = ?").arg(col), {id}).toString();
     }
     qint64 rows() { return db->queryInt(QStringLiteral("SELECT COUNT(*) FROM JC_TXGLK")); }
-    static QString failure(const std::function<void()>& f)
-    {
-        try {
-            f();
-        } catch (const Error& e) {
-            return e.message();
-        }
-        return QString();
-    }
 
 private slots:
     void init()

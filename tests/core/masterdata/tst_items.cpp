@@ -13,6 +13,8 @@
 
 using namespace hl;
 
+using hl::test::failure;
+
 class TstItems : public QObject {
     Q_OBJECT
     std::unique_ptr<Database> db;
@@ -43,15 +45,6 @@ class TstItems : public QObject {
             row.setValue(it.key(), it.value());
         db->runAction([&] { row.Save(); });
         return row.idValue();
-    }
-    QString failure(const std::function<void()>& f)
-    {
-        try {
-            f();
-        } catch (const Error& e) {
-            return e.message();
-        }
-        return QString();
     }
     QStringList values(const ItemQuery& q, const QString& column) { return test::columnOf(*db, q.sql, q.values, column); }
     QStringList snapshot(const QString& table)
@@ -182,6 +175,7 @@ private slots:
         f.lowerLimit = 1;
         f.upperLimit = 10;
         SaveItem(*db, f);
+        f = LoadItemForm(*db, item, wh);  // opened again: a saved form is stale
         f.lowerLimit = 2;
         f.upperLimit = 20;
         SaveItem(*db, f);

@@ -7,20 +7,13 @@
 
 using namespace hl;
 
+using hl::test::failure;
+
 class TstReference : public QObject
 {
     Q_OBJECT
     std::unique_ptr<Database> db;
 
-    QString failure(const std::function<void()>& f)
-    {
-        try {
-            f();
-        } catch (const Error& e) {
-            return e.message();
-        }
-        return QString();
-    }
     qint64 count(const QString& sql, const QVariantList& values = {}) { return db->queryInt(sql, values); }
     // One column of a list query's rows, in order.
     QStringList column(const ListQuery& q, const QString& field) { return test::columnOf(*db, q.sql, q.values, field); }

@@ -12,6 +12,8 @@
 
 using namespace hl;
 
+using hl::test::failure;
+
 class TstUnits : public QObject {
     Q_OBJECT
     std::unique_ptr<Database> db;
@@ -52,15 +54,6 @@ class TstUnits : public QObject {
         return r.idValue();
     }
     void setParameter22(bool on) { db->exec(QStringLiteral("UPDATE sys_xtcs SET value1 = ? WHERE ID = 22"), {on ? 1 : 0}); }
-    static QString failure(const std::function<void()>& f)
-    {
-        try {
-            f();
-        } catch (const Error& e) {
-            return e.message();
-        }
-        return QString();
-    }
     QString sheetPath(const QString& name) { return dir.filePath(name); }
     static SheetData sheet(const QList<QVariantList>& rows, int width = kUnitSheetColumns)
     {
@@ -330,7 +323,9 @@ private slots:
         QCOMPARE(ids(ListUnits(*db, scoped, code(group), QString())), QList<qint64>{customer});
         QCOMPARE(ids(ListLeafUnits(*db, scoped, UnitKind::Customer)), QList<qint64>{customer});
         // The customer chooser follows any unit grant, scoped or not.
-        QCOMPARE(ids(ChooserUnits(*db, Session{op}, UnitChooserMode::Customer, QString())), QList<qint64>{customer});
+        Session unscoped;
+        unscoped.operatorId = op;
+        QCOMPARE(ids(ChooserUnits(*db, unscoped, UnitChooserMode::Customer, QString())), QList<qint64>{customer});
     }
 
     void importGoodFile_data()

@@ -11,6 +11,8 @@
 
 using namespace hl;
 
+using hl::test::failure;
+
 class TstSecurity : public QObject {
     Q_OBJECT
     std::unique_ptr<Database> db;
@@ -22,15 +24,6 @@ class TstSecurity : public QObject {
         f.name = name;
         f.password = password;
         return SaveUser(*db, f);
-    }
-    QString failure(const std::function<void()>& f)
-    {
-        try {
-            f();
-        } catch (const Error& e) {
-            return e.message();
-        }
-        return QString();
     }
 
 private slots:

@@ -321,6 +321,8 @@ private slots:
         QVERIFY(f.open(QIODevice::ReadOnly));
         QVERIFY(f.read(4) == "%PDF");
         QVERIFY(f.size() > 1000);
+        // A PDF that cannot be written reports it.
+        QVERIFY_THROWS_EXCEPTION(Error, grid.printToPdf(dir.filePath(QStringLiteral("missing/list.pdf")), QStringLiteral("客户列表")));
 
         DataGrid empty;
         QVERIFY_THROWS_EXCEPTION(Error, empty.exportToFile(dir.filePath(QStringLiteral("none.xlsx"))));
@@ -329,14 +331,5 @@ private slots:
     }
 };
 
-int main(int argc, char** argv)
-{
-    QApplication app(argc, argv);
-    if (!hl::test::engineAvailable())
-        return 1;
-    TstShell tc;
-    const int rc = QTest::qExec(&tc, argc, argv);
-    hl::test::dropDatabases();
-    return rc;
-}
+HANLIN_GUI_TEST_MAIN(TstShell)
 #include "tst_shell.moc"

@@ -243,14 +243,5 @@ private slots:
     }
 };
 
-int main(int argc, char** argv)
-{
-    QApplication app(argc, argv);
-    if (!hl::test::engineAvailable())
-        return 1;
-    TstItemWindows tc;
-    const int rc = QTest::qExec(&tc, argc, argv);
-    hl::test::dropDatabases();
-    return rc;
-}
+HANLIN_GUI_TEST_MAIN(TstItemWindows)
 #include "tst_itemwindows.moc"

@@ -91,14 +91,5 @@ private slots:
     }
 };
 
-int main(int argc, char** argv)
-{
-    QApplication app(argc, argv);
-    if (!hl::test::engineAvailable())
-        return 1;
-    TstUnitWindows tc;
-    const int rc = QTest::qExec(&tc, argc, argv);
-    hl::test::dropDatabases();
-    return rc;
-}
+HANLIN_GUI_TEST_MAIN(TstUnitWindows)
 #include "tst_unitwindows.moc"
