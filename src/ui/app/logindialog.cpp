@@ -1,6 +1,7 @@
 #include "app/logindialog.h"
 
 #include "app/lunar.h"
+#include "common/dialogbuttons.h"
 #include "common/messages.h"
 #include "data/database.h"
 #include "security/password.h"
@@ -8,7 +9,6 @@
 
 #include <QComboBox>
 #include <QFormLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -51,16 +51,9 @@ LoginDialog::LoginDialog(Database& db, QWidget* parent) : QDialog(parent), db_(d
     greeting->setText(LunarDateText(today) + QStringLiteral("  ") + WeekdayName(today));
     layout->addWidget(greeting);
 
-    auto* buttons = new QHBoxLayout;
-    ok_ = new QPushButton(QStringLiteral("登录(&L)"), this);
-    ok_->setObjectName(QStringLiteral("b_ok"));
-    auto* no = new QPushButton(QStringLiteral("关闭(&X)"), this);
-    no->setObjectName(QStringLiteral("b_no"));
-    ok_->setAutoDefault(false);
-    no->setAutoDefault(false);
-    buttons->addStretch();
-    buttons->addWidget(ok_);
-    buttons->addWidget(no);
+    auto* buttons = new ButtonRow(this);
+    ok_ = buttons->addRight(QStringLiteral("b_ok"), QStringLiteral("登录(&L)"));
+    QPushButton* no = buttons->addRight(QStringLiteral("b_no"), QStringLiteral("关闭(&X)"));
     layout->addLayout(buttons);
 
     Guarded(this, [&] { name_->addItems(LoginNames(db_)); });
@@ -102,15 +95,7 @@ FirstAdministratorDialog::FirstAdministratorDialog(Database& db, QWidget* parent
     form->addRow(QStringLiteral("密码："), password_);
     form->addRow(QStringLiteral("确认密码："), confirm_);
     layout->addLayout(form);
-    auto* buttons = new QHBoxLayout;
-    auto* ok = new QPushButton(QStringLiteral("确定"), this);
-    auto* cancel = new QPushButton(QStringLiteral("取消"), this);
-    buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
-    layout->addLayout(buttons);
-    connect(ok, &QPushButton::clicked, this, &FirstAdministratorDialog::accept);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    AddOkCancelRow(this, layout);
     setMinimumWidth(420);
 }
 

@@ -2,13 +2,13 @@
 
 #include "common/appcontext.h"
 #include "common/datagrid.h"
+#include "common/dialogbuttons.h"
 #include "common/messages.h"
 #include "data/inifile.h"
 
 #include <QComboBox>
 #include <QFormLayout>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QPrinterInfo>
 #include <QPushButton>
 #include <QRadioButton>
@@ -104,16 +104,9 @@ ParameterWindow::ParameterWindow(QWidget* parent) : QDialog(parent)
     printLayout->addStretch();
     tabs_->addTab(printPage, QStringLiteral("默认打印设置"));
 
-    auto* save = new QPushButton(QStringLiteral("保存"), this);
-    save->setObjectName(QStringLiteral("bc"));
-    auto* close = new QPushButton(QStringLiteral("关闭"), this);
-    close->setObjectName(QStringLiteral("gb"));
-    save->setAutoDefault(false);
-    close->setAutoDefault(false);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(save);
-    buttons->addWidget(close);
+    auto* buttons = new ButtonRow(this);
+    QPushButton* save = buttons->addRight(QStringLiteral("bc"), QStringLiteral("保存"));
+    QPushButton* close = buttons->addRight(QStringLiteral("gb"), QStringLiteral("关闭"));
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(tabs_, 1);
