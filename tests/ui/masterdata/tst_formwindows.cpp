@@ -94,14 +94,14 @@ class TstFormWindows : public QObject {
     std::unique_ptr<Database> db;
 
 private slots:
-    void init()
+    // One company for every case; each makes rows of its own.
+    void initTestCase()
     {
         db = test::fresh();
         MessageLog::setAutoAnswer(true);
-        MessageLog::clear();
         StartSession(*db, LoadSession(*db, SetFirstAdministrator(*db, QStringLiteral("pw"))));
     }
-    void cleanup()
+    void cleanupTestCase()
     {
         EndSession();
         db.reset();
