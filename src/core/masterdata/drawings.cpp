@@ -175,6 +175,7 @@ DrawingForm LoadDrawingForm(Database& db, qint64 id)
     loadOrRaise(rec, id);
     DrawingForm f;
     f.id = rec.idValue();
+    f.version = rec.rowVersion();
     f.number = rec.text(QStringLiteral("txmc"));
     f.itemName = rec.text(QStringLiteral("wpmc"));
     f.itemId = rec.integer(QStringLiteral("wpid"));
@@ -204,8 +205,10 @@ qint64 SaveDrawing(Database& db, const DrawingForm& form, const QByteArray* byte
     qint64 id = 0;
     db.runAction([&] {
         TJC_TXGLK rec(db, operatorName);
-        if (form.id != 0)
+        if (form.id != 0) {
             loadOrRaise(rec, form.id);
+            rec.expectVersion(form.version);
+        }
         const DrawingItem item = DrawingItemOf(db, form.itemId);
         QString code = form.code.trimmed();
         if (form.id == 0 && code.isEmpty())

@@ -48,6 +48,7 @@ DrawingItem DrawingItemOf(Database& db, qint64 itemId);
 // The entry window's fields.
 struct DrawingForm {
     qint64 id = 0;            // 0: a new drawing
+    qint64 version = -1;      // as loaded; the save refuses a row changed since (-1: no check)
     QString number;           // txmc 图号
     QString itemName;         // wpmc 名称
     qint64 itemId = 0;        // wpid

@@ -17,15 +17,19 @@ template <class R> void loadOrRaise(R& r, qint64 id)
 }
 
 // Loads the record when the form names one, lets `fill` set the columns and
-// saves it, as one action; returns the id.
-template <class R, class F>
-qint64 saveForm(Database& db, qint64 id, F&& fill)
+// saves it, as one action; returns the id. The write compares with the
+// version the form was loaded with, so a row another workstation saved since
+// is refused, not overwritten.
+template <class R, class Form, class F>
+qint64 saveForm(Database& db, const Form& form, F&& fill)
 {
     qint64 saved = 0;
     db.runAction([&] {
         R r(db);
-        if (id)
-            loadOrRaise(r, id);
+        if (form.id) {
+            loadOrRaise(r, form.id);
+            r.expectVersion(form.version);
+        }
         fill(r);
         r.Save();
         saved = r.idValue();
@@ -97,24 +101,17 @@ WarehouseForm LoadWarehouse(Database& db, qint64 id)
     TJC_CKINFO r(db);
     loadOrRaise(r, id);
     return { r.idValue(), r.text(QStringLiteral("CK_NO")), r.text(QStringLiteral("CK_MC")), r.text(QStringLiteral("CK_BZ")),
-        r.flag(QStringLiteral("ck_jsf")) };
+        r.flag(QStringLiteral("ck_jsf")), r.rowVersion() };
 }
 
 qint64 SaveWarehouse(Database& db, const WarehouseForm& f)
 {
-    qint64 saved = 0;
-    db.runAction([&] {
-        TJC_CKINFO r(db);
-        if (f.id)
-            loadOrRaise(r, f.id);
+    return saveForm<TJC_CKINFO>(db, f, [&](TJC_CKINFO& r) {
         r.setNumber(f.number.trimmed());
         r.setName(f.name.trimmed());
         r.setValue(QStringLiteral("CK_BZ"), f.remark);
         r.setValue(QStringLiteral("ck_jsf"), f.counted);
-        r.Save();
-        saved = r.idValue();
     });
-    return saved;
 }
 
 void DeleteWarehouse(Database& db, qint64 id) { deleteById<TJC_CKINFO>(db, id); }
@@ -154,16 +151,12 @@ DepartmentForm LoadDepartment(Database& db, qint64 id)
     TJC_BMINFO r(db);
     loadOrRaise(r, id);
     return { r.idValue(), r.text(QStringLiteral("bh")), r.text(QStringLiteral("mc")), r.text(QStringLiteral("sjbmmc")),
-        r.flag(QStringLiteral("isscbmf")), r.flag(QStringLiteral("iswhf")) };
+        r.flag(QStringLiteral("isscbmf")), r.flag(QStringLiteral("iswhf")), r.rowVersion() };
 }
 
 qint64 SaveDepartment(Database& db, const DepartmentForm& f)
 {
-    qint64 saved = 0;
-    db.runAction([&] {
-        TJC_BMINFO r(db);
-        if (f.id)
-            loadOrRaise(r, f.id);
+    return saveForm<TJC_BMINFO>(db, f, [&](TJC_BMINFO& r) {
         r.setValue(QStringLiteral("bh"), f.number.trimmed());
         r.setValue(QStringLiteral("mc"), f.name.trimmed());
         // Production look-ups read the department's name from bmmc.
@@ -171,10 +164,7 @@ qint64 SaveDepartment(Database& db, const DepartmentForm& f)
         r.setValue(QStringLiteral("sjbmmc"), f.parent.trimmed());
         r.setValue(QStringLiteral("isscbmf"), f.production);
         r.setValue(QStringLiteral("iswhf"), f.outsourced);
-        r.Save();
-        saved = r.idValue();
     });
-    return saved;
 }
 
 void DeleteDepartment(Database& db, qint64 id) { deleteById<TJC_BMINFO>(db, id); }
@@ -224,12 +214,12 @@ StaffForm LoadStaff(Database& db, qint64 id)
     TJC_RYXX r(db);
     loadOrRaise(r, id);
     return { r.idValue(), r.text(QStringLiteral("BH")), r.text(QStringLiteral("XM")), r.text(QStringLiteral("cjm")),
-        r.flag(QStringLiteral("tyf")), r.integer(QStringLiteral("dwid")) };
+        r.flag(QStringLiteral("tyf")), r.integer(QStringLiteral("dwid")), r.rowVersion() };
 }
 
 qint64 SaveStaff(Database& db, const StaffForm& f)
 {
-    return saveForm<TJC_RYXX>(db, f.id, [&](TJC_RYXX& r) {
+    return saveForm<TJC_RYXX>(db, f, [&](TJC_RYXX& r) {
         r.setValue(QStringLiteral("BH"), f.number.trimmed());
         r.setValue(QStringLiteral("XM"), f.name.trimmed());
         r.setValue(QStringLiteral("cjm"), f.mnemonic.trimmed());
@@ -275,12 +265,12 @@ MoneyAccountForm LoadMoneyAccount(Database& db, qint64 id)
 {
     TJC_ZKINFO r(db);
     loadOrRaise(r, id);
-    return { r.idValue(), r.text(QStringLiteral("zk_mc")) };
+    return { r.idValue(), r.text(QStringLiteral("zk_mc")), r.rowVersion() };
 }
 
 qint64 SaveMoneyAccount(Database& db, const MoneyAccountForm& f)
 {
-    return saveForm<TJC_ZKINFO>(db, f.id, [&](TJC_ZKINFO& r) {
+    return saveForm<TJC_ZKINFO>(db, f, [&](TJC_ZKINFO& r) {
         r.setValue(QStringLiteral("zk_mc"), f.name.trimmed());
         r.setValue(QStringLiteral("zk_lx"), QStringLiteral("Y"));
     });
@@ -320,12 +310,12 @@ CurrencyForm LoadCurrency(Database& db, qint64 id)
 {
     TJC_BB r(db);
     loadOrRaise(r, id);
-    return { r.idValue(), r.text(QStringLiteral("BBFH")), r.text(QStringLiteral("BBMC")), r.real(QStringLiteral("hl")) };
+    return { r.idValue(), r.text(QStringLiteral("BBFH")), r.text(QStringLiteral("BBMC")), r.real(QStringLiteral("hl")), r.rowVersion() };
 }
 
 qint64 SaveCurrency(Database& db, const CurrencyForm& f)
 {
-    return saveForm<TJC_BB>(db, f.id, [&](TJC_BB& r) {
+    return saveForm<TJC_BB>(db, f, [&](TJC_BB& r) {
         r.setValue(QStringLiteral("BBFH"), f.code.trimmed());
         r.setValue(QStringLiteral("BBMC"), f.name.trimmed());
         r.setValue(QStringLiteral("hl"), f.rate);
@@ -358,12 +348,12 @@ InOutTypeForm LoadInOutType(Database& db, qint64 id)
 {
     TJC_QTCRLX r(db);
     loadOrRaise(r, id);
-    return { r.idValue(), r.text(QStringLiteral("crlx")), r.text(QStringLiteral("djlb")) };
+    return { r.idValue(), r.text(QStringLiteral("crlx")), r.text(QStringLiteral("djlb")), r.rowVersion() };
 }
 
 qint64 SaveInOutType(Database& db, const InOutTypeForm& f)
 {
-    return saveForm<TJC_QTCRLX>(db, f.id, [&](TJC_QTCRLX& r) {
+    return saveForm<TJC_QTCRLX>(db, f, [&](TJC_QTCRLX& r) {
         r.setValue(QStringLiteral("crlx"), f.name.trimmed());
         r.setValue(QStringLiteral("djlb"), f.direction);
     });
@@ -437,12 +427,12 @@ DictionaryForm LoadDictionaryValue(Database& db, qint64 id)
 {
     TJC_QTLX r(db);
     loadOrRaise(r, id);
-    return { r.idValue(), r.text(QStringLiteral("ZDLX")), r.text(QStringLiteral("SVALUE")) };
+    return { r.idValue(), r.text(QStringLiteral("ZDLX")), r.text(QStringLiteral("SVALUE")), r.rowVersion() };
 }
 
 qint64 SaveDictionaryValue(Database& db, const DictionaryForm& f)
 {
-    return saveForm<TJC_QTLX>(db, f.id, [&](TJC_QTLX& r) {
+    return saveForm<TJC_QTLX>(db, f, [&](TJC_QTLX& r) {
         r.setValue(QStringLiteral("ZDLX"), f.type);
         r.setValue(QStringLiteral("SVALUE"), f.value.trimmed());
     });

@@ -38,6 +38,7 @@ struct WarehouseForm {
     QString name;
     QString remark;
     bool counted = false; // ck_jsf: stock here enters the requirement calculation
+    qint64 version = -1; // as loaded; the save refuses a row changed since (-1: no check)
 };
 WarehouseForm LoadWarehouse(Database& db, qint64 id);
 // Returns the id. The kind (ck_lx) is kept as loaded.
@@ -68,6 +69,7 @@ struct DepartmentForm {
     QString parent; // sjbmmc: owning department
     bool production = false; // isscbmf
     bool outsourced = false; // iswhf
+    qint64 version = -1; // as loaded; the save refuses a row changed since (-1: no check)
 };
 DepartmentForm LoadDepartment(Database& db, qint64 id);
 qint64 SaveDepartment(Database& db, const DepartmentForm& form);
@@ -98,6 +100,7 @@ struct StaffForm {
     QString mnemonic; // cjm
     bool stopped = false; // tyf
     qint64 unitId = 0; // dwid: 0 for own staff
+    qint64 version = -1; // as loaded; the save refuses a row changed since (-1: no check)
 };
 StaffForm LoadStaff(Database& db, qint64 id);
 qint64 SaveStaff(Database& db, const StaffForm& form);
@@ -125,6 +128,7 @@ protected:
 struct MoneyAccountForm {
     qint64 id = 0;
     QString name; // zk_mc
+    qint64 version = -1; // as loaded; the save refuses a row changed since (-1: no check)
 };
 MoneyAccountForm LoadMoneyAccount(Database& db, qint64 id);
 // Saved with kind "Y" (bank and cash).
@@ -153,6 +157,7 @@ struct CurrencyForm {
     QString code; // BBFH
     QString name; // BBMC
     double rate = 1; // hl
+    qint64 version = -1; // as loaded; the save refuses a row changed since (-1: no check)
 };
 CurrencyForm LoadCurrency(Database& db, qint64 id);
 qint64 SaveCurrency(Database& db, const CurrencyForm& form);
@@ -185,6 +190,7 @@ struct InOutTypeForm {
     qint64 id = 0;
     QString name; // crlx
     QString direction = InOutDirection::Receipt; // djlb
+    qint64 version = -1; // as loaded; the save refuses a row changed since (-1: no check)
 };
 InOutTypeForm LoadInOutType(Database& db, qint64 id);
 qint64 SaveInOutType(Database& db, const InOutTypeForm& form);
@@ -228,6 +234,7 @@ struct DictionaryForm {
     qint64 id = 0;
     QString type; // ZDLX
     QString value; // SVALUE
+    qint64 version = -1; // as loaded; the save refuses a row changed since (-1: no check)
 };
 DictionaryForm LoadDictionaryValue(Database& db, qint64 id);
 qint64 SaveDictionaryValue(Database& db, const DictionaryForm& form);

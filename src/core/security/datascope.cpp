@@ -1,6 +1,7 @@
 #include "security/datascope.h"
 
 #include "db/record.h"
+#include "security/users.h"
 
 namespace hl {
 
@@ -104,9 +105,16 @@ QStringList OperatorDepartments(Database& db, qint64 operatorId)
     return out;
 }
 
-void SaveOperatorDepartments(Database& db, qint64 operatorId, const QStringList& departments)
+qint64 SaveOperatorDepartments(Database& db, qint64 operatorId, const QStringList& departments, qint64 version)
 {
+    qint64 saved = -1;
     db.runAction([&] {
+        Tkh_yhyinfo user(db);
+        if (!user.CreateLoad(operatorId))
+            RaiseError(QStringLiteral("用户不存在"));
+        user.expectVersion(version);
+        user.Save();
+        saved = user.rowVersion();
         db.exec(QStringLiteral("DELETE FROM QX_bmsq WHERE ryid = ?"), {operatorId});
         for (const QString& d : departments) {
             TRow row(db, QStringLiteral("QX_bmsq"));
@@ -115,6 +123,7 @@ void SaveOperatorDepartments(Database& db, qint64 operatorId, const QStringList&
             row.Save();
         }
     });
+    return saved;
 }
 
 }  // namespace hl

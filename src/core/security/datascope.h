@@ -47,6 +47,9 @@ SqlCondition UnitScopeIfGranted(Database& db, const Session& who, const QString&
 
 // Departments per operator for the piece-rate side (QX_bmsq), replaced as a whole.
 QStringList OperatorDepartments(Database& db, qint64 operatorId);
-void SaveOperatorDepartments(Database& db, qint64 operatorId, const QStringList& departments);
+// The departments belong to the operator's row, which the user window saves
+// with them: the save compares that row's version with `version` (the one the
+// window loaded; -1: no check), raises it and returns the new one.
+qint64 SaveOperatorDepartments(Database& db, qint64 operatorId, const QStringList& departments, qint64 version = -1);
 
 }  // namespace hl

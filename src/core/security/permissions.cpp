@@ -39,29 +39,51 @@ QList<Grant> LoadGrants(Database& db, qint64 operatorId)
                                "SELECT MKMC, QXMC, ZYMC, ?, 0, djlx FROM SYS_QXB1 q "
                                "WHERE NOT EXISTS (SELECT 1 FROM SYS_CZYQXB1 g WHERE g.ryid = ? AND g.qxmc = q.QXMC)"),
                 {operatorId, operatorId});
+        // Only rows whose module moved: opening the window must not count
+        // as a change against another window open on the same operator.
         db.exec(QStringLiteral("UPDATE SYS_CZYQXB1 SET mk = (SELECT q.MKMC FROM SYS_QXB1 q WHERE q.QXMC = SYS_CZYQXB1.qxmc), %1 "
-                               "WHERE ryid = ? AND EXISTS (SELECT 1 FROM SYS_QXB1 q WHERE q.QXMC = SYS_CZYQXB1.qxmc)")
+                               "WHERE ryid = ? AND EXISTS (SELECT 1 FROM SYS_QXB1 q WHERE q.QXMC = SYS_CZYQXB1.qxmc "
+                               "AND COALESCE(q.MKMC, '') <> COALESCE(SYS_CZYQXB1.mk, ''))")
                     .arg(BumpRowVersion()),
                 {operatorId});
     });
     QList<Grant> out;
-    Rows r = db.exec(QStringLiteral("SELECT autoid, mk, qxmc, zymc, qxzt, djlx FROM SYS_CZYQXB1 WHERE ryid = ? ORDER BY mk, zymc, autoid"),
+    Rows r = db.exec(QStringLiteral("SELECT autoid, mk, qxmc, zymc, qxzt, djlx, %1 FROM SYS_CZYQXB1 WHERE ryid = ? ORDER BY mk, zymc, autoid")
+                         .arg(QLatin1String(kRowVersion)),
                      {operatorId});
     while (r.next())
         out.append({r.value(0).toLongLong(), r.value(1).toString(), r.value(2).toString(), r.value(3).toString(),
-                    r.value(4).toInt() != 0, r.value(5).toInt()});
+                    r.value(4).toInt() != 0, r.value(5).toInt(), r.value(6).toLongLong()});
     return out;
 }
 
-void SaveGrants(Database& db, qint64 operatorId, const QList<Grant>& grants)
+QList<Grant> SaveGrants(Database& db, qint64 operatorId, const QList<Grant>& grants)
 {
+    QList<Grant> saved;
     db.runAction([&] {
+        saved = grants;
         const QString name = db.scalar(QStringLiteral("SELECT kh_xm FROM kh_yhyinfo WHERE autoid = ?"), {operatorId}).toString();
         // Approval rights are rebuilt from the granted rows every time.
         db.exec(QStringLiteral("DELETE FROM JC_SHQXB WHERE ryid = ?"), {operatorId});
-        for (const Grant& g : grants) {
-            db.exec(QStringLiteral("UPDATE SYS_CZYQXB1 SET qxzt = ?, %1 WHERE autoid = ? AND ryid = ?").arg(BumpRowVersion()),
-                    {g.granted ? 1 : 0, g.id, operatorId});
+        const QString update = QStringLiteral("UPDATE SYS_CZYQXB1 SET qxzt = ?, %1 WHERE autoid = ? AND ryid = ?").arg(BumpRowVersion());
+        const QString returning = QStringLiteral(" RETURNING ") + QLatin1String(kRowVersion);
+        for (Grant& g : saved) {
+            QVariantList binds{g.granted ? 1 : 0, g.id, operatorId};
+            QString sql = update;
+            if (g.version >= 0) {
+                sql += QStringLiteral(" AND %1 = ?").arg(QLatin1String(kRowVersion));
+                binds << g.version;
+            }
+            bool hit = false;
+            {
+                // Done with before the approval rights are written.
+                Rows r = db.exec(sql + returning, binds);
+                hit = r.next();
+                if (hit)
+                    g.version = r.value(0).toLongLong();
+            }
+            if (!hit && g.version >= 0)
+                RaiseError(kChangedByOthers);
             if (!g.granted)
                 continue;
             const QVariant level = db.scalar(QStringLiteral("SELECT DJBH FROM SYS_SHQXB WHERE kjmc = ? ORDER BY ID LIMIT 1"), {g.name});
@@ -75,6 +97,7 @@ void SaveGrants(Database& db, qint64 operatorId, const QList<Grant>& grants)
             right.Save();
         }
     });
+    return saved;
 }
 
 void RefreshGrants(Database& db, qint64 operatorId)
@@ -83,7 +106,9 @@ void RefreshGrants(Database& db, qint64 operatorId)
         db.exec(QStringLiteral("UPDATE SYS_CZYQXB1 SET "
                                "mk = (SELECT q.MKMC FROM SYS_QXB1 q WHERE q.QXMC = SYS_CZYQXB1.qxmc), "
                                "zymc = (SELECT q.ZYMC FROM SYS_QXB1 q WHERE q.QXMC = SYS_CZYQXB1.qxmc), %1 "
-                               "WHERE ryid = ? AND EXISTS (SELECT 1 FROM SYS_QXB1 q WHERE q.QXMC = SYS_CZYQXB1.qxmc)")
+                               "WHERE ryid = ? AND EXISTS (SELECT 1 FROM SYS_QXB1 q WHERE q.QXMC = SYS_CZYQXB1.qxmc "
+                               "AND (COALESCE(q.MKMC, '') <> COALESCE(SYS_CZYQXB1.mk, '') "
+                               "OR COALESCE(q.ZYMC, '') <> COALESCE(SYS_CZYQXB1.zymc, '')))")
                     .arg(BumpRowVersion()),
                 {operatorId});
     });

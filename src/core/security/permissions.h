@@ -29,6 +29,7 @@ struct Grant {
     QString caption;
     bool granted = false;
     int kind = 0;
+    qint64 version = -1;  // as loaded; the save refuses a row changed since (-1: no check)
 };
 
 // The operator's grant rows, one per catalogue entry (missing ones are
@@ -36,7 +37,9 @@ struct Grant {
 // caption.
 QList<Grant> LoadGrants(Database& db, qint64 operatorId);
 // Writes the flags and rebuilds the operator's approval rights, in one action.
-void SaveGrants(Database& db, qint64 operatorId, const QList<Grant>& grants);
+// The rows are saved as a whole: one changed or removed since it was loaded
+// refuses the save. Returns the rows with their new versions.
+QList<Grant> SaveGrants(Database& db, qint64 operatorId, const QList<Grant>& grants);
 // Captions and modules of the operator's rows from the catalogue.
 void RefreshGrants(Database& db, qint64 operatorId);
 // Removes all the operator's rows; the next LoadGrants starts from none granted.

@@ -111,6 +111,7 @@ UserForm LoadUserForm(Database& db, qint64 id)
         RaiseError(QStringLiteral("用户不存在"));
     UserForm f;
     f.id = id;
+    f.version = u.rowVersion();
     f.number = u.text(QStringLiteral("kh_no"));
     f.name = u.text(QStringLiteral("kh_xm"));
     f.phone = u.text(QStringLiteral("kh_lxdw"));
@@ -136,6 +137,7 @@ qint64 SaveUser(Database& db, const UserForm& f)
         if (f.id) {
             if (!u.CreateLoad(f.id))
                 RaiseError(QStringLiteral("用户不存在"));
+            u.expectVersion(f.version);
             db.exec(QStringLiteral("DELETE FROM QX_bmsq WHERE ryid = ?"), {f.id});
         }
         u.setValue(QStringLiteral("kh_no"), f.number.trimmed());

@@ -35,6 +35,7 @@ bool IsAdministratorAccount(const QString& number);
 
 struct UserForm {
     qint64 id = 0;  // 0: a new user
+    qint64 version = -1;  // as loaded; the save refuses a row changed since (-1: no check)
     QString number;
     QString name;
     QString phone;
@@ -50,6 +51,7 @@ struct UserForm {
 UserForm LoadUserForm(Database& db, qint64 id);
 // Saves the user and his departments in one action; returns the id. A new
 // name is carried into the grid settings and approver slots that key on it.
+// Departments saved since from the permission window count as a change.
 qint64 SaveUser(Database& db, const UserForm& form);
 // "管理员不能删除" for the administrator account "00"; the operator at work
 // cannot delete himself.

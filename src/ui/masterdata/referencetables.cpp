@@ -37,6 +37,15 @@ bool flag(const ReferenceValues& v, const char* key)
     return v.value(QLatin1String(key)).toBool();
 }
 
+// The row version the window showed rides along with the values (they are
+// kept as loaded), so the save refuses a row another workstation changed.
+const QString kVersion = QStringLiteral("hl_rowver");
+
+qint64 version(const ReferenceValues& v)
+{
+    return v.value(kVersion, qint64(-1)).toLongLong();
+}
+
 // ---- Warehouses ------------------------------------------------------------
 
 const ReferenceEntrySpec& warehouseEntry()
@@ -51,10 +60,10 @@ const ReferenceEntrySpec& warehouseEntry()
         [](Database& db, qint64 id) {
             const WarehouseForm f = id ? LoadWarehouse(db, id) : WarehouseForm {};
             return ReferenceValues { { QStringLiteral("CK_NO"), f.number }, { QStringLiteral("CK_MC"), f.name },
-                { QStringLiteral("CK_BZ"), f.remark }, { QStringLiteral("ck_jsf"), f.counted } };
+                { QStringLiteral("CK_BZ"), f.remark }, { QStringLiteral("ck_jsf"), f.counted }, { kVersion, f.version } };
         },
         [](Database& db, qint64 id, const ReferenceValues& v) {
-            return SaveWarehouse(db, { id, text(v, "CK_NO"), text(v, "CK_MC"), text(v, "CK_BZ"), flag(v, "ck_jsf") });
+            return SaveWarehouse(db, { id, text(v, "CK_NO"), text(v, "CK_MC"), text(v, "CK_BZ"), flag(v, "ck_jsf"), version(v) });
         },
         300,
         nullptr,
@@ -84,11 +93,11 @@ const ReferenceEntrySpec& departmentEntry()
             const DepartmentForm f = id ? LoadDepartment(db, id) : DepartmentForm {};
             return ReferenceValues { { QStringLiteral("bh"), f.number }, { QStringLiteral("mc"), f.name },
                 { QStringLiteral("sjbmmc"), f.parent }, { QStringLiteral("isscbmf"), f.production },
-                { QStringLiteral("iswhf"), f.outsourced } };
+                { QStringLiteral("iswhf"), f.outsourced }, { kVersion, f.version } };
         },
         [](Database& db, qint64 id, const ReferenceValues& v) {
             return SaveDepartment(
-                db, { id, text(v, "bh"), text(v, "mc"), text(v, "sjbmmc"), flag(v, "isscbmf"), flag(v, "iswhf") });
+                db, { id, text(v, "bh"), text(v, "mc"), text(v, "sjbmmc"), flag(v, "isscbmf"), flag(v, "iswhf"), version(v) });
         },
         300,
         nullptr,
@@ -123,13 +132,13 @@ const ReferenceEntrySpec& staffEntry()
         [](Database& db, qint64 id) {
             const StaffForm f = id ? LoadStaff(db, id) : StaffForm {};
             return ReferenceValues { { QStringLiteral("BH"), f.number }, { QStringLiteral("XM"), f.name },
-                { QStringLiteral("cjm"), f.mnemonic }, { QStringLiteral("tyf"), f.stopped },
-                { QStringLiteral("dwid"), f.unitId } };
+                { QStringLiteral("cjm"), f.mnemonic }, { QStringLiteral("tyf"), f.stopped }, { QStringLiteral("dwid"), f.unitId },
+                { kVersion, f.version } };
         },
         [](Database& db, qint64 id, const ReferenceValues& v) {
             return SaveStaff(db,
-                { id, text(v, "BH"), text(v, "XM"), text(v, "cjm"), flag(v, "tyf"),
-                    v.value(QStringLiteral("dwid")).toLongLong() });
+                { id, text(v, "BH"), text(v, "XM"), text(v, "cjm"), flag(v, "tyf"), v.value(QStringLiteral("dwid")).toLongLong(),
+                    version(v) });
         },
         300,
         offerMnemonic,
@@ -150,10 +159,11 @@ const ReferenceEntrySpec& moneyAccountEntry()
             if (!id)
                 return ReferenceValues {};
             const MoneyAccountForm f = LoadMoneyAccount(db, id);
-            return ReferenceValues { { QStringLiteral("ID"), QString::number(f.id) }, { QStringLiteral("zk_mc"), f.name } };
+            return ReferenceValues { { QStringLiteral("ID"), QString::number(f.id) }, { QStringLiteral("zk_mc"), f.name },
+                { kVersion, f.version } };
         },
         [](Database& db, qint64 id, const ReferenceValues& v) {
-            return SaveMoneyAccount(db, { id, text(v, "zk_mc") });
+            return SaveMoneyAccount(db, { id, text(v, "zk_mc"), version(v) });
         },
         300,
         nullptr,
@@ -174,10 +184,11 @@ const ReferenceEntrySpec& currencyEntry()
         [](Database& db, qint64 id) {
             const CurrencyForm f = id ? LoadCurrency(db, id) : CurrencyForm {};
             return ReferenceValues { { QStringLiteral("BBFH"), f.code }, { QStringLiteral("BBMC"), f.name },
-                { QStringLiteral("hl"), f.rate } };
+                { QStringLiteral("hl"), f.rate }, { kVersion, f.version } };
         },
         [](Database& db, qint64 id, const ReferenceValues& v) {
-            return SaveCurrency(db, { id, text(v, "BBFH"), text(v, "BBMC"), v.value(QStringLiteral("hl")).toDouble() });
+            return SaveCurrency(
+                db, { id, text(v, "BBFH"), text(v, "BBMC"), v.value(QStringLiteral("hl")).toDouble(), version(v) });
         },
         300,
         nullptr,
@@ -198,10 +209,11 @@ const ReferenceEntrySpec& inOutTypeEntry()
                     { InOutDirectionName(InOutDirection::Issue), InOutDirection::Issue } }) },
         [](Database& db, qint64 id) {
             const InOutTypeForm f = id ? LoadInOutType(db, id) : InOutTypeForm {};
-            return ReferenceValues { { QStringLiteral("crlx"), f.name }, { QStringLiteral("djlb"), f.direction } };
+            return ReferenceValues { { QStringLiteral("crlx"), f.name }, { QStringLiteral("djlb"), f.direction },
+                { kVersion, f.version } };
         },
         [](Database& db, qint64 id, const ReferenceValues& v) {
-            return SaveInOutType(db, { id, text(v, "crlx"), text(v, "djlb") });
+            return SaveInOutType(db, { id, text(v, "crlx"), text(v, "djlb"), version(v) });
         },
         300,
         nullptr,
@@ -221,10 +233,11 @@ const ReferenceEntrySpec& dictionaryEntry()
             if (!id)
                 return ReferenceValues {};
             const DictionaryForm f = LoadDictionaryValue(db, id);
-            return ReferenceValues { { QStringLiteral("ZDLX"), f.type }, { QStringLiteral("SVALUE"), f.value } };
+            return ReferenceValues { { QStringLiteral("ZDLX"), f.type }, { QStringLiteral("SVALUE"), f.value },
+                { kVersion, f.version } };
         },
         [](Database& db, qint64 id, const ReferenceValues& v) {
-            return SaveDictionaryValue(db, { id, text(v, "ZDLX"), text(v, "SVALUE") });
+            return SaveDictionaryValue(db, { id, text(v, "ZDLX"), text(v, "SVALUE"), version(v) });
         },
         160,
         nullptr,

@@ -94,12 +94,11 @@ PermissionWindow::PermissionWindow(QWidget* parent, qint64 userId) : QDialog(par
     if (Guarded(this, [&] { user = LoadUserForm(*App().db, userId_); })) {
         number->setText(user.number);
         name->setText(user.name);
+        userVersion_ = user.version;
     }
     loadGrants();
-    QStringList depts;
-    Guarded(this, [&] { depts = OperatorDepartments(*App().db, userId_); });
     QList<QVariantList> rows;
-    for (const QString& d : depts)
+    for (const QString& d : user.departments)
         rows << QVariantList{d};
     departments_->setRows(rows);
 }
@@ -141,7 +140,8 @@ bool PermissionWindow::save()
     {
         WaitScope wait(QStringLiteral("正在保存，请处理"));
         try {
-            SaveGrants(*App().db, userId_, grants);
+            // The new versions, so that saving again from here is no conflict.
+            grants = SaveGrants(*App().db, userId_, grants);
         } catch (const Error& e) {
             failure = e.text();
         }
@@ -184,7 +184,7 @@ bool PermissionWindow::saveDepartments()
     QStringList depts;
     for (int r = 0; r < departments_->model()->rowCount(); ++r)
         depts << departments_->model()->raw(r, 0).toString();
-    if (!Guarded(this, [&] { SaveOperatorDepartments(*App().db, userId_, depts); }))
+    if (!Guarded(this, [&] { userVersion_ = SaveOperatorDepartments(*App().db, userId_, depts, userVersion_); }))
         return false;
     ShowInfo(this, QStringLiteral("保存成功"));
     return true;

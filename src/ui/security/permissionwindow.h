@@ -32,6 +32,7 @@ private:
 
     qint64 userId_;
     QList<Grant> rows_;  // per model row of the grants grid
+    qint64 userVersion_ = -1;  // of the user row the departments belong to, as loaded or saved last
     QTabWidget* tabs_;
     DataGrid* grants_;
     DataGrid* departments_;

@@ -80,8 +80,10 @@ UserEntryWindow::UserEntryWindow(QWidget* parent, qint64 userId)
 
     if (userId_) {
         UserForm f;
-        if (Guarded(this, [&] { f = LoadUserForm(*App().db, userId_); }))
+        if (Guarded(this, [&] { f = LoadUserForm(*App().db, userId_); })) {
             fill(f);
+            version_ = f.version;
+        }
         password_->setPlaceholderText(QStringLiteral("不修改请留空"));
     } else {
         clearForNext();
@@ -114,6 +116,7 @@ UserForm UserEntryWindow::form() const
 {
     UserForm f;
     f.id = userId_;
+    f.version = version_;
     f.number = number_->text();
     f.name = name_->text();
     f.phone = phone_->text();

@@ -33,6 +33,7 @@ private:
     void addDepartment();
 
     qint64 userId_;
+    qint64 version_ = -1;  // of the user row as loaded
     QLineEdit* number_;
     QLineEdit* name_;
     QLineEdit* phone_;

@@ -4,7 +4,12 @@
 #include "db/ids.h"
 #include "db/record.h"
 #include "db/schema.h"
+#include "masterdata/drawings.h"
 #include "masterdata/items.h"
+#include "masterdata/reference.h"
+#include "security/datascope.h"
+#include "security/permissions.h"
+#include "security/users.h"
 #include "testdb.h"
 
 #include <QMutex>
@@ -16,6 +21,125 @@
 #include <vector>
 
 using namespace hl;
+
+namespace {
+
+// A window over one row: its form is loaded when it opens; the returned
+// function makes the n-th edit and saves, later.
+using SaveLater = std::function<void()>;
+using OpenWindow = std::function<SaveLater(Database&, qint64 id, int n)>;
+
+template <class Load, class Edit, class Save>
+OpenWindow window(Load load, Edit edit, Save save)
+{
+    return [=](Database& db, qint64 id, int n) -> SaveLater {
+        auto form = load(db, id);
+        return [=, &db]() mutable {
+            edit(form, n);
+            save(db, form);
+        };
+    };
+}
+
+struct FormRace {
+    std::function<qint64(Database&)> create;
+    OpenWindow mine;
+    OpenWindow theirs;  // empty: the same window as mine
+    QString snapshot;   // the row and what is saved with it, by id
+};
+
+QString nth(const char* text, int n) { return QString::fromUtf8(text) + QString::number(n); }
+
+qint64 addUser(Database& db)
+{
+    UserForm f;
+    f.number = QStringLiteral("01");
+    f.name = QStringLiteral("张伟");
+    f.departments = {QStringLiteral("装配车间")};
+    return SaveUser(db, f);
+}
+
+QMap<QString, FormRace> formRaces()
+{
+    auto byId = [](const char* table) { return QStringLiteral("SELECT * FROM %1 WHERE ID = ?").arg(QLatin1String(table)); };
+    const OpenWindow user = window(
+        LoadUserForm,
+        [](UserForm& f, int n) {
+            f.phone = nth("1380000", n);
+            f.departments = {nth("车间", n)};
+        },
+        SaveUser);
+    // The permission window's tab of the user's departments.
+    const OpenWindow userDepartments = window(
+        LoadUserForm, [](UserForm& f, int n) { f.departments = {nth("班组", n)}; },
+        [](Database& db, const UserForm& f) { SaveOperatorDepartments(db, f.id, f.departments, f.version); });
+    const QString userRows = QStringLiteral(
+        "SELECT u.*, d.bmmc FROM kh_yhyinfo u LEFT JOIN QX_bmsq d ON d.ryid = u.autoid WHERE u.autoid = ? ORDER BY d.ID");
+    using Grants = std::pair<qint64, QList<Grant>>;  // the operator's id and rows
+
+    return {
+        {QStringLiteral("warehouse"),
+         {[](Database& db) { return SaveWarehouse(db, {0, QStringLiteral("01"), QStringLiteral("原料仓"), {}, false}); },
+          window(LoadWarehouse, [](WarehouseForm& f, int n) { f.remark = nth("备注", n); }, SaveWarehouse), {}, byId("JC_CKINFO")}},
+        {QStringLiteral("department"),
+         {[](Database& db) { return SaveDepartment(db, {0, QStringLiteral("D01"), QStringLiteral("装配车间"), {}, true, false}); },
+          window(LoadDepartment, [](DepartmentForm& f, int n) { f.name = nth("车间", n); }, SaveDepartment), {}, byId("JC_BMINFO")}},
+        {QStringLiteral("staff"),
+         {[](Database& db) { return SaveStaff(db, {0, QStringLiteral("001"), QStringLiteral("张伟"), {}, false, 0}); },
+          window(LoadStaff, [](StaffForm& f, int n) { f.mnemonic = nth("zw", n); }, SaveStaff), {}, byId("JC_RYXX")}},
+        {QStringLiteral("money account"),
+         {[](Database& db) { return SaveMoneyAccount(db, {0, QStringLiteral("工商银行")}); },
+          window(LoadMoneyAccount, [](MoneyAccountForm& f, int n) { f.name = nth("账户", n); }, SaveMoneyAccount), {},
+          byId("JC_ZKINFO")}},
+        {QStringLiteral("currency"),
+         {[](Database& db) { return SaveCurrency(db, {0, QStringLiteral("USD"), QStringLiteral("美元"), 7.1}); },
+          window(LoadCurrency, [](CurrencyForm& f, int n) { f.rate = 7 + n; }, SaveCurrency), {}, byId("JC_BB")}},
+        {QStringLiteral("in/out type"),
+         {[](Database& db) { return SaveInOutType(db, {0, QStringLiteral("盘盈入库"), InOutDirection::Receipt}); },
+          window(LoadInOutType, [](InOutTypeForm& f, int n) { f.name = nth("入库", n); }, SaveInOutType), {}, byId("JC_QTCRLX")}},
+        {QStringLiteral("dictionary"),
+         {[](Database& db) { return SaveDictionaryValue(db, {0, DictType::Region, QStringLiteral("华东")}); },
+          window(LoadDictionaryValue, [](DictionaryForm& f, int n) { f.value = nth("区域", n); }, SaveDictionaryValue), {},
+          byId("JC_QTLX")}},
+        {QStringLiteral("drawing"),
+         {[](Database& db) {
+              db.exec(QStringLiteral("INSERT INTO JC_WPINFO (ID, WP_NO, WP_MC) VALUES (7, 'P7', '钢板')"));
+              DrawingForm f = NewDrawingForm(db, CodeTrees::Root);
+              f.number = QStringLiteral("T-1");
+              f.itemId = 7;
+              return SaveDrawing(db, f, nullptr, QStringLiteral("张伟"));
+          },
+          window(
+              LoadDrawingForm, [](DrawingForm& f, int n) { f.drawingCode = nth("DC", n); },
+              [](Database& db, const DrawingForm& f) { SaveDrawing(db, f, nullptr, QStringLiteral("张伟")); }),
+          {}, byId("JC_TXGLK")}},
+        {QStringLiteral("user"), {addUser, user, {}, userRows}},
+        {QStringLiteral("permission departments"), {addUser, userDepartments, {}, userRows}},
+        // Both windows write the user's departments.
+        {QStringLiteral("user after permission departments"), {addUser, user, userDepartments, userRows}},
+        {QStringLiteral("grants"),
+         {addUser,
+          window([](Database& db, qint64 id) { return Grants{id, LoadGrants(db, id)}; },
+                 [](Grants& g, int n) { g.second[n].granted = true; },
+                 [](Database& db, const Grants& g) { SaveGrants(db, g.first, g.second); }),
+          {}, QStringLiteral("SELECT autoid, qxzt, hl_rowver FROM SYS_CZYQXB1 WHERE ryid = ? ORDER BY autoid")}},
+    };
+}
+
+QList<QVariantList> rowsOf(Database& db, const QString& sql, qint64 id)
+{
+    QList<QVariantList> out;
+    Rows r = db.exec(sql, {id});
+    while (r.next()) {
+        QVariantList row;
+        for (int c = 0; c < r.columnCount(); ++c)
+            row << r.value(c);
+        out << row;
+    }
+    return out;
+}
+
+}  // namespace
 
 class TstConcurrency : public QObject {
     Q_OBJECT
@@ -259,6 +383,32 @@ private slots:
         const ItemForm now = LoadItemForm(*db, id);
         QCOMPARE(now.name, QStringLiteral("钢板A"));
         QVERIFY(Equal(now.purchasePrice, 8.5, kPriceScale));
+    }
+
+    // Every window that keeps a form: two workstations open the same row, the
+    // other saves first; the stale save is refused and writes nothing. Opened
+    // again, it saves.
+    void formWindowsRace_data()
+    {
+        QTest::addColumn<QString>("kind");
+        for (const QString& kind : formRaces().keys())
+            QTest::newRow(qPrintable(kind)) << kind;
+    }
+
+    void formWindowsRace()
+    {
+        QFETCH(QString, kind);
+        const FormRace race = formRaces().value(kind);
+        auto db = test::fresh();
+        auto other = test::connectAgain(*db);
+        const qint64 id = race.create(*db);
+        const SaveLater mine = race.mine(*db, id, 1);
+        (race.theirs ? race.theirs : race.mine)(*other, id, 2)();
+        const QList<QVariantList> theirs = rowsOf(*db, race.snapshot, id);
+        QCOMPARE(test::failure(mine), kChangedByOthers);
+        QCOMPARE(rowsOf(*db, race.snapshot, id), theirs);
+        race.mine(*db, id, 3)();
+        QVERIFY(rowsOf(*db, race.snapshot, id) != theirs);
     }
 
     // Two workstations start the program on a new, empty database at once.

@@ -108,6 +108,7 @@ private slots:
         edit.number = QStringLiteral("A-100B");
         SaveDrawing(*db, edit, nullptr, kOperator);
         QCOMPARE(ReadStoredDrawing(*db, id).bytes, bytes);
+        edit = LoadDrawingForm(*db, id);  // opened again: a saved form is stale
         const QByteArray other("\0\0\x01", 3);
         SaveDrawing(*db, edit, &other, kOperator);
         QCOMPARE(ReadStoredDrawing(*db, id).bytes, other);

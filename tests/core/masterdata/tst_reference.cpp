@@ -235,7 +235,8 @@ private slots:
             c.rate = 7.25; // the rate may always change
             c.name = QStringLiteral("美金");
             SaveCurrency(*db, c);
-            QCOMPARE(LoadCurrency(*db, m.id).rate, 7.25);
+            c = LoadCurrency(*db, m.id); // opened again: a saved form is stale
+            QCOMPARE(c.rate, 7.25);
             c.code = QStringLiteral("US$");
             QCOMPARE(failure([&] { SaveCurrency(*db, c); }), message);
             QCOMPARE(LoadCurrency(*db, m.id).code, QStringLiteral("USD"));
@@ -243,6 +244,7 @@ private slots:
             DepartmentForm d = LoadDepartment(*db, m.id);
             d.name = QStringLiteral("总装车间");
             SaveDepartment(*db, d);
+            d = LoadDepartment(*db, m.id);
             d.number = QStringLiteral("D09");
             QCOMPARE(failure([&] { SaveDepartment(*db, d); }), message);
             QCOMPARE(LoadDepartment(*db, m.id).number, QStringLiteral("D01"));

@@ -118,12 +118,13 @@ private slots:
         // Granting an approval control makes an approver of its code; revoking removes it.
         for (Grant& g : grants)
             g.granted = g.name == QLatin1String("act_test_ok") || g.name == QStringLiteral("销售出库单审核");
-        SaveGrants(*db, id, grants);
+        LoadGrants(*db, id);  // another window opening on him changes nothing
+        grants = SaveGrants(*db, id, grants);
         QVERIFY(HasPermission(*db, me, QStringLiteral("act_test_ok")));
         QCOMPARE(db->scalar(QStringLiteral("SELECT djbh FROM JC_SHQXB WHERE ryid = ?"), {id}).toString(), QStringLiteral("XSD001"));
         for (Grant& g : grants)
             g.granted = false;
-        SaveGrants(*db, id, grants);
+        SaveGrants(*db, id, grants);  // from the rows the first save returned
         QCOMPARE(db->queryInt(QStringLiteral("SELECT COUNT(*) FROM JC_SHQXB WHERE ryid = ?"), {id}), 0);
 
         // A caption changed in the catalogue reaches the rows; a reset leaves none.
