@@ -5,16 +5,21 @@ namespace hl {
 static QList<ParameterRow> rows(Database& db, int zt)
 {
     QList<ParameterRow> out;
-    Rows r = db.exec(QStringLiteral("SELECT ID, NAME1, SM1, value1, defvalue FROM sys_xtcs WHERE zt = ? AND ID <> 8 ORDER BY ID"), {zt});
+    Rows r = db.exec(QStringLiteral("SELECT ID, NAME1, SM1, value1, defvalue, %1 FROM sys_xtcs WHERE zt = ? AND ID <> 8 ORDER BY ID")
+                         .arg(QLatin1String(kRowVersion)),
+                     {zt});
     while (r.next())
-        out.append({r.value(0).toInt(), r.value(1).toString(), r.value(2).toString(), r.value(3).toInt() != 0, r.value(4).toString()});
+        out.append({r.value(0).toInt(), r.value(1).toString(), r.value(2).toString(), r.value(3).toInt() != 0, r.value(4).toString(),
+                    r.value(5).toLongLong()});
     return out;
 }
 
 ParameterSet LoadParameters(Database& db)
 {
     ParameterSet s;
-    const QString method = db.scalar(QStringLiteral("SELECT defvalue FROM sys_xtcs WHERE ID = 8")).toString();
+    Rows r = db.exec(QStringLiteral("SELECT defvalue, %1 FROM sys_xtcs WHERE ID = 8").arg(QLatin1String(kRowVersion)));
+    const QString method = r.next() ? r.value(0).toString() : QString();
+    s.costMethodVersion = r.value(1).toLongLong();
     s.costMethod = method == QStringLiteral("移动加权平均法") ? method : QStringLiteral("设定成本");
     s.switches = rows(db, 1);
     s.values = rows(db, 0);
@@ -23,13 +28,22 @@ ParameterSet LoadParameters(Database& db)
 
 void SaveParameters(Database& db, const ParameterSet& s)
 {
+    // Each row is written only when it still has the version the window showed.
+    auto write = [&](const QString& column, const QVariant& value, int id, qint64 version) {
+        const QString sql = QStringLiteral("UPDATE sys_xtcs SET %1 = ?, %2 WHERE ID = ? AND (? < 0 OR %3 = ?)")
+                                .arg(column, BumpRowVersion(), QLatin1String(kRowVersion));
+        if (db.exec(sql, {value, id, version, version}).numRowsAffected() > 0)
+            return;
+        if (db.queryInt(QStringLiteral("SELECT COUNT(*) FROM sys_xtcs WHERE ID = ?"), {id}) == 0)
+            RaiseError(QStringLiteral("参数不存在: %1").arg(id));
+        RaiseError(QStringLiteral("此记录已被其他用户修改，请重新打开后再保存"));
+    };
     db.runAction([&] {
-        if (db.exec(QStringLiteral("UPDATE sys_xtcs SET defvalue = ?, %1 WHERE ID = 8").arg(BumpRowVersion()), {s.costMethod}).numRowsAffected() == 0)
-            RaiseError(QStringLiteral("参数不存在: 8"));
+        write(QStringLiteral("defvalue"), s.costMethod, 8, s.costMethodVersion);
         for (const ParameterRow& p : s.switches)
-            db.exec(QStringLiteral("UPDATE sys_xtcs SET value1 = ?, %1 WHERE ID = ?").arg(BumpRowVersion()), {p.on ? 1 : 0, p.id});
+            write(QStringLiteral("value1"), p.on ? 1 : 0, p.id, p.version);
         for (const ParameterRow& p : s.values)
-            db.exec(QStringLiteral("UPDATE sys_xtcs SET defvalue = ?, %1 WHERE ID = ?").arg(BumpRowVersion()), {p.value, p.id});
+            write(QStringLiteral("defvalue"), p.value, p.id, p.version);
     });
 }
 

@@ -164,10 +164,10 @@ bool ParameterWindow::save()
         IniFile::write(kSection, QStringLiteral("col1"), SysFilePath(), printer_->currentText());
         App().printerName = readKey(QStringLiteral("col1"));
         SaveParameters(*App().db, set);
+        loaded_ = LoadParameters(*App().db);  // the new versions, for the next save
     });
     if (!ok)
         return false;
-    loaded_ = set;
     ShowInfo(this, QStringLiteral("保存成功!!!"));
     return true;
 }

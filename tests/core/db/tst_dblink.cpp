@@ -8,6 +8,7 @@
 #include <QTest>
 
 using namespace hl;
+using hl::test::failure;
 
 class TstDblink : public QObject {
     Q_OBJECT
@@ -114,6 +115,21 @@ private slots:
         QVERIFY(!link.zeroPriceAllowed());
         QCOMPARE(link.priceFormat(), QStringLiteral("0.000"));
         QCOMPARE(link.costMethod(), QStringLiteral("设定成本"));
+
+        // A window that loaded before another workstation saved is refused and changes nothing.
+        ParameterSet stale = set;
+        ParameterSet other = LoadParameters(*db);
+        other.values.first().value = QStringLiteral("elsewhere");
+        SaveParameters(*db, other);
+        stale.costMethod = QStringLiteral("移动加权平均法");
+        QCOMPARE(failure([&] { SaveParameters(*db, stale); }), QStringLiteral("此记录已被其他用户修改，请重新打开后再保存"));
+        QCOMPARE(tdblink(*db).costMethod(), QStringLiteral("设定成本"));
+        QCOMPARE(LoadParameters(*db).values.first().value, QStringLiteral("elsewhere"));
+        // Loaded again, it saves.
+        ParameterSet fresh = LoadParameters(*db);
+        fresh.costMethod = QStringLiteral("移动加权平均法");
+        SaveParameters(*db, fresh);
+        QCOMPARE(tdblink(*db).costMethod(), QStringLiteral("移动加权平均法"));
     }
 
     void lookups()
