@@ -150,9 +150,10 @@ void run(const char* engine, const ConnectionSettings& s, const QList<int>& size
         Bare bareList(db, list + paged);
         const double bareLoad = medianMs(repeat, [] {}, [&] { bareList.run(); });
         line(engine, rows, "load, first page", gridLoad, bareLoad);
-        // The share of the grid's figures that is drawing alone.
-        const double paintOnly = medianMs(repeat, [] {}, paint);
-        std::printf("%-10s %9d  %-22s %9.2f\n", engine, rows, "  of which painting", paintOnly);
+        // Where the grid's time goes: reading into the model, then laying
+        // out and drawing the page.
+        const double loadOnly = medianMs(repeat, settle, [&] { grid.load(db, list); });
+        std::printf("%-10s %9d  %-22s %9.2f\n", engine, rows, "  of which load()", loadOnly);
 
         // Header click on a column without an index: the query sorts.
         const double gridSort = medianMs(

@@ -20,7 +20,6 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <cmath>
 #include <limits>
 
 namespace hl {
@@ -77,7 +76,7 @@ namespace {
 // learn whether the result goes on.
 struct Page {
     QList<QVariantList> rows;
-    QStringList fields;  // the result's name per grid column, empty when absent
+    QStringList fields;  // the result's column names
     bool more = false;
 };
 
@@ -88,12 +87,11 @@ Page readPage(Database& db, const QString& sql, QVariantList values, const QList
     Rows r = db.exec(sql + QStringLiteral(" LIMIT ? OFFSET ?"), values);
     const QSqlRecord rec = r.query().record();
     Page page;
+    for (int i = 0; i < rec.count(); ++i)
+        page.fields << rec.fieldName(i);
     QList<int> at;
-    for (const GridColumn& c : columns) {
-        const int i = c.field.isEmpty() ? -1 : rec.indexOf(c.field);
-        at << i;
-        page.fields << (i >= 0 ? rec.fieldName(i) : QString());
-    }
+    for (const GridColumn& c : columns)
+        at << (c.field.isEmpty() ? -1 : rec.indexOf(c.field));
     while (r.next()) {
         QVariantList row;
         row.reserve(at.size());
@@ -122,7 +120,15 @@ void GridModel::setQuery(Database& db, const QString& sql, const QVariantList& v
     endResetModel();
 }
 
-QString GridModel::resultField(int column) const { return db_ ? resultFields_.value(column) : QString(); }
+QString GridModel::resultField(int column) const
+{
+    if (!db_ || column < 0 || column >= columns_.size() || columns_.at(column).field.isEmpty())
+        return QString();
+    for (const QString& f : resultFields_)
+        if (f.compare(columns_.at(column).field, Qt::CaseInsensitive) == 0)
+            return f;
+    return QString();
+}
 
 int GridModel::readRows(qint64 count)
 {
@@ -423,6 +429,7 @@ void DataGrid::load(Database& db, const QString& sql, const QVariantList& values
         base = base.chopped(1).trimmed();
     // The plain first page decides: a short result behaves as rows in memory.
     model_->setQuery(db, QStringLiteral("SELECT * FROM (") + base + QStringLiteral(") q"), values, kFirstPage);
+    ++generation_;
     db_ = &db;
     sql_ = base;
     values_ = values;
@@ -493,6 +500,7 @@ void DataGrid::requery(bool recount)
     QVariantList values;
     const QString sql = statement(QStringLiteral("SELECT *"), &values, true);
     model_->setQuery(*db_, sql, values, kFirstPage);
+    ++generation_;
     if (recount)
         totalsKnown_ = false;
     updateFooter();
@@ -531,6 +539,17 @@ void DataGrid::computeTotals() const
             totalSums_[summed.at(i)] = r.value(i + 1).toDouble();
     }
     totalsKnown_ = true;
+    // Also when asked for from a const accessor: the footer shows them next.
+    auto* self = const_cast<DataGrid*>(this);
+    QMetaObject::invokeMethod(
+        self,
+        [self, generation = generation_] {
+            if (generation != self->generation_)
+                return;
+            self->updateFooter();
+            emit self->totalsChanged();
+        },
+        Qt::QueuedConnection);
 }
 
 bool DataGrid::eventFilter(QObject* watched, QEvent* event)
@@ -541,13 +560,10 @@ bool DataGrid::eventFilter(QObject* watched, QEvent* event)
         totalsWanted_ = false;
         QMetaObject::invokeMethod(
             this,
-            [this] {
-                if (totalsKnown_ || !totalsFromQuery())
-                    return;
-                if (Guarded(this, [&] { computeTotals(); })) {
-                    updateFooter();
-                    emit totalsChanged();
-                }
+            [this, generation = generation_] {
+                if (generation != generation_ || totalsKnown_ || !totalsFromQuery())
+                    return;  // another query since: its own paint asks again
+                Guarded(this, [&] { computeTotals(); });
             },
             Qt::QueuedConnection);
     }
@@ -622,13 +638,15 @@ bool DataGrid::locate(const QString& field, const QVariant& v)
     // then the rows up to it are read.
     int at = -1;
     try {
-        QVariantList values;
-        Rows r = db_->exec(statement(QStringLiteral("SELECT ") + quoted(key), &values, true), values);
-        for (int i = 0; r.next(); ++i)
-            if (i >= model_->rowCount() && r.value(0).toString() == wanted) {
-                at = i;
-                break;
-            }
+        {
+            QVariantList values;
+            Rows r = db_->exec(statement(QStringLiteral("SELECT ") + quoted(key), &values, true), values);
+            for (int i = 0; r.next(); ++i)
+                if (i >= model_->rowCount() && r.value(0).toString() == wanted) {
+                    at = i;
+                    break;
+                }
+        }  // done with the scan before the next statement
         if (at < 0 || !model_->fetchTo(at))
             return false;
     } catch (const Error& e) {
@@ -792,7 +810,7 @@ void DataGrid::saveSettings(Database& db, const QString& window, const QString& 
 
 void DataGrid::exportToFile(const QString& path) const
 {
-    if (rowCount() == 0)
+    if (proxy_->rowCount() == 0)
         RaiseError(QStringLiteral("空记录不能导入"));
     model_->fetchAll();  // the whole list goes out, not what was scrolled to
     SheetData sheet;
@@ -811,7 +829,7 @@ void DataGrid::exportToFile(const QString& path) const
 
 bool DataGrid::exportWithDialog(QWidget* parent)
 {
-    if (rowCount() == 0) {
+    if (proxy_->rowCount() == 0) {
         ShowInfo(parent, QStringLiteral("空记录不能导入"));
         return false;
     }
@@ -908,7 +926,7 @@ void DataGrid::printToPdf(const QString& path, const QString& title) const
 
 bool DataGrid::printWithPreview(QWidget* parent, const QString& title)
 {
-    if (rowCount() == 0) {
+    if (proxy_->rowCount() == 0) {
         ShowInfo(parent, QStringLiteral("没有要打印的记录"));
         return false;
     }

@@ -87,7 +87,7 @@ private:
     Database* db_ = nullptr;
     QString sql_;
     QVariantList values_;
-    QStringList resultFields_;  // per model column
+    QStringList resultFields_;  // the result's column names
     bool more_ = false;
     std::function<void(QVariantList&)> transform_;
 };
@@ -186,6 +186,7 @@ private:
     QString sql_;
     QVariantList values_;
     bool paged_ = false;
+    quint64 generation_ = 0;  // counts the queries run, so a late count knows its own
     mutable bool totalsKnown_ = false;
     mutable bool totalsWanted_ = false;  // read them after the next paint
     mutable qint64 totalCount_ = 0;
