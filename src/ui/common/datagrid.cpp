@@ -14,6 +14,7 @@
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QSqlRecord>
 #include <QTableView>
@@ -329,6 +330,53 @@ QString containsPattern(const QString& text)
     return QLatin1Char('%') + t + QLatin1Char('%');
 }
 
+// The statement without its closing ORDER BY, for a count or a new order,
+// where the engines would still carry it out; unchanged when it cannot be
+// taken off safely (LIMIT after it, DISTINCT ON, comments).
+QString withoutClosingOrder(const QString& sql)
+{
+    static const QRegularExpression word(QStringLiteral("[A-Za-z_]+"));
+    int depth = 0;
+    qsizetype orderAt = -1;
+    bool afterOrder = false;
+    for (qsizetype i = 0; i < sql.size(); ++i) {
+        const QChar ch = sql.at(i);
+        if (ch == QLatin1Char('\'') || ch == QLatin1Char('"')) {
+            const qsizetype end = sql.indexOf(ch, i + 1);
+            if (end < 0)
+                return sql;
+            i = end;  // a doubled quote reads as two strings: same result
+            continue;
+        }
+        if (sql.mid(i, 2) == QLatin1String("--") || sql.mid(i, 2) == QLatin1String("/*"))
+            return sql;
+        if (ch == QLatin1Char('('))
+            ++depth;
+        else if (ch == QLatin1Char(')'))
+            --depth;
+        else if (ch.isLetter() && (i == 0 || !(sql.at(i - 1).isLetterOrNumber() || sql.at(i - 1) == QLatin1Char('_')))) {
+            const QRegularExpressionMatch m = word.match(sql, i, QRegularExpression::NormalMatch, QRegularExpression::AnchorAtOffsetMatchOption);
+            if (!m.hasMatch())
+                continue;
+            const QString w = m.captured().toUpper();
+            if (w == QLatin1String("DISTINCT") && sql.mid(m.capturedEnd()).trimmed().startsWith(QLatin1String("ON"), Qt::CaseInsensitive))
+                return sql;
+            if (depth == 0 && w == QLatin1String("ORDER") && sql.mid(m.capturedEnd()).trimmed().startsWith(QLatin1String("BY"), Qt::CaseInsensitive)) {
+                orderAt = i;
+                afterOrder = true;
+            } else if (depth == 0 && afterOrder
+                       && (w == QLatin1String("LIMIT") || w == QLatin1String("OFFSET") || w == QLatin1String("FETCH") || w == QLatin1String("FOR")
+                           || w == QLatin1String("UNION") || w == QLatin1String("EXCEPT") || w == QLatin1String("INTERSECT"))) {
+                afterOrder = false;
+            }
+            i = m.capturedEnd() - 1;
+        }
+    }
+    if (!afterOrder || sql.indexOf(QLatin1Char('?'), orderAt) >= 0)
+        return sql;  // a bound value in the order stays, or the values would not match
+    return sql.left(orderAt).trimmed();
+}
+
 }  // namespace
 
 DataGrid::DataGrid(QWidget* parent) : QWidget(parent), model_(new GridModel(this)), proxy_(new GridProxy(this))
@@ -470,14 +518,15 @@ void DataGrid::applyInMemory()
 // `ordered`, the sort. Names are the result's own; the filter text is bound.
 QString DataGrid::statement(const QString& select, QVariantList* values, bool ordered) const
 {
-    QString sql = select + QStringLiteral(" FROM (") + sql_ + QStringLiteral(") q");
+    const QString key = model_->resultField(sortColumn_);
+    const bool reordered = !ordered || !key.isEmpty();
+    QString sql = select + QStringLiteral(" FROM (") + (reordered ? withoutClosingOrder(sql_) : sql_) + QStringLiteral(") q");
     *values = values_;
     const QString filterField = model_->resultField(filterColumn_);
     if (!filterField.isEmpty() && !filterText_.isEmpty()) {
         sql += QStringLiteral(" WHERE ") + db_->dialect().containsText(quoted(filterField));
         *values << containsPattern(filterText_);
     }
-    const QString key = model_->resultField(sortColumn_);
     if (ordered && !key.isEmpty()) {
         // The other columns break ties, so that pages read apart never
         // share or skip a row.

@@ -165,6 +165,17 @@ private slots:
         }
         g->clearSort();
         QCOMPARE(id(*g, 0), 1);
+
+        // The window's own order, with a bound value in it, under a sort and a count.
+        g->load(*db, QStringLiteral("SELECT id, code, name, qty, amount FROM grid_rows ORDER BY CASE WHEN qty = ? THEN 0 ELSE 1 END, id"),
+                {5});
+        QCOMPARE(id(*g, 0), 5);
+        QCOMPARE(g->rowCount(), kRows);
+        g->sortBy(QStringLiteral("amount"), Qt::AscendingOrder);
+        QCOMPARE(id(*g, 0), 1);
+        g->setFilter(QStringLiteral("name"), QStringLiteral("box"));
+        QCOMPARE(id(*g, 0), 3);
+        g->setFilter(QString(), QString());
     }
 
     void totalsAfterFirstPaint()
