@@ -214,14 +214,5 @@ private slots:
     }
 };
 
-int main(int argc, char** argv)
-{
-    QApplication app(argc, argv);
-    if (!hl::test::engineAvailable())
-        return 1;
-    TstDataGrid tc;
-    const int rc = QTest::qExec(&tc, argc, argv);
-    hl::test::dropDatabases();
-    return rc;
-}
+HANLIN_GUI_TEST_MAIN(TstDataGrid)
 #include "tst_datagrid.moc"
