@@ -63,6 +63,11 @@ public:
         const QString code = e.nativeErrorCode();
         return code == QLatin1String("5") || code == QLatin1String("6");  // SQLITE_BUSY, SQLITE_LOCKED
     }
+    // LIKE ignores the case of ASCII letters here.
+    QString containsText(const QString& expr) const override
+    {
+        return QStringLiteral("CAST(%1 AS TEXT) LIKE ? ESCAPE '\\'").arg(expr);
+    }
 };
 
 class PostgresDialect final : public Dialect {
@@ -105,6 +110,10 @@ public:
         const QString code = e.nativeErrorCode();
         // serialization_failure, deadlock_detected, lock_not_available
         return code == QLatin1String("40001") || code == QLatin1String("40P01") || code == QLatin1String("55P03");
+    }
+    QString containsText(const QString& expr) const override
+    {
+        return QStringLiteral("CAST(%1 AS text) ILIKE ? ESCAPE '\\'").arg(expr);
     }
 };
 

@@ -33,6 +33,9 @@ public:
     virtual QString identityCatchUp(const QString& table, const QString& column) const = 0;
     // Error worth running the action again for (deadlock, busy, serialization).
     virtual bool isTransient(const QSqlError& e) const = 0;
+    // Condition: expr, read as text, contains the bound LIKE pattern (escaped
+    // with '\'), ignoring case as far as the engine can.
+    virtual QString containsText(const QString& expr) const = 0;
     virtual QString literal(const QVariant& v) const;  // for DDL defaults only
 
     static std::unique_ptr<Dialect> create(Engine e);

@@ -6,6 +6,7 @@
 #include "data/spreadsheet.h"
 
 #include <QDate>
+#include <QEvent>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHeaderView>
@@ -13,10 +14,14 @@
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QSqlRecord>
 #include <QTableView>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <limits>
 
 namespace hl {
 
@@ -36,6 +41,8 @@ void GridModel::setRows(const QList<QVariantList>& rows)
 {
     beginResetModel();
     rows_ = rows;
+    db_ = nullptr;
+    more_ = false;
     endResetModel();
 }
 
@@ -44,6 +51,7 @@ void GridModel::appendRow(const QVariantList& row)
     beginInsertRows({}, int(rows_.size()), int(rows_.size()));
     rows_.append(row);
     endInsertRows();
+    emit edited();
 }
 
 void GridModel::removeRowAt(int row)
@@ -53,12 +61,120 @@ void GridModel::removeRowAt(int row)
     beginRemoveRows({}, row, row);
     rows_.removeAt(row);
     endRemoveRows();
+    emit edited();
 }
 
 void GridModel::setRaw(int row, int column, const QVariant& v)
 {
     rows_[row][column] = v;
     emit dataChanged(index(row, column), index(row, column));
+    emit edited();
+}
+
+namespace {
+
+// One page of a statement: up to `count` rows from `offset`, one more to
+// learn whether the result goes on.
+struct Page {
+    QList<QVariantList> rows;
+    QStringList fields;  // the result's column names
+    bool more = false;
+};
+
+Page readPage(Database& db, const QString& sql, QVariantList values, const QList<GridColumn>& columns, qint64 offset, qint64 count,
+              const std::function<void(QVariantList&)>& transform)
+{
+    values << count + 1 << offset;
+    Rows r = db.exec(sql + QStringLiteral(" LIMIT ? OFFSET ?"), values);
+    const QSqlRecord rec = r.query().record();
+    Page page;
+    for (int i = 0; i < rec.count(); ++i)
+        page.fields << rec.fieldName(i);
+    QList<int> at;
+    for (const GridColumn& c : columns)
+        at << (c.field.isEmpty() ? -1 : rec.indexOf(c.field));
+    while (r.next()) {
+        QVariantList row;
+        row.reserve(at.size());
+        for (int i : at)
+            row << (i >= 0 ? r.value(i) : QVariant());
+        if (transform)
+            transform(row);
+        page.rows << row;
+    }
+    page.more = page.rows.size() > count;
+    return page;
+}
+
+}  // namespace
+
+void GridModel::setQuery(Database& db, const QString& sql, const QVariantList& values, int firstPage)
+{
+    Page page = readPage(db, sql, values, columns_, 0, firstPage, transform_);
+    beginResetModel();
+    db_ = &db;
+    sql_ = sql;
+    values_ = values;
+    rows_ = std::move(page.rows);
+    resultFields_ = page.fields;
+    more_ = page.more;
+    endResetModel();
+}
+
+QString GridModel::resultField(int column) const
+{
+    if (!db_ || column < 0 || column >= columns_.size() || columns_.at(column).field.isEmpty())
+        return QString();
+    for (const QString& f : resultFields_)
+        if (f.compare(columns_.at(column).field, Qt::CaseInsensitive) == 0)
+            return f;
+    return QString();
+}
+
+int GridModel::readRows(qint64 count)
+{
+    if (!db_ || !more_)
+        return 0;
+    // The offset is what is read so far: a row removed here was removed
+    // from the result too (deleted or no longer listed).
+    Page page = readPage(*db_, sql_, values_, columns_, rows_.size(), count, transform_);
+    more_ = page.more;
+    if (page.rows.isEmpty())
+        return 0;
+    const int first = int(rows_.size());
+    beginInsertRows({}, first, first + int(page.rows.size()) - 1);
+    rows_.append(std::move(page.rows));
+    endInsertRows();
+    return int(rows_.size()) - first;
+}
+
+bool GridModel::canFetchMore(const QModelIndex& parent) const { return !parent.isValid() && db_ && more_; }
+
+void GridModel::fetchMore(const QModelIndex& parent)
+{
+    if (!canFetchMore(parent))
+        return;
+    // Pages grow with what is read, so reaching row n takes about log n reads.
+    const qint64 count = std::clamp<qint64>(rows_.size(), 256, 8192);
+    try {
+        readRows(count);
+    } catch (const Error& e) {
+        more_ = false;  // the view would ask again at once
+        emit fetchFailed(e.text());
+    }
+}
+
+bool GridModel::fetchTo(int row)
+{
+    while (row >= rows_.size() && more_)
+        readRows(std::max<qint64>(row + 1 - rows_.size(), 256));
+    return row < rows_.size();
+}
+
+void GridModel::fetchAll()
+{
+    while (more_)
+        readRows(std::numeric_limits<int>::max() - rows_.size() - 1);
 }
 
 int GridModel::fieldIndex(const QString& field) const
@@ -180,8 +296,92 @@ private:
 
 // ---- grid ------------------------------------------------------------------
 
-DataGrid::DataGrid(QWidget* parent) : QWidget(parent), model_(new GridModel(this)), proxy_(new QSortFilterProxyModel(this))
+namespace {
+
+// Hands sort requests (header clicks, sortBy) to the grid first: a paged
+// grid sorts in the query and leaves this model unsorted.
+class GridProxy : public QSortFilterProxyModel {
+public:
+    using QSortFilterProxyModel::QSortFilterProxyModel;
+    std::function<bool(int, Qt::SortOrder)> sortHook;
+    void sort(int column, Qt::SortOrder order) override
+    {
+        if (sortHook && sortHook(column, order))
+            QSortFilterProxyModel::sort(-1);
+        else
+            QSortFilterProxyModel::sort(column, order);
+    }
+    void sortInMemory(int column, Qt::SortOrder order) { QSortFilterProxyModel::sort(column, order); }
+};
+
+QString quoted(const QString& name)
 {
+    QString n = name;
+    n.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + n + QLatin1Char('"');
+}
+
+QString containsPattern(const QString& text)
+{
+    QString t = text;
+    t.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
+    t.replace(QLatin1Char('%'), QLatin1String("\\%"));
+    t.replace(QLatin1Char('_'), QLatin1String("\\_"));
+    return QLatin1Char('%') + t + QLatin1Char('%');
+}
+
+// The statement without its closing ORDER BY, for a count or a new order,
+// where the engines would still carry it out; unchanged when it cannot be
+// taken off safely (LIMIT after it, DISTINCT ON, comments).
+QString withoutClosingOrder(const QString& sql)
+{
+    static const QRegularExpression word(QStringLiteral("[A-Za-z_]+"));
+    int depth = 0;
+    qsizetype orderAt = -1;
+    bool afterOrder = false;
+    for (qsizetype i = 0; i < sql.size(); ++i) {
+        const QChar ch = sql.at(i);
+        if (ch == QLatin1Char('\'') || ch == QLatin1Char('"')) {
+            const qsizetype end = sql.indexOf(ch, i + 1);
+            if (end < 0)
+                return sql;
+            i = end;  // a doubled quote reads as two strings: same result
+            continue;
+        }
+        if (sql.mid(i, 2) == QLatin1String("--") || sql.mid(i, 2) == QLatin1String("/*"))
+            return sql;
+        if (ch == QLatin1Char('('))
+            ++depth;
+        else if (ch == QLatin1Char(')'))
+            --depth;
+        else if (ch.isLetter() && (i == 0 || !(sql.at(i - 1).isLetterOrNumber() || sql.at(i - 1) == QLatin1Char('_')))) {
+            const QRegularExpressionMatch m = word.match(sql, i, QRegularExpression::NormalMatch, QRegularExpression::AnchorAtOffsetMatchOption);
+            if (!m.hasMatch())
+                continue;
+            const QString w = m.captured().toUpper();
+            if (w == QLatin1String("DISTINCT") && sql.mid(m.capturedEnd()).trimmed().startsWith(QLatin1String("ON"), Qt::CaseInsensitive))
+                return sql;
+            if (depth == 0 && w == QLatin1String("ORDER") && sql.mid(m.capturedEnd()).trimmed().startsWith(QLatin1String("BY"), Qt::CaseInsensitive)) {
+                orderAt = i;
+                afterOrder = true;
+            } else if (depth == 0 && afterOrder
+                       && (w == QLatin1String("LIMIT") || w == QLatin1String("OFFSET") || w == QLatin1String("FETCH") || w == QLatin1String("FOR")
+                           || w == QLatin1String("UNION") || w == QLatin1String("EXCEPT") || w == QLatin1String("INTERSECT"))) {
+                afterOrder = false;
+            }
+            i = m.capturedEnd() - 1;
+        }
+    }
+    if (!afterOrder || sql.indexOf(QLatin1Char('?'), orderAt) >= 0)
+        return sql;  // a bound value in the order stays, or the values would not match
+    return sql.left(orderAt).trimmed();
+}
+
+}  // namespace
+
+DataGrid::DataGrid(QWidget* parent) : QWidget(parent), model_(new GridModel(this)), proxy_(new GridProxy(this))
+{
+    static_cast<GridProxy*>(proxy_)->sortHook = [this](int column, Qt::SortOrder order) { return sortRequested(column, order); };
     proxy_->setSourceModel(model_);
     proxy_->setSortRole(Qt::EditRole);
     proxy_->setFilterCaseSensitivity(Qt::CaseInsensitive);
@@ -196,6 +396,7 @@ DataGrid::DataGrid(QWidget* parent) : QWidget(parent), model_(new GridModel(this
     view_->horizontalHeader()->setHighlightSections(false);
     view_->horizontalHeader()->setSectionsClickable(true);
     view_->horizontalHeader()->setStretchLastSection(true);
+    view_->viewport()->installEventFilter(this);
     auto* footer = new GridFooter(this);
     footer_ = footer;
     footer_->hide();
@@ -225,6 +426,19 @@ DataGrid::DataGrid(QWidget* parent) : QWidget(parent), model_(new GridModel(this
     connect(model_, &QAbstractItemModel::modelReset, this, &DataGrid::updateFooter);
     connect(model_, &QAbstractItemModel::rowsInserted, this, &DataGrid::updateFooter);
     connect(model_, &QAbstractItemModel::rowsRemoved, this, &DataGrid::updateFooter);
+    // An edit of a paged grid follows a change in the database: count again.
+    connect(model_, &GridModel::edited, this, [this] {
+        totalsKnown_ = false;
+        updateFooter();
+    });
+    connect(model_, &GridModel::fetchFailed, this, [this](const QString& text) { ShowError(this, text); }, Qt::QueuedConnection);
+}
+
+DataGrid::~DataGrid()
+{
+    // The view still lays out (and may ask for pages) while it is torn down.
+    model_->detachQuery();
+    disconnect(model_, nullptr, this, nullptr);
 }
 
 void DataGrid::setColumns(const QList<GridColumn>& columns)
@@ -237,33 +451,188 @@ void DataGrid::setColumns(const QList<GridColumn>& columns)
     updateFooter();
 }
 
-void DataGrid::setRows(const QList<QVariantList>& rows) { model_->setRows(rows); }
+void DataGrid::setRows(const QList<QVariantList>& rows)
+{
+    const bool wasPaged = paged_;
+    paged_ = false;
+    db_ = nullptr;
+    model_->setRows(rows);
+    if (wasPaged)
+        applyInMemory();
+}
 
 void DataGrid::setEditable(bool on)
 {
     model_->setEditable(on);
     view_->setEditTriggers(on ? QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed
                               : QAbstractItemView::NoEditTriggers);
+    if (on && paged_)
+        Guarded(this, [&] { load(*db_, sql_, values_); });
 }
 
 void DataGrid::load(Database& db, const QString& sql, const QVariantList& values)
 {
-    Rows r = db.exec(sql, values);
-    const QSqlRecord rec = r.query().record();
-    QList<int> at;
-    for (const GridColumn& c : model_->columns())
-        at << rec.indexOf(c.field);
-    QList<QVariantList> rows;
-    while (r.next()) {
-        QVariantList row;
-        for (int i : at)
-            row << (i >= 0 ? r.value(i) : QVariant());
-        rows << row;
+    QString base = sql.trimmed();
+    while (base.endsWith(QLatin1Char(';')))
+        base = base.chopped(1).trimmed();
+    // The plain first page decides: a short result behaves as rows in memory.
+    model_->setQuery(db, QStringLiteral("SELECT * FROM (") + base + QStringLiteral(") q"), values, kFirstPage);
+    ++generation_;
+    db_ = &db;
+    sql_ = base;
+    values_ = values;
+    totalsKnown_ = false;
+    if (model_->isEditable())
+        model_->fetchAll();
+    paged_ = !model_->isComplete();
+    if (!paged_) {
+        applyInMemory();
+        return;
     }
-    setRows(rows);
+    auto* proxy = static_cast<GridProxy*>(proxy_);
+    proxy->setFilterFixedString(QString());
+    proxy->sortInMemory(-1, Qt::AscendingOrder);
+    const bool filtered = filterColumn_ >= 0 && !filterText_.isEmpty();
+    if (sortColumn_ >= 0 || filtered)
+        requery(false);
+    updateFooter();
 }
 
-int DataGrid::rowCount() const { return proxy_->rowCount(); }
+void DataGrid::fetchAll()
+{
+    if (paged_)
+        model_->fetchAll();
+}
+
+// Sort and filter as they stand, on the rows in memory.
+void DataGrid::applyInMemory()
+{
+    auto* proxy = static_cast<GridProxy*>(proxy_);
+    proxy->setFilterKeyColumn(filterColumn_ < 0 ? 0 : filterColumn_);
+    proxy->setFilterFixedString(filterColumn_ < 0 ? QString() : filterText_);
+    proxy->sortInMemory(sortColumn_, sortOrder_);
+    updateFooter();
+}
+
+// The loaded query wrapped: `select` over its rows, with the filter and, when
+// `ordered`, the sort. Names are the result's own; the filter text is bound.
+QString DataGrid::statement(const QString& select, QVariantList* values, bool ordered) const
+{
+    const QString key = model_->resultField(sortColumn_);
+    const bool reordered = !ordered || !key.isEmpty();
+    QString sql = select + QStringLiteral(" FROM (") + (reordered ? withoutClosingOrder(sql_) : sql_) + QStringLiteral(") q");
+    *values = values_;
+    const QString filterField = model_->resultField(filterColumn_);
+    if (!filterField.isEmpty() && !filterText_.isEmpty()) {
+        sql += QStringLiteral(" WHERE ") + db_->dialect().containsText(quoted(filterField));
+        *values << containsPattern(filterText_);
+    }
+    if (ordered && !key.isEmpty()) {
+        // The other columns break ties, so that pages read apart never
+        // share or skip a row.
+        QStringList order{quoted(key) + (sortOrder_ == Qt::DescendingOrder ? QStringLiteral(" DESC NULLS LAST") : QStringLiteral(" ASC NULLS FIRST"))};
+        QStringList seen{key};
+        for (int c = 0; c < model_->columnCount(); ++c) {
+            const QString f = model_->resultField(c);
+            if (!f.isEmpty() && !seen.contains(f)) {
+                seen << f;
+                order << quoted(f);
+            }
+        }
+        sql += QStringLiteral(" ORDER BY ") + order.join(QStringLiteral(", "));
+    }
+    return sql;
+}
+
+void DataGrid::requery(bool recount)
+{
+    QVariantList values;
+    const QString sql = statement(QStringLiteral("SELECT *"), &values, true);
+    model_->setQuery(*db_, sql, values, kFirstPage);
+    ++generation_;
+    if (recount)
+        totalsKnown_ = false;
+    updateFooter();
+}
+
+bool DataGrid::sortRequested(int column, Qt::SortOrder order)
+{
+    sortColumn_ = column;
+    sortOrder_ = order;
+    if (!paged_)
+        return false;
+    Guarded(this, [&] { requery(false); });
+    return true;
+}
+
+void DataGrid::computeTotals() const
+{
+    totalsWanted_ = false;
+    QString select = QStringLiteral("SELECT COUNT(*)");
+    QList<int> summed;
+    for (int c = 0; c < model_->columnCount(); ++c) {
+        const QString f = model_->resultField(c);
+        if (model_->columns().at(c).sum && !f.isEmpty()) {
+            select += QStringLiteral(", SUM(") + quoted(f) + QLatin1Char(')');
+            summed << c;
+        }
+    }
+    QVariantList values;
+    const QString sql = statement(select, &values, false);
+    Rows r = db_->exec(sql, values);
+    totalSums_ = QList<double>(model_->columnCount(), 0.0);
+    totalCount_ = 0;
+    if (r.next()) {
+        totalCount_ = r.value(0).toLongLong();
+        for (int i = 0; i < summed.size(); ++i)
+            totalSums_[summed.at(i)] = r.value(i + 1).toDouble();
+    }
+    totalsKnown_ = true;
+    // Also when asked for from a const accessor: the footer shows them next.
+    auto* self = const_cast<DataGrid*>(this);
+    QMetaObject::invokeMethod(
+        self,
+        [self, generation = generation_] {
+            if (generation != self->generation_)
+                return;
+            self->updateFooter();
+            emit self->totalsChanged();
+        },
+        Qt::QueuedConnection);
+}
+
+bool DataGrid::eventFilter(QObject* watched, QEvent* event)
+{
+    // The count and sums of a long result cost a pass over all of it: they
+    // are read once the first page is on the screen.
+    if (event->type() == QEvent::Paint && watched == view_->viewport() && totalsWanted_ && !totalsKnown_) {
+        totalsWanted_ = false;
+        QMetaObject::invokeMethod(
+            this,
+            [this, generation = generation_] {
+                if (generation != generation_ || totalsKnown_ || !totalsFromQuery())
+                    return;  // another query since: its own paint asks again
+                Guarded(this, [&] { computeTotals(); });
+            },
+            Qt::QueuedConnection);
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+int DataGrid::rowCount() const
+{
+    if (!totalsFromQuery())
+        return proxy_->rowCount();
+    if (!totalsKnown_) {
+        try {
+            computeTotals();
+        } catch (const Error& e) {
+            qWarning("%s", qPrintable(e.text()));
+            return proxy_->rowCount();
+        }
+    }
+    return int(std::max<qint64>(totalCount_, proxy_->rowCount()));
+}
 
 int DataGrid::modelRowOf(int viewRow) const
 {
@@ -282,7 +651,16 @@ void DataGrid::setCurrentRow(int modelRow)
 QVariant DataGrid::value(int modelRow, const QString& field) const
 {
     const int c = model_->fieldIndex(field);
-    if (modelRow < 0 || modelRow >= model_->rowCount() || c < 0)
+    if (modelRow < 0 || c < 0)
+        return {};
+    if (modelRow >= model_->rowCount() && paged_) {
+        try {
+            model_->fetchTo(modelRow);
+        } catch (const Error& e) {
+            qWarning("%s", qPrintable(e.text()));
+        }
+    }
+    if (modelRow >= model_->rowCount())
         return {};
     return model_->raw(modelRow, c);
 }
@@ -294,14 +672,38 @@ bool DataGrid::locate(const QString& field, const QVariant& v)
     const int c = model_->fieldIndex(field);
     if (c < 0)
         return false;
+    const QString wanted = v.toString();
     for (int vr = 0; vr < proxy_->rowCount(); ++vr) {
         const int mr = modelRowOf(vr);
-        if (model_->raw(mr, c).toString() == v.toString()) {
+        if (model_->raw(mr, c).toString() == wanted) {
             setCurrentRow(mr);
             return true;
         }
     }
-    return false;
+    const QString key = model_->resultField(c);
+    if (!paged_ || model_->isComplete() || key.isEmpty())
+        return false;
+    // Where the row is in the rest of the result, from that one column; only
+    // then the rows up to it are read.
+    int at = -1;
+    try {
+        {
+            QVariantList values;
+            Rows r = db_->exec(statement(QStringLiteral("SELECT ") + quoted(key), &values, true), values);
+            for (int i = 0; r.next(); ++i)
+                if (i >= model_->rowCount() && r.value(0).toString() == wanted) {
+                    at = i;
+                    break;
+                }
+        }  // done with the scan before the next statement
+        if (at < 0 || !model_->fetchTo(at))
+            return false;
+    } catch (const Error& e) {
+        qWarning("%s", qPrintable(e.text()));
+        return false;
+    }
+    setCurrentRow(at);
+    return true;
 }
 
 QStringList DataGrid::selectedValues(const QString& field) const
@@ -325,10 +727,17 @@ QString DataGrid::recordPosition() const
 
 void DataGrid::setFilter(const QString& field, const QString& text)
 {
-    filterColumn_ = model_->fieldIndex(field);
-    proxy_->setFilterKeyColumn(filterColumn_ < 0 ? 0 : filterColumn_);
-    proxy_->setFilterFixedString(filterColumn_ < 0 ? QString() : text);
-    updateFooter();
+    const int column = model_->fieldIndex(field);
+    const QString effective = column < 0 ? QString() : text;
+    const bool changed = column != filterColumn_ || effective != filterText_;
+    filterColumn_ = column;
+    filterText_ = effective;
+    if (!paged_) {
+        applyInMemory();
+        return;
+    }
+    if (changed)
+        Guarded(this, [&] { requery(true); });
 }
 
 void DataGrid::sortBy(const QString& field, Qt::SortOrder order)
@@ -356,22 +765,42 @@ QList<int> DataGrid::visualColumns() const
     return out;
 }
 
+QString DataGrid::sumText(int column) const
+{
+    const GridColumn& col = model_->columns().at(column);
+    if (!col.sum)
+        return QString();
+    double sum = 0;
+    if (totalsFromQuery()) {
+        if (!totalsKnown_)
+            return QString();
+        sum = totalSums_.value(column);
+    } else {
+        for (int vr = 0; vr < proxy_->rowCount(); ++vr)
+            sum += model_->raw(modelRowOf(vr), column).toDouble();
+    }
+    return QString::number(sum, 'f', col.decimals >= 0 ? col.decimals : 2);
+}
+
+QString DataGrid::footerText(const QString& field) const
+{
+    const int c = model_->fieldIndex(field);
+    if (c < 0)
+        return QString();
+    rowCount();  // reads the totals of a paged grid when they are not yet
+    return sumText(c);
+}
+
 void DataGrid::updateFooter()
 {
     auto* footer = static_cast<GridFooter*>(footer_);
     footer->texts.clear();
+    if (totalsFromQuery() && !totalsKnown_)
+        totalsWanted_ = true;
     bool any = false;
     for (int c = 0; c < model_->columnCount(); ++c) {
-        const GridColumn& col = model_->columns().at(c);
-        if (!col.sum) {
-            footer->texts << QString();
-            continue;
-        }
-        any = true;
-        double sum = 0;
-        for (int vr = 0; vr < proxy_->rowCount(); ++vr)
-            sum += model_->raw(modelRowOf(vr), c).toDouble();
-        footer->texts << QString::number(sum, 'f', col.decimals >= 0 ? col.decimals : 2);
+        any = any || model_->columns().at(c).sum;
+        footer->texts << sumText(c);
     }
     footer_->setVisible(any);
     footer_->update();
@@ -430,8 +859,9 @@ void DataGrid::saveSettings(Database& db, const QString& window, const QString& 
 
 void DataGrid::exportToFile(const QString& path) const
 {
-    if (rowCount() == 0)
+    if (proxy_->rowCount() == 0)
         RaiseError(QStringLiteral("空记录不能导入"));
+    model_->fetchAll();  // the whole list goes out, not what was scrolled to
     SheetData sheet;
     const QList<int> cols = visualColumns();
     for (int c : cols)
@@ -448,7 +878,7 @@ void DataGrid::exportToFile(const QString& path) const
 
 bool DataGrid::exportWithDialog(QWidget* parent)
 {
-    if (rowCount() == 0) {
+    if (proxy_->rowCount() == 0) {
         ShowInfo(parent, QStringLiteral("空记录不能导入"));
         return false;
     }
@@ -465,6 +895,7 @@ bool DataGrid::exportWithDialog(QWidget* parent)
 
 void DataGrid::render(QPrinter* printer, const QString& title) const
 {
+    model_->fetchAll();
     QPainter p;
     if (!p.begin(printer)) {
         // A printer that cannot start (or a PDF file that cannot be written) prints nothing.
@@ -544,10 +975,13 @@ void DataGrid::printToPdf(const QString& path, const QString& title) const
 
 bool DataGrid::printWithPreview(QWidget* parent, const QString& title)
 {
-    if (rowCount() == 0) {
+    if (proxy_->rowCount() == 0) {
         ShowInfo(parent, QStringLiteral("没有要打印的记录"));
         return false;
     }
+    // Read before the preview: its pages are drawn inside a signal.
+    if (!Guarded(parent, [&] { model_->fetchAll(); }))
+        return false;
     QPrinter printer(QPrinter::HighResolution);
     printer.setPageOrientation(QPageLayout::Landscape);
     // The workstation's default printer of the parameter window.
