@@ -99,14 +99,16 @@ void ItemChooser::load(const QString& sql, const QVariantList& values)
 {
     if (!HasApp())
         return;
-    if (!Guarded(this, [&] { grid_->load(*App().db, sql, values); }))
-        return;
-    // The mark shows rows with children that are not stopped.
+    // The mark shows rows with children that are not stopped, on every page read.
     GridModel* m = grid_->model();
     const int mark = m->fieldIndex(QStringLiteral("mark"));
     const int children = m->fieldIndex(QStringLiteral("haschildren"));
-    for (int r = 0; r < m->rowCount(); ++r)
-        m->setRaw(r, mark, GroupMarkOf(m->raw(r, children).toInt() != 0));
+    grid_->setRowTransform([mark, children](QVariantList& row) {
+        if (mark >= 0 && children >= 0 && mark < row.size() && children < row.size())
+            row[mark] = GroupMarkOf(row.at(children).toInt() != 0);
+    });
+    if (!Guarded(this, [&] { grid_->load(*App().db, sql, values); }))
+        return;
     if (m->rowCount() > 0)
         grid_->setCurrentRow(0);
     updateStatus();
