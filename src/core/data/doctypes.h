@@ -10,6 +10,27 @@ namespace hl {
 
 enum class UnitRole { None, Customer, Supplier, Optional };
 
+// Which account ledger and journal a kind posts into.
+enum class LedgerSide { None, Sales, Purchase };
+// What approval remembers of a document's prices for its unit.
+enum class PriceMemory { None, CustomerWhereNone, SupplierEveryLine };
+// Where an approved line's cost comes from (costing reads this).
+enum class CostRule { None, OwnPrice, MovingAverage, LinkedDeliveryElseAverage, EnteredElseAverage };
+// How a document's lines are linked to orders.
+enum class OrderLink { None, Drawn, Returned };
+
+// Rules of a stock document kind's lines and saving.
+namespace KindFlag {
+enum : unsigned {
+    SavedApproved = 1,        // written approved by its save, never through approval (opening stock)
+    ZeroQuantityLines = 2,    // lines of quantity 0 pass the save
+    NeedsLines = 4,           // a save without lines is refused
+    Registered = 8,           // saves write the approval registers
+    DailySerial = 16,         // dqsl: serial among the kind's documents of one date
+    NeedsHeaderItem = 32,     // the header names an item (wpid)
+};
+}
+
 struct DocKind {
     int code;
     const char* name;          // written into djmc, shown in approval registers
@@ -20,8 +41,17 @@ struct DocKind {
     const char* numberingKey;  // xt_js key, "" when not numbered
     const char* approvalCode;  // SYS_SHQXB code, "" when none
     const char* tabCaption;    // caption when hosted in a tab, "" when not opened by kind
+    // Stock documents only (header table dbjl); defaults elsewhere.
+    unsigned flags = KindFlag::Registered;
+    LedgerSide ledger = LedgerSide::None;
+    PriceMemory prices = PriceMemory::None;
+    CostRule cost = CostRule::None;
+    OrderLink orders = OrderLink::None;
 
     bool isTrading() const { return code == 11 || code == 12 || code == 21 || code == 22; }
+    bool has(unsigned flag) const { return (flags & flag) != 0; }
+    // Kept in dbjl/dbjlsub and moving stock (production kinds register under their own tables).
+    bool isStockDocument() const { return stockDirection != 0; }
     bool requiresUnit() const { return unit == UnitRole::Customer || unit == UnitRole::Supplier; }
     QString nameText() const { return QString::fromUtf8(name); }
     // Permission needed to delete a register row of this kind.

@@ -248,6 +248,29 @@ void defineStockTables(SchemaBuilder& b)
         // Writers find the row of the pair before starting a new one.
         .unique({"CKID", "WPID"});
 
+    // Stock on hand per warehouse and item: the sum of sub_fg * sub_wpsl over
+    // the approved lines, kept by every approval and cancellation in the same
+    // transaction. Its row is the lock two workstations take before moving the
+    // stock of a pair, so the negative-stock test reads a settled figure.
+    b.table("hl_stock_balance")
+        .integer("ckid").notNull()
+        .integer("wpid").notNull()
+        .quantity("quantity").notNull().defaultTo(0)
+        .naturalKey({"ckid", "wpid"})
+        .index({"wpid"})
+        .since(3);
+
+    // Daily serials: the last posting sequence handed out per day and
+    // direction (series 1 and -1) and the last daily serial of sales
+    // deliveries (series 21). The row serialises the writers of one day, so
+    // no two get the same number.
+    b.table("hl_daily_serial")
+        .date("day").notNull()
+        .integer("series").notNull()
+        .bigint("last").notNull().defaultTo(0)
+        .naturalKey({"day", "series"})
+        .since(3);
+
     // Shape of the two-up print lines of the purchase receipt; never written.
     b.table("tmp_dyxsd", IdScheme::Identity)
         .identity("autoid")

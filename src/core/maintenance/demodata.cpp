@@ -3,6 +3,7 @@
 #include "data/bulkinsert.h"
 #include "data/database.h"
 #include "data/toolkit.h"
+#include "stock/balance.h"
 
 #include <QDate>
 #include <random>
@@ -93,6 +94,8 @@ public:
     {
         docs_.flush();
         lines_.flush();
+        // Written past approval: the stored balance follows the lines.
+        RebuildStockBalance(db_);
     }
 
 private:

@@ -1,14 +1,14 @@
 #include "stock/stockquery.h"
 
 #include "data/database.h"
+#include "stock/balance.h"
 
 namespace hl {
 
 QList<StockBalance> StockByWarehouseAndItem(Database& db)
 {
     QList<StockBalance> out;
-    Rows r = db.exec(QStringLiteral("SELECT sub_ckid, sub_wpid, SUM(sub_fg * sub_wpsl) FROM dbjlsub "
-                                    "WHERE sub_sh = 1 GROUP BY sub_ckid, sub_wpid"));
+    Rows r = db.exec(QStringLiteral("SELECT ckid, wpid, quantity FROM hl_stock_balance ORDER BY ckid, wpid"));
     while (r.next())
         out.append({r.value(0).toLongLong(), r.value(1).toLongLong(), r.value(2).toDouble()});
     return out;
@@ -16,9 +16,12 @@ QList<StockBalance> StockByWarehouseAndItem(Database& db)
 
 double StockOf(Database& db, qint64 warehouse, qint64 item)
 {
-    return db.queryDouble(QStringLiteral("SELECT COALESCE(SUM(sub_fg * sub_wpsl), 0) FROM dbjlsub "
-                                         "WHERE sub_wpid = ? AND sub_ckid = ? AND sub_sh = 1"),
-                          {item, warehouse});
+    return StoredStock(db, warehouse, item);
+}
+
+double StockOfItem(Database& db, qint64 item)
+{
+    return db.queryDouble(QStringLiteral("SELECT COALESCE(SUM(quantity), 0) FROM hl_stock_balance WHERE wpid = ?"), {item});
 }
 
 }  // namespace hl

@@ -1,0 +1,63 @@
+#include "stock/balance.h"
+
+#include "data/amounts.h"
+#include "data/database.h"
+#include "data/error.h"
+
+#include <QMap>
+#include <QPair>
+
+namespace hl {
+
+void MoveStock(Database& db, const QList<StockMove>& moves, bool refuseNegative)
+{
+    QMap<QPair<qint64, qint64>, double> byPair;  // ordered: the lock order
+    for (const StockMove& m : moves)
+        byPair[{m.warehouse, m.item}] += m.quantity;
+
+    QList<qint64> negativeItems;
+    for (auto it = byPair.cbegin(); it != byPair.cend(); ++it) {
+        const double delta = it.value();
+        if (IsZero(delta, kQuantityScale))
+            continue;
+        const qint64 warehouse = it.key().first;
+        const qint64 item = it.key().second;
+        db.exec(QStringLiteral("INSERT INTO hl_stock_balance (ckid, wpid, quantity) VALUES (?, ?, 0) "
+                               "ON CONFLICT (ckid, wpid) DO NOTHING"),
+                {warehouse, item});
+        Rows r = db.exec(QStringLiteral("UPDATE hl_stock_balance SET quantity = quantity + ?, %1 "
+                                        "WHERE ckid = ? AND wpid = ? RETURNING quantity")
+                             .arg(BumpRowVersion()),
+                         {delta, warehouse, item});
+        const double now = r.next() ? r.value(0).toDouble() : 0;
+        if (refuseNegative && delta < 0 && Less(now, 0, kQuantityScale))
+            negativeItems << item;
+    }
+    if (negativeItems.isEmpty())
+        return;
+    QString message;
+    for (qint64 item : negativeItems) {
+        Rows r = db.exec(QStringLiteral("SELECT WP_NO, WP_MC FROM JC_WPINFO WHERE ID = ?"), {item});
+        const bool found = r.next();
+        message += QStringLiteral(" 料号:") + (found ? r.value(0).toString() : QString()) + QStringLiteral(" 名称：")
+                   + (found ? r.value(1).toString() : QString());
+    }
+    RaiseError(message + QStringLiteral(" 为负库存"));
+}
+
+double StoredStock(Database& db, qint64 warehouse, qint64 item)
+{
+    return db.queryDouble(QStringLiteral("SELECT quantity FROM hl_stock_balance WHERE ckid = ? AND wpid = ?"), {warehouse, item});
+}
+
+void RebuildStockBalance(Database& db)
+{
+    db.runAction([&] {
+        db.exec(QStringLiteral("DELETE FROM hl_stock_balance"));
+        db.exec(QStringLiteral("INSERT INTO hl_stock_balance (ckid, wpid, quantity) "
+                               "SELECT COALESCE(sub_ckid, 0), COALESCE(sub_wpid, 0), COALESCE(SUM(sub_fg * sub_wpsl), 0) FROM dbjlsub "
+                               "WHERE sub_sh = 1 GROUP BY COALESCE(sub_ckid, 0), COALESCE(sub_wpid, 0)"));
+    });
+}
+
+}  // namespace hl

@@ -1,0 +1,552 @@
+#include "stock/documents.h"
+
+#include "data/amounts.h"
+#include "data/doctypes.h"
+#include "data/error.h"
+#include "data/toolkit.h"
+#include "security/workflow.h"
+#include "stock/balance.h"
+#include "stock/costing.h"
+#include "stock/orderprogress.h"
+#include "stock/posting.h"
+
+#include <QHash>
+#include <QSet>
+
+namespace hl {
+
+namespace {
+
+const QString kHeader = QStringLiteral("dbjl");
+const QString kLine = QStringLiteral("dbjlsub");
+
+bool switchOn(Database& db, int id)
+{
+    return db.queryInt(QStringLiteral("SELECT COALESCE(value1, 0) FROM sys_xtcs WHERE ID = ?"), {id}) != 0;
+}
+
+// The next value of a daily series under the lock of its row. `floor` is
+// the least value to hand out (the first of the day, or one past what the
+// documents already hold).
+qint64 NextDailySerial(Database& db, const QDate& day, int series, qint64 floor)
+{
+    db.exec(QStringLiteral("INSERT INTO hl_daily_serial (day, series, last) VALUES (?, ?, 0) ON CONFLICT (day, series) DO NOTHING"),
+            {day, series});
+    Rows r = db.exec(QStringLiteral("UPDATE hl_daily_serial SET last = %1, %2 WHERE day = ? AND series = ? RETURNING last")
+                         .arg(db.dialect().greatest(QStringLiteral("last + 1"), QStringLiteral("?")), BumpRowVersion()),
+                     {floor, day, series});
+    if (!r.next())
+        RaiseError(QStringLiteral("不能取得当日序号"));
+    return r.value(0).toLongLong();
+}
+
+}  // namespace
+
+qint64 NextPostingSequence(Database& db, const QDate& day, int direction)
+{
+    const qint64 first = TKVRTOOL::DateCode(day).toLongLong() * 10000000LL + (direction > 0 ? 1000001LL : 2000001LL);
+    // Lines written past this function (imports, older programs) count too.
+    const qint64 held = db.queryInt(QStringLiteral("SELECT COALESCE(MAX(sub_blxh), 0) FROM dbjlsub WHERE sub_djrq = ? AND sub_fg = ?"),
+                                    {day, direction > 0 ? 1 : -1});
+    return NextDailySerial(db, day, direction > 0 ? 1 : -1, std::max(first, held + 1));
+}
+
+// ---- Tdbjl -------------------------------------------------------------------
+
+Tdbjl::Tdbjl(Database& db) : Tbase(db, kHeader)
+{
+    CreateNew();
+}
+
+void Tdbjl::DefaultValues()
+{
+    setValue(QStringLiteral("sh"), 0);
+    setValue(QStringLiteral("xszkl"), 0);
+    setValue(QStringLiteral("yczkl"), 0);
+}
+
+const DocKind& Tdbjl::kind() const
+{
+    const DocKind* k = DocKinds::find(int(integer(QStringLiteral("DJLX"))));
+    if (!k || !k->isStockDocument())
+        RaiseError(QStringLiteral("单据类型不对"));
+    return *k;
+}
+
+QList<qint64> Tdbjl::lineIds() const
+{
+    QList<qint64> ids;
+    Rows r = db().exec(QStringLiteral("SELECT autoid FROM dbjlsub WHERE sub_id = ? ORDER BY sub_fg, sub_xh1, autoid"), {idValue()});
+    while (r.next())
+        ids << r.value(0).toLongLong();
+    return ids;
+}
+
+void Tdbjl::BeforeWrite()
+{
+    const DocKind& k = kind();
+    const QDate day = date(QStringLiteral("DJRQ"));
+    if (!day.isValid() || day.year() == 1899 || day.year() == 1905)
+        RaiseError(QStringLiteral("登记日期不能为空"));
+    if (k.requiresUnit()) {
+        const qint64 unit = integer(QStringLiteral("DWID"));
+        if (unit == 0)
+            RaiseError(QStringLiteral("单位编号不能为空"));
+        Rows r = db().exec(QStringLiteral("SELECT dw_sfxj FROM JC_DWINFO WHERE ID = ?"), {unit});
+        if (!r.next())
+            RaiseError(QStringLiteral("单位名称不能为空"));
+        if (r.value(0).toString() == QStringLiteral("*"))
+            RaiseError(QStringLiteral("不是下个节点,故不能新增"));
+    }
+    if (!k.has(KindFlag::SavedApproved) && integer(QStringLiteral("sh")) == 1)
+        RaiseError(QStringLiteral("此单已经审核"));
+    if (k.has(KindFlag::NeedsHeaderItem) && integer(QStringLiteral("wpid")) == 0)
+        RaiseError(QStringLiteral("物品编号不能为空!!!"));
+    if (*k.name)
+        setValue(QStringLiteral("djmc"), k.nameText());
+    // A document keeps its serial on later saves unless it moves to another day.
+    if (k.has(KindFlag::DailySerial)
+        && (integer(QStringLiteral("dqsl")) == 0 || (state() == Loaded && loadedValue(QStringLiteral("DJRQ")).toDate() != day))) {
+        const qint64 held = db().queryInt(QStringLiteral("SELECT COALESCE(MAX(dqsl), 0) FROM dbjl WHERE DJRQ = ? AND DJLX = ? AND ID <> ?"),
+                                          {day, k.code, idValue()});
+        setValue(QStringLiteral("dqsl"), NextDailySerial(db(), day, k.code, held + 1));
+    }
+    if (state() == New && text(QStringLiteral("djbh")).trimmed().isEmpty() && *k.numberingKey && k.has(KindFlag::Registered)) {
+        tdblink link(db());
+        QString number;
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            number = link.NextDocNo(3, QString::fromLatin1(k.numberingKey));
+            if (db().queryInt(QStringLiteral("SELECT COUNT(*) FROM dbjl WHERE djbh = ?"), {number}) == 0)
+                break;
+        }
+        setValue(QStringLiteral("djbh"), number);
+    }
+}
+
+void Tdbjl::AfterWrite()
+{
+    RegisterStockDocument(*this);
+}
+
+// ---- Tdbjlsub ----------------------------------------------------------------
+
+Tdbjlsub::Tdbjlsub(Database& db) : Tbase(db, kLine)
+{
+    CreateNew();
+}
+
+void Tdbjlsub::DefaultValues()
+{
+    setValue(QStringLiteral("sub_sh"), 0);
+    setValue(QStringLiteral("sub_thsl"), 0);
+}
+
+const Tdbjl& Tdbjlsub::header()
+{
+    if (header_ && header_->idValue() == integer(QStringLiteral("sub_id")))
+        return *header_;
+    if (!ownHeader_ || ownHeader_->idValue() != integer(QStringLiteral("sub_id"))) {
+        ownHeader_ = std::make_unique<Tdbjl>(db());
+        if (!ownHeader_->CreateLoad(value(QStringLiteral("sub_id"))))
+            RaiseError(QStringLiteral("单据不存在"));
+    }
+    return *ownHeader_;
+}
+
+void Tdbjlsub::BeforeWrite()
+{
+    const Tdbjl& h = header();
+    const DocKind& k = h.kind();
+    const QDate day = h.date(QStringLiteral("DJRQ"));
+    setValue(QStringLiteral("sub_fg"), k.stockDirection);
+    setValue(QStringLiteral("sub_djlx"), k.code);
+    setValue(QStringLiteral("sub_dwid"), h.value(QStringLiteral("DWID")));
+    if (integer(QStringLiteral("sub_ckid")) == 0)
+        setValue(QStringLiteral("sub_ckid"), h.value(QStringLiteral("ckid")));
+    if (IsZero(real(QStringLiteral("sub_wpsl")), kQuantityScale) && !k.has(KindFlag::ZeroQuantityLines))
+        RaiseError(QStringLiteral("物品数量不能为空"));
+    const qint64 orderLine = integer(QStringLiteral("sub_ddsubid"));
+    if (k.orders == OrderLink::Drawn && integer(QStringLiteral("sub_ddid")) > 0) {
+        const qint64 order = orderLine > 0
+                                 ? db().queryInt(QStringLiteral("SELECT SUB_FID FROM XS_DDSUB WHERE AUTOID = ?"), {orderLine})
+                                 : integer(QStringLiteral("sub_ddid"));
+        if (db().queryInt(QStringLiteral("SELECT COALESCE(shzt, 0) FROM XS_DD WHERE ID = ?"), {order}) == 0)
+            RaiseError(QStringLiteral("包括了没有审核的订单，不能保存"));
+    }
+    if (h.integer(QStringLiteral("sh")) == 1 && integer(QStringLiteral("sub_ckid")) == 0)
+        RaiseError(QStringLiteral("仓库代号不能为空"));
+    if (!Greater(real(QStringLiteral("sub_wpdj")), 0, kPriceScale) && !switchOn(db(), 6))
+        RaiseError(QStringLiteral("单价不允许零单价出入"));
+    const qint64 item = integer(QStringLiteral("sub_wpid"));
+    if (item == 0)
+        RaiseError(QStringLiteral("物品编号不能为空"));
+    if (db().queryInt(QStringLiteral("SELECT COUNT(*) FROM JC_WPINFO WHERE ID = ?"), {item}) == 0)
+        RaiseError(QStringLiteral("此物料代号不存在"));
+    if (orderLine > 0) {
+        Rows r = db().exec(QStringLiteral("SELECT SUB_WPID FROM XS_DDSUB WHERE AUTOID = ?"), {orderLine});
+        if (r.next() && r.value(0).toLongLong() != item)
+            RaiseError(QStringLiteral("商品代号有改动不一致,不能保存!!"));
+    }
+    setValue(QStringLiteral("sub_djrq"), day);
+    // A line keeps its place in the posting order unless it moves to another
+    // day or direction.
+    if (state() == New || value(QStringLiteral("sub_blxh")).isNull() || loadedValue(QStringLiteral("sub_djrq")).toDate() != day
+        || loadedValue(QStringLiteral("sub_fg")).toInt() != k.stockDirection)
+        setValue(QStringLiteral("sub_blxh"), NextPostingSequence(db(), day, k.stockDirection));
+}
+
+namespace {
+
+// A delivery line's returned quantity from every return line naming it,
+// approved or not; more returned than delivered refuses.
+void RecountReturned(Database& db, qint64 deliveryLine)
+{
+    if (deliveryLine <= 0)
+        return;
+    db.exec(QStringLiteral("UPDATE dbjlsub SET sub_thsl = (SELECT COALESCE(SUM(r.sub_wpsl), 0) FROM dbjlsub r "
+                           "WHERE r.sub_xsddsubid = ? AND r.sub_djlx = 22), %1 WHERE autoid = ?")
+                .arg(BumpRowVersion()),
+            {deliveryLine, deliveryLine});
+    Rows r = db.exec(QStringLiteral("SELECT COALESCE(sub_wpsl, 0), COALESCE(sub_thsl, 0) FROM dbjlsub WHERE autoid = ?"), {deliveryLine});
+    if (r.next() && Less(r.value(0).toDouble(), r.value(1).toDouble(), kQuantityScale))
+        RaiseError(QStringLiteral("退货数量不能大于销售数量,请重新选单"));
+}
+
+}  // namespace
+
+void Tdbjlsub::AfterWrite()
+{
+    if (integer(QStringLiteral("sub_djlx")) != DocKinds::SalesReturn)
+        return;
+    const qint64 now = integer(QStringLiteral("sub_xsddsubid"));
+    const qint64 before = loadedValue(QStringLiteral("sub_xsddsubid")).toLongLong();
+    if (before > 0 && before != now)
+        RecountReturned(db(), before);
+    RecountReturned(db(), now);
+}
+
+void Tdbjlsub::AfterDelete()
+{
+    if (integer(QStringLiteral("sub_djlx")) == DocKinds::SalesReturn)
+        RecountReturned(db(), integer(QStringLiteral("sub_xsddsubid")));
+}
+
+// ---- the service ---------------------------------------------------------------
+
+namespace {
+
+void requireApprover(Database& db, const Session& who, const DocKind& k)
+{
+    const QString permission = k.approvalPermission();
+    if (!permission.isEmpty() && !HasPermission(db, who, permission))
+        RaiseError(QStringLiteral("无此权限: ") + permission);
+}
+
+void loadHeader(Tdbjl& h, qint64 id)
+{
+    if (id <= 0 || !h.CreateLoad(id))
+        RaiseError(QStringLiteral("单据不存在"));
+    (void)h.kind();
+}
+
+void fillLine(Tdbjlsub& l, const StockLine& s)
+{
+    l.setValue(QStringLiteral("sub_wpid"), s.item);
+    l.setValue(QStringLiteral("sub_ckid"), s.warehouse);
+    l.setValue(QStringLiteral("sub_wpsl"), s.quantity);
+    l.setValue(QStringLiteral("sub_wpdj"), s.price);
+    l.setValue(QStringLiteral("sub_wpje"), s.amount);
+    l.setValue(QStringLiteral("sub_sl"), s.taxRate);
+    l.setValue(QStringLiteral("sub_bhsdj"), s.priceExTax);
+    l.setValue(QStringLiteral("sub_zqdj"), s.priceBeforeDiscount);
+    l.setValue(QStringLiteral("sub_zkl"), s.discountRate);
+    l.setValue(QStringLiteral("sub_ckdj"), s.referencePrice);
+    l.setValue(QStringLiteral("sub_js"), s.packages);
+    l.setValue(QStringLiteral("sub_cbj"), s.cost);
+    l.setValue(QStringLiteral("sub_ddid"), s.orderId > 0 ? QVariant(s.orderId) : QVariant());
+    l.setValue(QStringLiteral("sub_ddsubid"), s.orderLineId > 0 ? QVariant(s.orderLineId) : QVariant());
+    l.setValue(QStringLiteral("sub_xsddsubid"), s.linkedLineId);
+    l.setValue(QStringLiteral("sub_yelldsubid"), s.requisitionLineId > 0 ? QVariant(s.requisitionLineId) : QVariant());
+    l.setValue(QStringLiteral("sub_ddbh"), s.orderNumber);
+    l.setValue(QStringLiteral("sub_bz"), s.remark);
+    l.setValue(QStringLiteral("sub_ph"), s.batch);
+    l.setValue(QStringLiteral("sub_xflh"), s.subItem);
+    l.setValue(QStringLiteral("sub_cplb"), s.category);
+    l.setValue(QStringLiteral("sub_bz1"), s.specification);
+}
+
+void fillHeader(Tdbjl& h, const Session& who, const StockDocument& d)
+{
+    h.setValue(QStringLiteral("DJLX"), d.kind);
+    h.setValue(QStringLiteral("DJRQ"), d.date);
+    if (!d.number.trimmed().isEmpty() || h.state() == Tbase::New)
+        h.setValue(QStringLiteral("djbh"), d.number.trimmed());
+    h.setValue(QStringLiteral("DWID"), d.unit);
+    h.setValue(QStringLiteral("ckid"), d.warehouse);
+    h.setValue(QStringLiteral("zkid"), d.account);
+    h.setValue(QStringLiteral("sfje"), d.paid);
+    h.setValue(QStringLiteral("yhje"), d.discount);
+    h.setValue(QStringLiteral("bz"), d.remark);
+    QString maker = d.maker.trimmed();
+    if (maker.isEmpty())
+        maker = h.text(QStringLiteral("zdr"));
+    if (maker.isEmpty())
+        maker = who.name;
+    h.setValue(QStringLiteral("zdr"), maker);
+    h.setValue(QStringLiteral("crlx"), d.otherType);
+    h.setValue(QStringLiteral("bmid"), d.department);
+    h.setValue(QStringLiteral("jsr"), d.handler);
+    h.setValue(QStringLiteral("khddh"), d.customerOrder);
+    h.setValue(QStringLiteral("bbfh"), d.currency);
+    QString collection = d.collection;
+    if (collection.isEmpty() && h.state() == Tbase::New && d.kind == DocKinds::SalesDelivery)
+        collection = QStringLiteral("未收款");
+    if (!collection.isEmpty() || h.state() == Tbase::New)
+        h.setValue(QStringLiteral("skqk"), collection);
+    h.setValue(QStringLiteral("wpid"), d.item);
+    h.setValue(QStringLiteral("yelldid"), d.requisition > 0 ? QVariant(d.requisition) : QVariant());
+    h.setValue(QStringLiteral("wgrkdid"), d.completion);
+}
+
+// Opening stock is written approved by its save: what its lines held leaves
+// the balance, what they hold now enters it.
+QList<StockMove> approvedMoves(Database& db, qint64 documentId, int sign)
+{
+    QList<StockMove> moves;
+    Rows r = db.exec(QStringLiteral("SELECT COALESCE(sub_ckid, 0), sub_wpid, COALESCE(sub_fg * sub_wpsl, 0) FROM dbjlsub "
+                                    "WHERE sub_id = ? AND sub_sh = 1"),
+                     {documentId});
+    while (r.next())
+        moves.append({r.value(0).toLongLong(), r.value(1).toLongLong(), sign * r.value(2).toDouble()});
+    return moves;
+}
+
+qint64 saveInAction(Database& db, const Session& who, const StockDocument& d)
+{
+    const DocKind* k = DocKinds::find(d.kind);
+    if (!k || !k->isStockDocument())
+        RaiseError(QStringLiteral("单据类型不对"));
+    const bool savedApproved = k->has(KindFlag::SavedApproved);
+
+    Tdbjl h(db);
+    QList<qint64> held;
+    QList<StockMove> moves;
+    QSet<qint64> ordersBefore, boughtForBefore;
+    ItemSequences items;
+    if (d.id > 0) {
+        loadHeader(h, d.id);
+        if (h.integer(QStringLiteral("DJLX")) != d.kind)
+            RaiseError(QStringLiteral("单据类型不对"));
+        h.expectVersion(d.version);
+        held = h.lineIds();
+        OrdersOfDocument(db, d.id, &ordersBefore, &boughtForBefore);
+        if (savedApproved) {
+            moves = approvedMoves(db, d.id, -1);
+            items = DocumentItemSequences(db, d.id);
+        }
+    }
+    fillHeader(h, who, d);
+    if (savedApproved) {
+        h.setValue(QStringLiteral("sh"), 1);
+        h.setValue(QStringLiteral("shy"), who.name);
+        h.setValue(QStringLiteral("shrq"), d.date);
+    }
+    h.Save();
+    const qint64 id = h.idValue();
+
+    // Removed lines go first: a return line taken off frees its quantity
+    // for the lines that stay.
+    QSet<qint64> kept;
+    for (const StockLine& s : d.lines)
+        if (s.id > 0)
+            kept.insert(s.id);
+    for (qint64 lineId : held) {
+        if (kept.contains(lineId))
+            continue;
+        Tdbjlsub l(db);
+        l.setHeader(&h);
+        if (l.CreateLoad(lineId))
+            l.Delete();
+    }
+    int position = 0;
+    for (const StockLine& s : d.lines) {
+        Tdbjlsub l(db);
+        l.setHeader(&h);
+        if (s.id > 0) {
+            if (!held.contains(s.id) || !l.CreateLoad(s.id))
+                RaiseError(kChangedByOthers);
+        }
+        fillLine(l, s);
+        l.setValue(QStringLiteral("sub_id"), id);
+        l.setValue(QStringLiteral("sub_dyautoid"), s.id > 0 ? s.id : s.previousId);
+        l.setValue(QStringLiteral("sub_xh1"), position);
+        l.setValue(QStringLiteral("sub_xh11"), position);
+        ++position;
+        if (savedApproved) {
+            l.setValue(QStringLiteral("sub_sh"), 1);
+            l.setValue(QStringLiteral("sub_shrq"), d.date);
+            l.setValue(QStringLiteral("sub_djbh"), h.value(QStringLiteral("djbh")));
+            l.setValue(QStringLiteral("sub_cbj"), s.price);
+        }
+        l.Save();
+    }
+    if (k->has(KindFlag::NeedsLines) && db.queryInt(QStringLiteral("SELECT COUNT(*) FROM dbjlsub WHERE sub_id = ?"), {id}) == 0)
+        RaiseError(QStringLiteral("没有明细不能保存"));
+
+    if (savedApproved) {
+        moves += approvedMoves(db, id, +1);
+        MoveStock(db, moves, !switchOn(db, 5));
+        MergeItemSequences(items, DocumentItemSequences(db, id));
+        RecostItems(db, items);
+    }
+    QSet<qint64> orders, boughtFor;
+    OrdersOfDocument(db, id, &orders, &boughtFor);
+    RefreshOrders(db, orders + ordersBefore, boughtFor + boughtForBefore);
+    return id;
+}
+
+}  // namespace
+
+StockDocument LoadStockDocument(Database& db, qint64 id)
+{
+    StockDocument d;
+    db.runAction([&] {
+        d = StockDocument();
+        Tdbjl h(db);
+        loadHeader(h, id);
+        d.id = id;
+        d.version = h.rowVersion();
+        d.kind = int(h.integer(QStringLiteral("DJLX")));
+        d.date = h.date(QStringLiteral("DJRQ"));
+        d.number = h.text(QStringLiteral("djbh"));
+        d.unit = h.integer(QStringLiteral("DWID"));
+        d.warehouse = h.integer(QStringLiteral("ckid"));
+        d.account = h.integer(QStringLiteral("zkid"));
+        d.paid = h.real(QStringLiteral("sfje"));
+        d.discount = h.real(QStringLiteral("yhje"));
+        d.remark = h.text(QStringLiteral("bz"));
+        d.maker = h.text(QStringLiteral("zdr"));
+        d.otherType = h.integer(QStringLiteral("crlx"));
+        d.department = h.integer(QStringLiteral("bmid"));
+        d.handler = h.text(QStringLiteral("jsr"));
+        d.customerOrder = h.text(QStringLiteral("khddh"));
+        d.currency = h.text(QStringLiteral("bbfh"));
+        d.collection = h.text(QStringLiteral("skqk"));
+        d.item = h.integer(QStringLiteral("wpid"));
+        d.requisition = h.integer(QStringLiteral("yelldid"));
+        d.completion = h.integer(QStringLiteral("wgrkdid"));
+        d.approved = h.integer(QStringLiteral("sh")) == 1;
+        d.approver = h.text(QStringLiteral("shy"));
+        d.approvedOn = h.date(QStringLiteral("shrq"));
+        d.dailySerial = int(h.integer(QStringLiteral("dqsl")));
+        d.total = h.real(QStringLiteral("jsje"));
+        Rows r = db.exec(QStringLiteral("SELECT autoid FROM dbjlsub WHERE sub_id = ? ORDER BY sub_xh1, autoid"), {id});
+        QList<qint64> ids;
+        while (r.next())
+            ids << r.value(0).toLongLong();
+        for (qint64 lineId : ids) {
+            TRow l(db, kLine);
+            l.CreateLoad(lineId);
+            StockLine s;
+            s.id = lineId;
+            s.previousId = l.integer(QStringLiteral("sub_dyautoid"));
+            s.item = l.integer(QStringLiteral("sub_wpid"));
+            s.warehouse = l.integer(QStringLiteral("sub_ckid"));
+            s.quantity = l.real(QStringLiteral("sub_wpsl"));
+            s.price = l.real(QStringLiteral("sub_wpdj"));
+            s.amount = l.real(QStringLiteral("sub_wpje"));
+            s.taxRate = l.real(QStringLiteral("sub_sl"));
+            s.priceExTax = l.real(QStringLiteral("sub_bhsdj"));
+            s.priceBeforeDiscount = l.real(QStringLiteral("sub_zqdj"));
+            s.discountRate = l.real(QStringLiteral("sub_zkl"));
+            s.referencePrice = l.real(QStringLiteral("sub_ckdj"));
+            s.packages = l.real(QStringLiteral("sub_js"));
+            s.cost = l.real(QStringLiteral("sub_cbj"));
+            s.orderId = l.integer(QStringLiteral("sub_ddid"));
+            s.orderLineId = l.integer(QStringLiteral("sub_ddsubid"));
+            s.linkedLineId = l.integer(QStringLiteral("sub_xsddsubid"));
+            s.requisitionLineId = l.integer(QStringLiteral("sub_yelldsubid"));
+            s.orderNumber = l.text(QStringLiteral("sub_ddbh"));
+            s.remark = l.text(QStringLiteral("sub_bz"));
+            s.batch = l.text(QStringLiteral("sub_ph"));
+            s.subItem = l.text(QStringLiteral("sub_xflh"));
+            s.category = l.text(QStringLiteral("sub_cplb"));
+            s.specification = l.text(QStringLiteral("sub_bz1"));
+            d.lines << s;
+        }
+    });
+    return d;
+}
+
+qint64 SaveStockDocument(Database& db, const Session& who, const StockDocument& doc)
+{
+    qint64 id = 0;
+    db.runAction([&] { id = saveInAction(db, who, doc); });
+    return id;
+}
+
+qint64 SaveAndApproveStockDocument(Database& db, const Session& who, const StockDocument& doc)
+{
+    qint64 id = 0;
+    db.runAction([&] {
+        const DocKind* k = DocKinds::find(doc.kind);
+        if (k && k->isStockDocument())
+            requireApprover(db, who, *k);
+        id = saveInAction(db, who, doc);
+        Tdbjl h(db);
+        loadHeader(h, id);
+        ApproveDocument(db, who, h);
+    });
+    return id;
+}
+
+void ApproveStockDocument(Database& db, const Session& who, qint64 id)
+{
+    db.runAction([&] {
+        Tdbjl h(db);
+        loadHeader(h, id);
+        requireApprover(db, who, h.kind());
+        ApproveDocument(db, who, h);
+    });
+}
+
+void CancelStockDocumentApproval(Database& db, const Session& who, qint64 id)
+{
+    db.runAction([&] {
+        Tdbjl h(db);
+        loadHeader(h, id);
+        requireApprover(db, who, h.kind());
+        CancelDocumentApproval(db, who, h);
+    });
+}
+
+void DeleteStockDocument(Database& db, const Session&, qint64 id)
+{
+    db.runAction([&] {
+        Tdbjl h(db);
+        loadHeader(h, id);
+        const DocKind& k = h.kind();
+        const bool savedApproved = k.has(KindFlag::SavedApproved);
+        if (h.integer(QStringLiteral("sh")) == 1 && !savedApproved)
+            RaiseError(QStringLiteral("当前单据已经审核不能删除"));
+        QSet<qint64> orders, boughtFor;
+        OrdersOfDocument(db, id, &orders, &boughtFor);
+        const ItemSequences items = DocumentItemSequences(db, id);
+        if (savedApproved)
+            MoveStock(db, approvedMoves(db, id, -1), !switchOn(db, 5));
+        for (qint64 lineId : h.lineIds()) {
+            Tdbjlsub l(db);
+            l.setHeader(&h);
+            if (l.CreateLoad(lineId))
+                l.Delete();
+        }
+        h.Delete();
+        if (k.has(KindFlag::Registered))
+            UnregisterDocument(db, id, k.code);
+        if (savedApproved)
+            RecostItems(db, items);
+        RefreshOrders(db, orders, boughtFor);
+    });
+}
+
+}  // namespace hl

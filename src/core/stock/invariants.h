@@ -1,0 +1,32 @@
+#pragma once
+// Invariants of the stock data: stored figures that must equal what the
+// documents say. The tests run them after every sequence; the data-health
+// check shows them to users.
+
+#include <QList>
+#include <QString>
+#include <functional>
+
+namespace hl {
+class Database;
+
+struct InvariantBreach {
+    QString check;   // which invariant
+    QString detail;  // the row that breaks it, as the user reads it
+};
+
+// The stored balance of every warehouse and item equals the sum of
+// sub_fg × sub_wpsl over its approved lines.
+QList<InvariantBreach> CheckStockBalance(Database& db);
+
+struct InvariantCheck {
+    QString name;
+    std::function<QList<InvariantBreach>(Database&)> run;
+};
+// Every invariant of the stock subsystem (ledger totals and order progress
+// join this list beside the balance).
+const QList<InvariantCheck>& StockInvariants();
+// All of them; empty when the data is sound.
+QList<InvariantBreach> CheckStockInvariants(Database& db);
+
+}  // namespace hl

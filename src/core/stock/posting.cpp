@@ -1,0 +1,210 @@
+#include "stock/posting.h"
+
+#include "data/doctypes.h"
+#include "data/amounts.h"
+#include "data/error.h"
+#include "masterdata/prices.h"
+#include "security/workflow.h"
+#include "stock/balance.h"
+#include "stock/costing.h"
+#include "stock/documents.h"
+#include "stock/ledger.h"
+#include "stock/orderprogress.h"
+
+#include <QList>
+#include <algorithm>
+
+namespace hl {
+
+namespace {
+
+bool negativeStockAllowed(Database& db)
+{
+    return db.queryInt(QStringLiteral("SELECT COALESCE(value1, 0) FROM sys_xtcs WHERE ID = 5"), {}) != 0;
+}
+
+QList<StockMove> linesMoves(Database& db, qint64 documentId, int sign)
+{
+    QList<StockMove> moves;
+    Rows r = db.exec(QStringLiteral("SELECT COALESCE(sub_ckid, 0), sub_wpid, COALESCE(sub_fg * sub_wpsl, 0) FROM dbjlsub WHERE sub_id = ?"),
+                     {documentId});
+    while (r.next())
+        moves.append({r.value(0).toLongLong(), r.value(1).toLongLong(), sign * r.value(2).toDouble()});
+    return moves;
+}
+
+}  // namespace
+
+void RegisterStockDocument(const Tdbjl& h)
+{
+    const DocKind& k = h.kind();
+    if (!k.has(KindFlag::Registered))
+        return;
+    DocumentRegistration r;
+    r.id = h.idValue();
+    r.kind = k.code;
+    r.table = QStringLiteral("dbjl");
+    r.number = h.text(QStringLiteral("djbh"));
+    r.date = h.date(QStringLiteral("DJRQ"));
+    r.maker = h.text(QStringLiteral("zdr"));
+    r.remark = h.text(QStringLiteral("bz"));
+    r.unitId = h.integer(QStringLiteral("DWID"));
+    r.approved = h.integer(QStringLiteral("sh")) == 1;
+    r.approver = h.text(QStringLiteral("shy"));
+    r.approvedOn = h.date(QStringLiteral("shrq"));
+    RegisterDocument(h.db(), r);
+}
+
+void OrdersOfDocument(Database& db, qint64 documentId, QSet<qint64>* orders, QSet<qint64>* boughtFor)
+{
+    // Deliveries and receipts: the order, or the order of the order line.
+    // Returns: their order line, else the returned delivery line's order line
+    // (sub_ddid of a return names the delivery, not an order).
+    Rows r = db.exec(QStringLiteral(
+                         "SELECT l.sub_ddid FROM dbjlsub l WHERE l.sub_id = ? AND l.sub_djlx IN (11, 21) AND l.sub_ddid > 0 "
+                         "UNION SELECT o.SUB_FID FROM dbjlsub l JOIN XS_DDSUB o ON o.AUTOID = l.sub_ddsubid "
+                         "WHERE l.sub_id = ? AND l.sub_djlx IN (11, 21, 22) "
+                         "UNION SELECT o.SUB_FID FROM dbjlsub l JOIN dbjlsub d ON d.autoid = l.sub_xsddsubid "
+                         "JOIN XS_DDSUB o ON o.AUTOID = d.sub_ddsubid "
+                         "WHERE l.sub_id = ? AND l.sub_djlx = 22 AND COALESCE(l.sub_ddsubid, 0) = 0"),
+                     {documentId, documentId, documentId});
+    while (r.next())
+        if (r.value(0).toLongLong() > 0)
+            orders->insert(r.value(0).toLongLong());
+    Rows b = db.exec(QStringLiteral("SELECT DISTINCT o.SUB_FID FROM dbjlsub l JOIN XS_DDSUB o ON o.AUTOID = l.sub_xsddsubid "
+                                    "WHERE l.sub_id = ? AND l.sub_djlx = 11"),
+                     {documentId});
+    while (b.next())
+        boughtFor->insert(b.value(0).toLongLong());
+}
+
+void RefreshOrders(Database& db, const QSet<qint64>& orders, const QSet<qint64>& boughtFor)
+{
+    QList<qint64> drawn(orders.cbegin(), orders.cend());
+    std::sort(drawn.begin(), drawn.end());
+    for (qint64 o : drawn)
+        RefreshOrderProgress(db, o, true);
+    QList<qint64> other(boughtFor.cbegin(), boughtFor.cend());
+    std::sort(other.begin(), other.end());
+    for (qint64 o : other)
+        if (!orders.contains(o))
+            RefreshOrderProgress(db, o, false);
+}
+
+ItemSequences DocumentItemSequences(Database& db, qint64 documentId)
+{
+    ItemSequences out;
+    Rows r = db.exec(QStringLiteral("SELECT sub_wpid, MIN(sub_blxh) FROM dbjlsub WHERE sub_id = ? GROUP BY sub_wpid"), {documentId});
+    while (r.next())
+        out.insert(r.value(0).toLongLong(), r.value(1).toLongLong());
+    return out;
+}
+
+void MergeItemSequences(ItemSequences& into, const ItemSequences& more)
+{
+    for (auto it = more.cbegin(); it != more.cend(); ++it) {
+        auto at = into.find(it.key());
+        if (at == into.end())
+            into.insert(it.key(), it.value());
+        else
+            at.value() = std::min(at.value(), it.value());
+    }
+}
+
+void RecostItems(Database& db, const ItemSequences& items)
+{
+    QList<qint64> ids = items.keys();
+    std::sort(ids.begin(), ids.end());
+    for (qint64 item : ids)
+        RecostItemAfter(db, item, items.value(item));
+}
+
+void ApproveDocument(Database& db, const Session& who, Tdbjl& h)
+{
+    const DocKind& k = h.kind();
+    const qint64 id = h.idValue();
+    if (h.integer(QStringLiteral("sh")) == 1)
+        RaiseError(QStringLiteral("此单据已经审核，不能再次进行"));
+    const QDate today = db.serverDate();
+    h.setValue(QStringLiteral("sh"), 1);
+    h.setValue(QStringLiteral("shrq"), today);
+    h.setValue(QStringLiteral("shy"), who.name);
+    if (k.isTrading()) {
+        const double total = db.queryDouble(QStringLiteral("SELECT COALESCE(SUM(sub_wpje), 0) FROM dbjlsub WHERE sub_id = ?"), {id});
+        h.setValue(QStringLiteral("jsje"), total);
+        h.setValue(QStringLiteral("xszkl"), 1);
+        h.setValue(QStringLiteral("yczkl"), 1);
+        h.setValue(QStringLiteral("zhje"), total);
+    }
+    h.Write();
+    RegisterStockDocument(h);
+
+    // Lines in posting order, so a line's cost sees the lines of the same
+    // document before it.
+    QList<qint64> ids;
+    {
+        Rows r = db.exec(QStringLiteral("SELECT autoid FROM dbjlsub WHERE sub_id = ? ORDER BY sub_blxh, autoid"), {id});
+        while (r.next())
+            ids << r.value(0).toLongLong();
+    }
+    const bool relinksInvoices = k.code == DocKinds::SalesDelivery || k.code == DocKinds::PurchaseReceipt;
+    for (qint64 lineId : ids) {
+        Tdbjlsub l(db);
+        l.setHeader(&h);
+        l.CreateLoad(lineId);
+        if (IsZero(l.real(QStringLiteral("sub_wpsl")), kQuantityScale))
+            RaiseError(QStringLiteral("数量不能为零"));
+        l.setValue(QStringLiteral("sub_sh"), 1);
+        l.setValue(QStringLiteral("sub_djbh"), h.value(QStringLiteral("djbh")));
+        l.setValue(QStringLiteral("sub_shrq"), today);
+        l.Save();
+        l.setValue(QStringLiteral("sub_cbj"), LineCostPrice(db, lineId));
+        l.Write();
+        // Only a real previous line: a hand-typed invoice line is never captured.
+        const qint64 previous = l.integer(QStringLiteral("sub_dyautoid"));
+        if (relinksInvoices && previous > 0 && previous != lineId)
+            db.exec(QStringLiteral("UPDATE KPSUB SET fdhsubid = ?, %1 WHERE fdhsubid = ?").arg(BumpRowVersion()), {lineId, previous});
+    }
+
+    MoveStock(db, linesMoves(db, id, +1), !negativeStockAllowed(db));
+    RecostItems(db, DocumentItemSequences(db, id));
+    PostDocumentLedgers(db, id);
+    RememberDocumentPrices(db, id);
+    QSet<qint64> orders, boughtFor;
+    OrdersOfDocument(db, id, &orders, &boughtFor);
+    RefreshOrders(db, orders, boughtFor);
+}
+
+void CancelDocumentApproval(Database& db, const Session&, Tdbjl& h)
+{
+    const DocKind& k = h.kind();
+    const qint64 id = h.idValue();
+    if (h.integer(QStringLiteral("sh")) == 0)
+        RaiseError(QStringLiteral("已经取消单据，不能再次审核了"));
+    if (k.has(KindFlag::SavedApproved))
+        RaiseError(QStringLiteral("此单据不能取消审核"));
+    h.setValue(QStringLiteral("sh"), 0);
+    h.setValue(QStringLiteral("shrq"), QVariant());
+    h.setValue(QStringLiteral("shy"), QString());
+    h.Write();
+    RegisterStockDocument(h);
+
+    // Written without the save's checks: a cancellation is not refused by a
+    // rule (zero prices, the warehouse) that changed since the approval.
+    for (qint64 lineId : h.lineIds()) {
+        Tdbjlsub l(db);
+        l.CreateLoad(lineId);
+        l.setValue(QStringLiteral("sub_sh"), 0);
+        l.setValue(QStringLiteral("sub_shrq"), QVariant());
+        l.Write();
+    }
+    MoveStock(db, linesMoves(db, id, -1), !negativeStockAllowed(db));
+    UnpostDocumentLedgers(db, id);
+    ForgetDocumentPrices(db, id);
+    RecostItems(db, DocumentItemSequences(db, id));
+    QSet<qint64> orders, boughtFor;
+    OrdersOfDocument(db, id, &orders, &boughtFor);
+    RefreshOrders(db, orders, boughtFor);
+}
+
+}  // namespace hl

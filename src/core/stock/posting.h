@@ -1,0 +1,39 @@
+#pragma once
+// Approval posting and its cancellation, inside the caller's action (the
+// document service). Approval marks the header and lines approved, gives the
+// lines their costs, moves the stored balance (refusing negative stock unless
+// parameter 5 allows it), re-costs the later lines of the items, writes the
+// ledgers and remembered prices and refreshes the orders the lines touch;
+// cancellation undoes each of these.
+
+#include "db/dblink.h"
+
+#include <QHash>
+#include <QSet>
+
+namespace hl {
+
+class Tdbjl;
+
+void ApproveDocument(Database& db, const Session& who, Tdbjl& header);
+void CancelDocumentApproval(Database& db, const Session& who, Tdbjl& header);
+
+// Writes the header's register rows (not for the production kinds, which
+// register under their own documents).
+void RegisterStockDocument(const Tdbjl& header);
+
+// Orders the document's lines are drawn from or return against (through the
+// order line, or the returned delivery line's order line), and sales orders
+// its purchase receipt lines were bought for.
+void OrdersOfDocument(Database& db, qint64 documentId, QSet<qint64>* orders, QSet<qint64>* boughtFor);
+// Refreshes each order's progress; the drawn ones refuse when force-completed.
+void RefreshOrders(Database& db, const QSet<qint64>& orders, const QSet<qint64>& boughtFor);
+
+// Item -> lowest posting sequence of the document's lines of it.
+using ItemSequences = QHash<qint64, qint64>;
+ItemSequences DocumentItemSequences(Database& db, qint64 documentId);
+void MergeItemSequences(ItemSequences& into, const ItemSequences& more);
+// Re-costs each item's lines from its sequence on.
+void RecostItems(Database& db, const ItemSequences& items);
+
+}  // namespace hl

@@ -1,0 +1,522 @@
+// Stock documents through the document service: checks, numbers, daily
+// serials and posting sequences, line ids kept across saves, approval and
+// cancellation, the stored balance and its negative-stock test, returns,
+// order links, permissions, invoice links and the balance invariant.
+#include "data/amounts.h"
+#include "data/doctypes.h"
+#include "data/error.h"
+#include "data/toolkit.h"
+#include "db/dblink.h"
+#include "stock/balance.h"
+#include "stock/documents.h"
+#include "stock/invariants.h"
+#include "stock/posting.h"
+#include "stock/stockquery.h"
+#include "testdb.h"
+
+#include <QMutex>
+#include <QTest>
+#include <random>
+#include <thread>
+
+using namespace hl;
+using hl::test::failure;
+
+class TstDocuments : public QObject {
+    Q_OBJECT
+    std::unique_ptr<Database> db;
+    Session admin{1, QStringLiteral("管理员"), QStringLiteral("001"), QString(), true};
+    qint64 wh1 = 0, wh2 = 0, customer = 0, supplier = 0, itemA = 0, itemB = 0;
+    const QDate day{2024, 1, 15};
+
+    qint64 row(const QString& table, const QList<QPair<QString, QVariant>>& values)
+    {
+        TRow r(*db, table);
+        for (const auto& [c, v] : values)
+            r.setValue(c, v);
+        r.Save();
+        return r.idValue();
+    }
+    qint64 item(const QString& no, const QString& name)
+    {
+        return row(QStringLiteral("JC_WPINFO"), {{"WP_NO", no}, {"WP_MC", name}, {"WP_CCBM", no}, {"WP_SFXJ", QString()}});
+    }
+    qint64 unit(const QString& name, const QString& mark = QString())
+    {
+        return row(QStringLiteral("JC_DWINFO"), {{"dw_no", name}, {"dw_mc", name}, {"dw_sfxj", mark}});
+    }
+    void setSwitch(int id, bool on) { db->exec(QStringLiteral("UPDATE sys_xtcs SET value1 = ? WHERE ID = ?"), {on ? 1 : 0, id}); }
+    qint64 count(const QString& table, const QString& where = QStringLiteral("1 = 1"), const QVariantList& values = {})
+    {
+        return db->queryInt(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2").arg(table, where), values);
+    }
+    QVariant col(const QString& table, const QString& column, const QString& key, qint64 id)
+    {
+        return db->scalar(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?").arg(column, table, key), {id});
+    }
+
+    static StockLine line(qint64 item, double qty, double price)
+    {
+        StockLine l;
+        l.item = item;
+        l.quantity = qty;
+        l.price = price;
+        l.amount = qty * price;
+        return l;
+    }
+    StockDocument doc(int kind, const QList<StockLine>& lines, qint64 warehouse = 0, const QDate& date = {})
+    {
+        StockDocument d;
+        d.kind = kind;
+        d.date = date.isValid() ? date : day;
+        d.warehouse = warehouse ? warehouse : wh1;
+        const DocKind* k = DocKinds::find(kind);
+        if (k->unit == UnitRole::Customer)
+            d.unit = customer;
+        else if (k->unit == UnitRole::Supplier)
+            d.unit = supplier;
+        d.lines = lines;
+        return d;
+    }
+    // Says what failed before the test framework swallows it.
+    template <class F>
+    static auto loud(F&& f)
+    {
+        try {
+            return f();
+        } catch (const Error& e) {
+            qWarning("%s", qPrintable(e.text()));
+            throw;
+        }
+    }
+    qint64 save(const StockDocument& d) { return loud([&] { return SaveStockDocument(*db, admin, d); }); }
+    qint64 approved(const StockDocument& d) { return loud([&] { return SaveAndApproveStockDocument(*db, admin, d); }); }
+    qint64 receive(qint64 item, double qty, qint64 warehouse = 0, double price = 5)
+    {
+        return approved(doc(11, {line(item, qty, price)}, warehouse));
+    }
+    void noBreaches()
+    {
+        const auto breaches = CheckStockInvariants(*db);
+        if (!breaches.isEmpty())
+            QFAIL(qPrintable(breaches.first().detail));
+    }
+
+private slots:
+    void init()
+    {
+        db = test::fresh();
+        loud([&] {
+            wh1 = row(QStringLiteral("JC_CKINFO"), {{"CK_NO", "01"}, {"CK_MC", "成品库"}});
+            wh2 = row(QStringLiteral("JC_CKINFO"), {{"CK_NO", "02"}, {"CK_MC", "原料库"}});
+            customer = unit(QStringLiteral("百联"));
+            supplier = unit(QStringLiteral("宝钢"));
+            itemA = item(QStringLiteral("A001"), QStringLiteral("螺丝"));
+            itemB = item(QStringLiteral("B001"), QStringLiteral("螺母"));
+            setSwitch(5, false);
+            setSwitch(6, false);
+            return 0;
+        });
+    }
+    void cleanup() { db.reset(); }
+
+    void numbersSerialsAndSequences()
+    {
+        const qint64 r1 = save(doc(11, {line(itemA, 1, 2), line(itemB, 1, 2)}));
+        QCOMPARE(r1, 1);
+        QVERIFY(col("dbjl", "djbh", "ID", r1).toString().endsWith(TKVRTOOL::DateCode(db->serverDate()) + QStringLiteral("001")));
+        QCOMPARE(col("dbjl", "djmc", "ID", r1).toString(), QStringLiteral("采购入库单"));
+        StockDocument numbered = doc(11, {line(itemA, 1, 2)});
+        numbered.number = QStringLiteral("RK-7");
+        const qint64 r2 = save(numbered);
+        QCOMPARE(r2, 2);
+        QCOMPARE(col("dbjl", "djbh", "ID", r2).toString(), QStringLiteral("RK-7"));
+        // Numbers are unique over all kinds; the refused save leaves nothing.
+        StockDocument same = doc(23, {line(itemA, 1, 2)});
+        same.number = QStringLiteral("RK-7");
+        QCOMPARE(failure([&] { save(same); }), QStringLiteral("编号重复了，故不能保存!!!"));
+        QCOMPARE(count("dbjl"), 2);
+        QCOMPARE(count("dbjlsub"), 3);
+
+        // Posting sequences: receipts of a day before its issues, whatever the item.
+        QCOMPARE(test::columnOf(*db, "SELECT sub_blxh FROM dbjlsub ORDER BY autoid", {}, "sub_blxh"),
+                 (QStringList{"202401151000001", "202401151000002", "202401151000003"}));
+        setSwitch(5, true);
+        const qint64 d1 = save(doc(21, {line(itemA, 1, 3)}));
+        QCOMPARE(col("dbjlsub", "sub_blxh", "sub_id", d1).toLongLong(), 202401152000001LL);
+
+        // Daily serial of deliveries: 1, 2 on one day, 1 again the next; others take no part.
+        const qint64 d2 = save(doc(21, {line(itemA, 1, 3)}));
+        const qint64 d3 = save(doc(21, {line(itemA, 1, 3)}, 0, day.addDays(1)));
+        QCOMPARE(col("dbjl", "dqsl", "ID", d1).toInt(), 1);
+        QCOMPARE(col("dbjl", "dqsl", "ID", d2).toInt(), 2);
+        QCOMPARE(col("dbjl", "dqsl", "ID", d3).toInt(), 1);
+        QCOMPARE(col("dbjl", "dqsl", "ID", r1).toInt(), 0);
+        QCOMPARE(col("dbjl", "skqk", "ID", d1).toString(), QStringLiteral("未收款"));
+        // A re-save keeps the serial and the sequence.
+        StockDocument again = LoadStockDocument(*db, d1);
+        again.remark = QStringLiteral("改");
+        save(again);
+        QCOMPARE(col("dbjl", "dqsl", "ID", d1).toInt(), 1);
+        QCOMPARE(col("dbjlsub", "sub_blxh", "sub_id", d1).toLongLong(), 202401152000001LL);
+    }
+
+    void checksRefuseAndWriteNothing_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("fault");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("no date") << 11 << 0 << "登记日期不能为空";
+        QTest::newRow("no unit") << 21 << 1 << "单位编号不能为空";
+        QTest::newRow("unit gone") << 21 << 2 << "单位名称不能为空";
+        QTest::newRow("unit group") << 12 << 3 << "不是下个节点,故不能新增";
+        QTest::newRow("quantity 0") << 61 << 4 << "物品数量不能为空";
+        QTest::newRow("price 0") << 61 << 5 << "单价不允许零单价出入";
+        QTest::newRow("price 0, opening stock") << 0 << 5 << "单价不允许零单价出入";
+        QTest::newRow("no item") << 13 << 6 << "物品编号不能为空";
+        QTest::newRow("item gone") << 13 << 7 << "此物料代号不存在";
+        QTest::newRow("no lines") << 21 << 8 << "没有明细不能保存";
+        QTest::newRow("opening stock, quantity 0") << 0 << 4 << "";
+        QTest::newRow("price 0 allowed") << 61 << 9 << "";
+    }
+    void checksRefuseAndWriteNothing()
+    {
+        QFETCH(int, kind);
+        QFETCH(int, fault);
+        QFETCH(QString, message);
+        StockDocument d = doc(kind, {line(itemA, 2, 4)});
+        switch (fault) {
+        case 0: d.date = QDate(); break;
+        case 1: d.unit = 0; break;
+        case 2: d.unit = 999; break;
+        case 3: d.unit = unit(QStringLiteral("华东"), QStringLiteral("*")); break;
+        case 4: d.lines[0].quantity = 0; break;
+        case 5: d.lines[0].price = 0; break;
+        case 6: d.lines[0].item = 0; break;
+        case 7: d.lines[0].item = 999; break;
+        case 8: d.lines.clear(); break;
+        case 9: d.lines[0].price = 0; setSwitch(6, true); break;
+        }
+        const qint64 before = count("dbjl");
+        QCOMPARE(failure([&] { save(d); }), message);
+        QCOMPARE(count("dbjl"), before + (message.isEmpty() ? 1 : 0));
+        if (!message.isEmpty())
+            QCOMPARE(count("dbjlsub"), 0);
+    }
+
+    void resaveKeepsLineIdsAndColumns()
+    {
+        StockDocument d = doc(23, {line(itemA, 1, 2), line(itemB, 2, 2)});
+        d.lines[0].previousId = 0;
+        const qint64 id = save(d);
+        db->exec(QStringLiteral("UPDATE dbjl SET fjsm = 'note', jsje = 12, hl_rowver = hl_rowver + 1 WHERE ID = ?"), {id});
+        StockDocument loaded = LoadStockDocument(*db, id);
+        QCOMPARE(loaded.lines.size(), 2);
+        const qint64 first = loaded.lines[0].id;
+        const qint64 second = loaded.lines[1].id;
+        loaded.lines[0].quantity = 5;
+        loaded.lines.removeAt(1);
+        StockLine added = line(itemB, 3, 2);
+        added.previousId = 4711;
+        loaded.lines << added;
+        save(loaded);
+        const StockDocument after = LoadStockDocument(*db, id);
+        QCOMPARE(after.lines.size(), 2);
+        QCOMPARE(after.lines[0].id, first);
+        QCOMPARE(after.lines[0].quantity, 5.0);
+        QCOMPARE(after.lines[0].previousId, first);
+        QVERIFY(after.lines[1].id != second);
+        QCOMPARE(after.lines[1].previousId, 4711);
+        QCOMPARE(count("dbjlsub", "autoid = ?", {second}), 0);
+        // Columns the window does not carry survive the save.
+        QCOMPARE(col("dbjl", "fjsm", "ID", id).toString(), QStringLiteral("note"));
+        QCOMPARE(col("dbjl", "jsje", "ID", id).toDouble(), 12.0);
+        // A window holding an older version is refused.
+        QCOMPARE(failure([&] { save(loaded); }), kChangedByOthers);
+        // So is a line id of another document.
+        StockDocument other = LoadStockDocument(*db, save(doc(23, {line(itemA, 1, 2)})));
+        StockDocument stolen = LoadStockDocument(*db, id);
+        stolen.lines << other.lines[0];
+        QCOMPARE(failure([&] { save(stolen); }), kChangedByOthers);
+    }
+
+    void approveAndCancel()
+    {
+        StockDocument d = doc(21, {line(itemA, 10, 5)});
+        d.paid = 20;
+        d.discount = 5;
+        receive(itemA, 12);
+        const qint64 id = save(d);
+        QCOMPARE(StockOf(*db, wh1, itemA), 12.0);
+        ApproveStockDocument(*db, admin, id);
+        QCOMPARE(col("dbjl", "sh", "ID", id).toInt(), 1);
+        QCOMPARE(col("dbjl", "shy", "ID", id).toString(), admin.name);
+        QCOMPARE(col("dbjl", "shrq", "ID", id).toDate(), db->serverDate());
+        QCOMPARE(col("dbjl", "jsje", "ID", id).toDouble(), 50.0);
+        QCOMPARE(col("dbjl", "zhje", "ID", id).toDouble(), 50.0);
+        QCOMPARE(col("dbjlsub", "sub_sh", "sub_id", id).toInt(), 1);
+        QCOMPARE(col("dbjlsub", "sub_djbh", "sub_id", id), col("dbjl", "djbh", "ID", id));
+        QCOMPARE(StockOf(*db, wh1, itemA), 2.0);
+        QCOMPARE(StockOfItem(*db, itemA), 2.0);
+
+        QCOMPARE(failure([&] { ApproveStockDocument(*db, admin, id); }), QStringLiteral("此单据已经审核，不能再次进行"));
+        QCOMPARE(failure([&] { save(LoadStockDocument(*db, id)); }), QStringLiteral("此单已经审核"));
+        QCOMPARE(failure([&] { DeleteStockDocument(*db, admin, id); }), QStringLiteral("当前单据已经审核不能删除"));
+
+        CancelStockDocumentApproval(*db, admin, id);
+        QCOMPARE(col("dbjl", "sh", "ID", id).toInt(), 0);
+        QVERIFY(col("dbjl", "shrq", "ID", id).isNull());
+        QCOMPARE(col("dbjl", "shy", "ID", id).toString(), QString());
+        QCOMPARE(col("dbjlsub", "sub_sh", "sub_id", id).toInt(), 0);
+        QVERIFY(col("dbjlsub", "sub_shrq", "sub_id", id).isNull());
+        QCOMPARE(StockOf(*db, wh1, itemA), 12.0);
+        QCOMPARE(failure([&] { CancelStockDocumentApproval(*db, admin, id); }), QStringLiteral("已经取消单据，不能再次审核了"));
+        // A re-save after cancellation keeps the totals approval wrote.
+        save(LoadStockDocument(*db, id));
+        QCOMPARE(col("dbjl", "jsje", "ID", id).toDouble(), 50.0);
+        DeleteStockDocument(*db, admin, id);
+        QCOMPARE(count("dbjl", "ID = ?", {id}), 0);
+        QCOMPARE(count("dbjlsub", "sub_id = ?", {id}), 0);
+        noBreaches();
+    }
+
+    void negativeStock()
+    {
+        receive(itemA, 2);
+        receive(itemB, 5);
+        const qint64 id = save(doc(21, {line(itemA, 3, 5), line(itemB, 1, 5)}));
+        // Only the pair it lowers below zero is named.
+        QCOMPARE(failure([&] { ApproveStockDocument(*db, admin, id); }), QStringLiteral(" 料号:A001 名称：螺丝 为负库存"));
+        QCOMPARE(col("dbjl", "sh", "ID", id).toInt(), 0);
+        QCOMPARE(col("dbjlsub", "sub_sh", "sub_id", id).toInt(), 0);
+        QCOMPARE(StockOf(*db, wh1, itemA), 2.0);
+        QCOMPARE(StockOf(*db, wh1, itemB), 5.0);
+        setSwitch(5, true);
+        ApproveStockDocument(*db, admin, id);
+        QCOMPARE(StockOf(*db, wh1, itemA), -1.0);
+        QCOMPARE(StockOf(*db, wh1, itemB), 4.0);
+        setSwitch(5, false);
+        // A receipt into a negative stock is no new fault.
+        receive(itemA, 0.5);
+        QCOMPARE(StockOf(*db, wh1, itemA), -0.5);
+
+        // Cancelling a receipt whose goods were issued since.
+        const qint64 in = receive(itemB, 10, wh2);
+        approved(doc(23, {line(itemB, 8, 1)}, wh2));
+        QCOMPARE(failure([&] { CancelStockDocumentApproval(*db, admin, in); }), QStringLiteral(" 料号:B001 名称：螺母 为负库存"));
+        QCOMPARE(col("dbjl", "sh", "ID", in).toInt(), 1);
+        QCOMPARE(StockOf(*db, wh2, itemB), 2.0);
+        noBreaches();
+    }
+
+    void lastUnitsFromTwoWorkstations()
+    {
+        receive(itemA, 1);
+        const qint64 a = save(doc(21, {line(itemA, 1, 5)}));
+        const qint64 b = save(doc(21, {line(itemA, 1, 5)}));
+        QStringList errors;
+        QMutex mutex;
+        std::vector<std::thread> workers;
+        for (qint64 id : {a, b})
+            workers.emplace_back([&, id] {
+                auto conn = test::connectAgain(*db);
+                const QString e = failure([&] { ApproveStockDocument(*conn, admin, id); });
+                QMutexLocker lock(&mutex);
+                errors << e;
+            });
+        for (auto& t : workers)
+            t.join();
+        errors.sort();
+        QCOMPARE(errors, (QStringList{QString(), QStringLiteral(" 料号:A001 名称：螺丝 为负库存")}));
+        QCOMPARE(StockOf(*db, wh1, itemA), 0.0);
+        QCOMPARE(count("dbjl", "DJLX = 21 AND sh = 1"), 1);
+        noBreaches();
+    }
+
+    void returnsStayWithinTheDelivery()
+    {
+        receive(itemA, 20);
+        const qint64 out = approved(doc(21, {line(itemA, 10, 5)}));
+        const qint64 deliveryLine = col("dbjlsub", "autoid", "sub_id", out).toLongLong();
+        auto ret = [&](double qty) {
+            StockDocument r = doc(22, {line(itemA, qty, 5)});
+            r.lines[0].orderId = out;  // the stored format: the delivery's id
+            r.lines[0].linkedLineId = deliveryLine;
+            return r;
+        };
+        const qint64 r1 = save(ret(6));
+        QCOMPARE(col("dbjlsub", "sub_thsl", "autoid", deliveryLine).toDouble(), 6.0);
+        QCOMPARE(failure([&] { save(ret(5)); }), QStringLiteral("退货数量不能大于销售数量,请重新选单"));
+        QCOMPARE(col("dbjlsub", "sub_thsl", "autoid", deliveryLine).toDouble(), 6.0);
+        const qint64 r2 = save(ret(4));
+        QCOMPARE(col("dbjlsub", "sub_thsl", "autoid", deliveryLine).toDouble(), 10.0);
+        DeleteStockDocument(*db, admin, r1);
+        QCOMPARE(col("dbjlsub", "sub_thsl", "autoid", deliveryLine).toDouble(), 4.0);
+        // The delivery id in sub_ddid is not taken for an order.
+        QSet<qint64> orders, boughtFor;
+        OrdersOfDocument(*db, r2, &orders, &boughtFor);
+        QVERIFY(orders.isEmpty());
+    }
+
+    void orderLinks()
+    {
+        const qint64 order = row(QStringLiteral("XS_DD"), {{"djlx", 1}, {"DWID", customer}, {"DJBH", "DD1"}, {"shzt", 1}});
+        const qint64 orderLine = row(QStringLiteral("XS_DDSUB"), {{"SUB_FID", order}, {"SUB_WPID", itemA}, {"SUB_DDSL", 10}});
+        const qint64 draft = row(QStringLiteral("XS_DD"), {{"djlx", 1}, {"DWID", customer}, {"DJBH", "DD2"}, {"shzt", 0}});
+        const qint64 draftLine = row(QStringLiteral("XS_DDSUB"), {{"SUB_FID", draft}, {"SUB_WPID", itemA}, {"SUB_DDSL", 10}});
+        setSwitch(5, true);
+        auto drawn = [&](qint64 o, qint64 ol, qint64 item) {
+            StockDocument d = doc(21, {line(item, 4, 5)});
+            d.lines[0].orderId = o;
+            d.lines[0].orderLineId = ol;
+            return d;
+        };
+        QCOMPARE(failure([&] { save(drawn(order, orderLine, itemB)); }), QStringLiteral("商品代号有改动不一致,不能保存!!"));
+        QCOMPARE(failure([&] { save(drawn(draft, draftLine, itemA)); }), QStringLiteral("包括了没有审核的订单，不能保存"));
+        const qint64 out = approved(drawn(order, orderLine, itemA));
+        const qint64 outLine = col("dbjlsub", "autoid", "sub_id", out).toLongLong();
+        // A return finds the order through the delivery line it returns.
+        StockDocument r = doc(22, {line(itemA, 1, 5)});
+        r.lines[0].orderId = out;
+        r.lines[0].linkedLineId = outLine;
+        const qint64 ret = save(r);
+        // A purchase receipt bought for the sales order line.
+        StockDocument p = doc(11, {line(itemA, 1, 5)});
+        p.lines[0].linkedLineId = orderLine;
+        const qint64 in = save(p);
+        QSet<qint64> orders, boughtFor;
+        OrdersOfDocument(*db, out, &orders, &boughtFor);
+        QCOMPARE(orders, QSet<qint64>{order});
+        orders.clear();
+        OrdersOfDocument(*db, ret, &orders, &boughtFor);
+        QCOMPARE(orders, QSet<qint64>{order});
+        QVERIFY(boughtFor.isEmpty());
+        orders.clear();
+        OrdersOfDocument(*db, in, &orders, &boughtFor);
+        QVERIFY(orders.isEmpty());
+        QCOMPARE(boughtFor, QSet<qint64>{order});
+    }
+
+    void approvalNeedsTheKindsPermission()
+    {
+        receive(itemA, 5);
+        const qint64 id = save(doc(21, {line(itemA, 1, 5)}));
+        const Session clerk{7, QStringLiteral("张三"), QStringLiteral("007"), QString(), false};
+        const QString denied = QStringLiteral("无此权限: 销售出库单审核");
+        QCOMPARE(failure([&] { ApproveStockDocument(*db, clerk, id); }), denied);
+        QCOMPARE(failure([&] { SaveAndApproveStockDocument(*db, clerk, doc(21, {line(itemA, 1, 5)})); }), denied);
+        QCOMPARE(count("dbjl", "DJLX = 21"), 1);
+        // The grant of another kind does not help; his own kind's does.
+        row(QStringLiteral("SYS_CZYQXB1"), {{"qxmc", "采购入库单审核"}, {"ryid", 7}, {"qxzt", 1}});
+        QCOMPARE(failure([&] { ApproveStockDocument(*db, clerk, id); }), denied);
+        row(QStringLiteral("SYS_CZYQXB1"), {{"qxmc", "销售出库单审核"}, {"ryid", 7}, {"qxzt", 1}});
+        ApproveStockDocument(*db, clerk, id);
+        QCOMPARE(col("dbjl", "shy", "ID", id).toString(), QStringLiteral("张三"));
+        CancelStockDocumentApproval(*db, clerk, id);
+        // Saving needs no approval right.
+        QVERIFY(SaveStockDocument(*db, clerk, doc(21, {line(itemA, 1, 5)})) > 0);
+        QCOMPARE(col("dbjl", "zdr", "ID", id).toString(), admin.name);
+    }
+
+    void invoiceLinesFollowOnlyARealPreviousLine()
+    {
+        const qint64 invoiced = row(QStringLiteral("KPSUB"), {{"FID", 1}, {"fdhsubid", 55}});
+        const qint64 typed = row(QStringLiteral("KPSUB"), {{"FID", 1}, {"fdhsubid", 0}});
+        StockDocument d = doc(11, {line(itemA, 1, 5), line(itemB, 1, 5)});
+        d.lines[0].previousId = 55;
+        const qint64 id = approved(d);
+        const QStringList ids = test::columnOf(*db, "SELECT autoid FROM dbjlsub WHERE sub_id = ? ORDER BY sub_xh1", {id}, "autoid");
+        QCOMPARE(col("KPSUB", "fdhsubid", "AUTOID", invoiced).toString(), ids[0]);
+        QCOMPARE(col("KPSUB", "fdhsubid", "AUTOID", typed).toLongLong(), 0);
+    }
+
+    void openingStockIsSavedApproved()
+    {
+        StockDocument d = doc(0, {line(itemA, 8, 3), line(itemB, 0, 3)}, wh2);
+        const qint64 id = save(d);
+        QCOMPARE(col("dbjl", "sh", "ID", id).toInt(), 1);
+        QCOMPARE(col("dbjlsub", "sub_cbj", "sub_wpid", itemA).toDouble(), 3.0);
+        QCOMPARE(StockOf(*db, wh2, itemA), 8.0);
+        StockDocument again = LoadStockDocument(*db, id);
+        again.lines[0].quantity = 6;
+        save(again);
+        QCOMPARE(StockOf(*db, wh2, itemA), 6.0);
+        QCOMPARE(failure([&] { CancelStockDocumentApproval(*db, admin, id); }), QStringLiteral("此单据不能取消审核"));
+        DeleteStockDocument(*db, admin, id);
+        QCOMPARE(StockOf(*db, wh2, itemA), 0.0);
+        noBreaches();
+    }
+
+    void balanceInvariantAndRepair()
+    {
+        receive(itemA, 4);
+        receive(itemB, 3, wh2);
+        noBreaches();
+        db->exec(QStringLiteral("UPDATE hl_stock_balance SET quantity = 9 WHERE wpid = ?"), {itemA});
+        db->exec(QStringLiteral("DELETE FROM hl_stock_balance WHERE wpid = ?"), {itemB});
+        QCOMPARE(CheckStockBalance(*db).size(), 2);
+        RebuildStockBalance(*db);
+        noBreaches();
+        QCOMPARE(StockOf(*db, wh1, itemA), 4.0);
+        QCOMPARE(StockOf(*db, wh2, itemB), 3.0);
+    }
+
+    // Random save, approve, cancel and delete, back-dated ones among them,
+    // on a few items and warehouses; the balance equals the lines after
+    // every step, and cancelling everything returns the stock to zero.
+    void randomisedSequences()
+    {
+        std::mt19937 rng(20241215);
+        const QList<qint64> items{itemA, itemB, item(QStringLiteral("C001"), QStringLiteral("垫片"))};
+        const QList<int> kinds{11, 12, 13, 21, 22, 23, 61, 62};
+        QList<qint64> docs;
+        const QSet<QString> expected{QStringLiteral("此单据已经审核，不能再次进行"), QStringLiteral("已经取消单据，不能再次审核了"),
+                                     QStringLiteral("当前单据已经审核不能删除")};
+        auto pick = [&](int n) { return int(std::uniform_int_distribution<int>(0, n - 1)(rng)); };
+        for (int step = 0; step < 120; ++step) {
+            const int action = pick(docs.isEmpty() ? 1 : 5);
+            if (action == 0 || action == 4) {
+                QList<StockLine> lines;
+                for (int l = 0, n = 1 + pick(3); l < n; ++l)
+                    lines << line(items[pick(items.size())], 1 + pick(9), 1 + pick(5));
+                const int kind = kinds[pick(kinds.size())];
+                const StockDocument d = doc(kind, lines, pick(2) ? wh1 : wh2, day.addDays(pick(30) - 15));
+                qint64 id = 0;
+                const QString e = failure([&] { id = pick(2) ? save(d) : approved(d); });
+                QVERIFY2(e.isEmpty() || e.endsWith(QStringLiteral("为负库存")), qPrintable(e));
+                if (id)
+                    docs << id;
+            } else {
+                const qint64 id = docs[pick(docs.size())];
+                QString e;
+                if (action == 1)
+                    e = failure([&] { ApproveStockDocument(*db, admin, id); });
+                else if (action == 2)
+                    e = failure([&] { CancelStockDocumentApproval(*db, admin, id); });
+                else {
+                    e = failure([&] { DeleteStockDocument(*db, admin, id); });
+                    if (e.isEmpty())
+                        docs.removeAll(id);
+                }
+                QVERIFY2(e.isEmpty() || expected.contains(e) || e.endsWith(QStringLiteral("为负库存")), qPrintable(e));
+            }
+            noBreaches();
+            for (const StockBalance& b : StockByWarehouseAndItem(*db))
+                QVERIFY2(!Less(b.quantity, 0, kQuantityScale), "negative stock while parameter 5 is off");
+        }
+        // Cancel everything, issues before the receipts they need.
+        for (int direction : {-1, 1}) {
+            const QStringList open = test::columnOf(*db, QStringLiteral("SELECT DISTINCT sub_id FROM dbjlsub WHERE sub_sh = 1 AND sub_fg = ?"),
+                                                    {direction}, QStringLiteral("sub_id"));
+            for (const QString& id : open)
+                CancelStockDocumentApproval(*db, admin, id.toLongLong());
+        }
+        QCOMPARE(count("dbjl", "sh = 1"), 0);
+        for (const StockBalance& b : StockByWarehouseAndItem(*db))
+            QVERIFY(IsZero(b.quantity, kQuantityScale));
+        noBreaches();
+    }
+};
+
+HANLIN_TEST_MAIN(TstDocuments)
+#include "tst_documents.moc"
