@@ -242,8 +242,12 @@ void requireApprover(Database& db, const Session& who, const DocKind& k)
         RaiseError(QStringLiteral("无此权限: ") + permission);
 }
 
-void loadHeader(Tdbjl& h, qint64 id)
+// Loads the header under its row lock: a workstation approving the same
+// document waits, then reads what the first one committed.
+void loadHeader(Tdbjl& h, qint64 id, bool lock = true)
 {
+    if (id > 0 && lock)
+        h.db().exec(QStringLiteral("SELECT ID FROM dbjl WHERE ID = ?") + h.db().dialect().forUpdate(), {id});
     if (id <= 0 || !h.CreateLoad(id))
         RaiseError(QStringLiteral("单据不存在"));
     (void)h.kind();
@@ -413,7 +417,7 @@ StockDocument LoadStockDocument(Database& db, qint64 id)
     db.runAction([&] {
         d = StockDocument();
         Tdbjl h(db);
-        loadHeader(h, id);
+        loadHeader(h, id, false);
         d.id = id;
         d.version = h.rowVersion();
         d.kind = int(h.integer(QStringLiteral("DJLX")));

@@ -7,6 +7,7 @@
 #include "data/error.h"
 #include "data/toolkit.h"
 #include "db/dblink.h"
+#include "db/schema.h"
 #include "stock/balance.h"
 #include "stock/documents.h"
 #include "stock/invariants.h"
@@ -16,6 +17,7 @@
 
 #include <QMutex>
 #include <QTest>
+#include <atomic>
 #include <random>
 #include <thread>
 
@@ -333,6 +335,59 @@ private slots:
         noBreaches();
     }
 
+    // Four workstations approve and cancel documents sharing items for a
+    // while: no duplicate number or sequence, no forbidden negative stock,
+    // and the balance equals the lines.
+    void stressSharedItems()
+    {
+        receive(itemA, 30);
+        receive(itemB, 30);
+        QList<qint64> ids;
+        for (int i = 0; i < 16; ++i) {
+            const int kind = i % 2 ? 21 : 13;
+            ids << save(doc(kind, {line(itemA, 4 + i % 3, 2), line(itemB, 3, 2)}));
+        }
+        std::atomic<int> unexpected{0}, done{0};
+        QString firstUnexpected;
+        QMutex mutex;
+        std::vector<std::thread> workers;
+        for (int w = 0; w < 4; ++w)
+            workers.emplace_back([&, w] {
+                auto conn = test::connectAgain(*db);
+                std::mt19937 rng(w + 1);
+                for (int step = 0; step < 40; ++step) {
+                    const qint64 id = ids[std::uniform_int_distribution<int>(0, int(ids.size()) - 1)(rng)];
+                    const bool on = conn->queryInt(QStringLiteral("SELECT sh FROM dbjl WHERE ID = ?"), {id}) == 1;
+                    const QString e = failure([&] {
+                        if (on)
+                            CancelStockDocumentApproval(*conn, admin, id);
+                        else
+                            ApproveStockDocument(*conn, admin, id);
+                    });
+                    // Another workstation got there first, or stock ran out.
+                    if (!e.isEmpty() && !e.endsWith(QStringLiteral("为负库存")) && e != QStringLiteral("此单据已经审核，不能再次进行")
+                        && e != QStringLiteral("已经取消单据，不能再次审核了")) {
+                        QMutexLocker lock(&mutex);
+                        if (unexpected++ == 0)
+                            firstUnexpected = e;
+                    }
+                    if (e.isEmpty())
+                        ++done;
+                }
+            });
+        for (auto& t : workers)
+            t.join();
+        QVERIFY2(unexpected == 0, qPrintable(firstUnexpected));
+        QVERIFY(done > 0);
+        noBreaches();
+        for (const StockBalance& b : StockByWarehouseAndItem(*db))
+            QVERIFY(!Less(b.quantity, 0, kQuantityScale));
+        QCOMPARE(db->queryInt(QStringLiteral("SELECT COUNT(*) FROM (SELECT djbh FROM dbjl GROUP BY djbh HAVING COUNT(*) > 1) d")), 0);
+        QCOMPARE(db->queryInt(QStringLiteral("SELECT COUNT(*) FROM (SELECT sub_blxh FROM dbjlsub GROUP BY sub_blxh HAVING COUNT(*) > 1) d")), 0);
+        // Header and lines agree on every document.
+        QCOMPARE(count("dbjl", "EXISTS (SELECT 1 FROM dbjlsub WHERE sub_id = dbjl.ID AND sub_sh <> dbjl.sh)"), 0);
+    }
+
     void returnsStayWithinTheDelivery()
     {
         receive(itemA, 20);
@@ -459,6 +514,20 @@ private slots:
         noBreaches();
         QCOMPARE(StockOf(*db, wh1, itemA), 4.0);
         QCOMPARE(StockOf(*db, wh2, itemB), 3.0);
+    }
+
+    void upgradeFillsTheBalance()
+    {
+        receive(itemA, 4);
+        receive(itemB, 2, wh2);
+        save(doc(13, {line(itemA, 7, 1)}));
+        db->execRaw(QStringLiteral("DROP TABLE hl_stock_balance"));
+        db->exec(QStringLiteral("UPDATE hl_schema SET version = 2"));
+        QCOMPARE(db::ensureSchema(*db).fromVersion, 2);
+        QCOMPARE(StockOf(*db, wh1, itemA), 4.0);
+        QCOMPARE(StockOf(*db, wh2, itemB), 2.0);
+        QCOMPARE(StockByWarehouseAndItem(*db).size(), 2);
+        noBreaches();
     }
 
     // Random save, approve, cancel and delete, back-dated ones among them,
