@@ -1,0 +1,140 @@
+// A workstation killed in the middle of approvals: a second process of this
+// executable approves and cancels documents until it is killed; afterwards no
+// document is partly approved and the stored balance equals the lines.
+#include "data/error.h"
+#include "db/dblink.h"
+#include "stock/documents.h"
+#include "stock/invariants.h"
+#include "testdb.h"
+
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTest>
+#include <QThread>
+
+#include <cstdio>
+
+using namespace hl;
+
+namespace {
+
+const Session kAdmin{1, QStringLiteral("管理员"), QStringLiteral("001"), QString(), true};
+
+// The child: approves and cancels documents 1..n of the database named in
+// its environment, forever, printing a dot after each posting.
+int crashChild(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    ConnectionSettings s;
+    s.engine = qEnvironmentVariable("HL_CRASH_ENGINE") == QLatin1String("postgresql") ? Engine::PostgreSQL : Engine::SQLite;
+    s.sqlitePath = qEnvironmentVariable("HL_CRASH_PATH");
+    s.host = qEnvironmentVariable("HL_CRASH_HOST");
+    s.port = qEnvironmentVariableIntValue("HL_CRASH_PORT");
+    s.database = qEnvironmentVariable("HL_CRASH_DB");
+    s.user = qEnvironmentVariable("HL_CRASH_USER");
+    Database db(s);
+    if (!db.open())
+        return 2;
+    const QStringList ids = qEnvironmentVariable("HL_CRASH_IDS").split(QLatin1Char(','));
+    for (;;) {
+        for (const QString& id : ids) {
+            try {
+                if (db.queryInt(QStringLiteral("SELECT sh FROM dbjl WHERE ID = ?"), {id.toLongLong()}) == 1)
+                    CancelStockDocumentApproval(db, kAdmin, id.toLongLong());
+                else
+                    ApproveStockDocument(db, kAdmin, id.toLongLong());
+                std::fputc('.', stdout);
+                std::fflush(stdout);
+            } catch (const Error&) {
+            }
+        }
+    }
+}
+
+}  // namespace
+
+class TstStockCrash : public QObject {
+    Q_OBJECT
+
+private slots:
+    void killedInTheMiddleOfApprovals()
+    {
+        auto db = test::fresh();
+        db->exec(QStringLiteral("UPDATE sys_xtcs SET value1 = 0 WHERE ID IN (5, 6)"));
+        TRow wh(*db, QStringLiteral("JC_CKINFO"));
+        wh.setValue(QStringLiteral("CK_NO"), QStringLiteral("01"));
+        wh.Save();
+        QList<qint64> items;
+        for (int i = 0; i < 5; ++i) {
+            TRow it(*db, QStringLiteral("JC_WPINFO"));
+            it.setValue(QStringLiteral("WP_NO"), QStringLiteral("W%1").arg(i));
+            it.setValue(QStringLiteral("WP_CCBM"), QStringLiteral("W%1").arg(i));
+            it.setValue(QStringLiteral("WP_MC"), QStringLiteral("物品%1").arg(i));
+            it.Save();
+            items << it.idValue();
+        }
+        auto document = [&](int kind, double qty) {
+            StockDocument d;
+            d.kind = kind;
+            d.date = QDate(2024, 3, 1);
+            d.warehouse = wh.idValue();
+            for (int l = 0; l < 40; ++l) {
+                StockLine s;
+                s.item = items[l % items.size()];
+                s.quantity = qty;
+                s.price = 2;
+                s.amount = 2 * qty;
+                d.lines << s;
+            }
+            return d;
+        };
+        SaveAndApproveStockDocument(*db, kAdmin, document(13, 100));
+        QStringList ids;
+        for (int i = 0; i < 8; ++i)
+            ids << QString::number(SaveStockDocument(*db, kAdmin, document(i % 2 ? 23 : 62, 1 + i % 3)));
+
+        const ConnectionSettings s = db->settings();
+        for (int round = 0; round < 3; ++round) {
+            QProcess child;
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(QStringLiteral("HL_CRASH_CHILD"), QStringLiteral("1"));
+            env.insert(QStringLiteral("HL_CRASH_ENGINE"), s.engine == Engine::PostgreSQL ? QStringLiteral("postgresql") : QStringLiteral("sqlite"));
+            env.insert(QStringLiteral("HL_CRASH_PATH"), s.sqlitePath);
+            env.insert(QStringLiteral("HL_CRASH_HOST"), s.host);
+            env.insert(QStringLiteral("HL_CRASH_PORT"), QString::number(s.port));
+            env.insert(QStringLiteral("HL_CRASH_DB"), s.database);
+            env.insert(QStringLiteral("HL_CRASH_USER"), s.user);
+            env.insert(QStringLiteral("HL_CRASH_IDS"), ids.join(QLatin1Char(',')));
+            child.setProcessEnvironment(env);
+            child.start(QCoreApplication::applicationFilePath(), {});
+            QVERIFY(child.waitForStarted());
+            // Let it post a few documents, then kill it at a random moment.
+            QByteArray out;
+            for (int wait = 0; wait < 200 && out.size() < 3 + round; ++wait) {
+                child.waitForReadyRead(50);
+                out += child.readAllStandardOutput();
+            }
+            QVERIFY2(out.size() >= 3 + round, "the child posted nothing");
+            QThread::msleep(QRandomGenerator::global()->bounded(40));
+            child.kill();
+            QVERIFY(child.waitForFinished());
+            QThread::msleep(100);  // the server notices the lost connection
+
+            auto after = test::connectAgain(*db);
+            QCOMPARE(after->queryInt(QStringLiteral("SELECT COUNT(*) FROM dbjl WHERE EXISTS "
+                                                    "(SELECT 1 FROM dbjlsub WHERE sub_id = dbjl.ID AND sub_sh <> dbjl.sh)")),
+                     0);
+            const auto breaches = CheckStockInvariants(*after);
+            QVERIFY2(breaches.isEmpty(), breaches.isEmpty() ? "" : qPrintable(breaches.first().detail));
+        }
+    }
+};
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsSet("HL_CRASH_CHILD"))
+        return crashChild(argc, argv);
+    return hl::test::runTests<QCoreApplication, TstStockCrash>(argc, argv);
+}
+
+#include "tst_stockcrash.moc"
