@@ -22,13 +22,11 @@ void MoveStock(Database& db, const QList<StockMove>& moves, bool refuseNegative)
             continue;
         const qint64 warehouse = it.key().first;
         const qint64 item = it.key().second;
-        db.exec(QStringLiteral("INSERT INTO hl_stock_balance (ckid, wpid, quantity) VALUES (?, ?, 0) "
-                               "ON CONFLICT (ckid, wpid) DO NOTHING"),
-                {warehouse, item});
-        Rows r = db.exec(QStringLiteral("UPDATE hl_stock_balance SET quantity = quantity + ?, %1 "
-                                        "WHERE ckid = ? AND wpid = ? RETURNING quantity")
-                             .arg(BumpRowVersion()),
-                         {delta, warehouse, item});
+        // One statement takes the row lock, creating the row on first use.
+        Rows r = db.exec(QStringLiteral("INSERT INTO hl_stock_balance (ckid, wpid, quantity) VALUES (?, ?, ?) "
+                                        "ON CONFLICT (ckid, wpid) DO UPDATE SET quantity = hl_stock_balance.quantity + excluded.quantity, "
+                                        "hl_rowver = hl_stock_balance.hl_rowver + 1 RETURNING quantity"),
+                         {warehouse, item, delta});
         const double now = r.next() ? r.value(0).toDouble() : 0;
         if (refuseNegative && delta < 0 && Less(now, 0, kQuantityScale))
             negativeItems << item;

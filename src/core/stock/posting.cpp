@@ -157,9 +157,10 @@ void ApproveDocument(Database& db, const Session& who, Tdbjl& h)
         l.setValue(QStringLiteral("sub_sh"), 1);
         l.setValue(QStringLiteral("sub_djbh"), h.value(QStringLiteral("djbh")));
         l.setValue(QStringLiteral("sub_shrq"), today);
-        l.Save();
+        // The lines before it in this document are approved already, so the
+        // cost sees them; the line itself never counts in its own cost.
         l.setValue(QStringLiteral("sub_cbj"), LineCostPrice(db, lineId));
-        l.Write();
+        l.Save();
         // Only a real previous line: a hand-typed invoice line is never captured.
         const qint64 previous = l.integer(QStringLiteral("sub_dyautoid"));
         if (relinksInvoices && previous > 0 && previous != lineId)
