@@ -65,6 +65,13 @@ void Tdbjl::DefaultValues()
     setValue(QStringLiteral("yczkl"), 0);
 }
 
+bool Tdbjl::zeroPriceAllowed() const
+{
+    if (zeroPrice_ < 0)
+        zeroPrice_ = switchOn(db(), 6) ? 1 : 0;
+    return zeroPrice_ == 1;
+}
+
 const DocKind& Tdbjl::kind() const
 {
     const DocKind* k = DocKinds::find(int(integer(QStringLiteral("DJLX"))));
@@ -175,12 +182,14 @@ void Tdbjlsub::BeforeWrite()
     }
     if (h.integer(QStringLiteral("sh")) == 1 && integer(QStringLiteral("sub_ckid")) == 0)
         RaiseError(QStringLiteral("仓库代号不能为空"));
-    if (!Greater(real(QStringLiteral("sub_wpdj")), 0, kPriceScale) && !switchOn(db(), 6))
+    if (!Greater(real(QStringLiteral("sub_wpdj")), 0, kPriceScale) && !h.zeroPriceAllowed())
         RaiseError(QStringLiteral("单价不允许零单价出入"));
     const qint64 item = integer(QStringLiteral("sub_wpid"));
     if (item == 0)
         RaiseError(QStringLiteral("物品编号不能为空"));
-    if (db().queryInt(QStringLiteral("SELECT COUNT(*) FROM JC_WPINFO WHERE ID = ?"), {item}) == 0)
+    // An item in use cannot be deleted, so a line that keeps its item needs no look.
+    if ((state() == New || changed(QStringLiteral("sub_wpid")))
+        && db().queryInt(QStringLiteral("SELECT COUNT(*) FROM JC_WPINFO WHERE ID = ?"), {item}) == 0)
         RaiseError(QStringLiteral("此物料代号不存在"));
     if (orderLine > 0) {
         Rows r = db().exec(QStringLiteral("SELECT SUB_WPID FROM XS_DDSUB WHERE AUTOID = ?"), {orderLine});

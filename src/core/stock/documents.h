@@ -22,11 +22,16 @@ public:
     const DocKind& kind() const;  // raises for a kind that is not a stock document
     // Ids of the lines, issues first, then receipts, each in entry order.
     QList<qint64> lineIds() const;
+    // System parameter 6, read once per header object (its lines ask per line).
+    bool zeroPriceAllowed() const;
 
 protected:
     void DefaultValues() override;
     void BeforeWrite() override;
     void AfterWrite() override;
+
+private:
+    mutable int zeroPrice_ = -1;
 };
 
 // Document line. Its checks read the header it names (sub_id).
