@@ -2,10 +2,13 @@
 
 #include "data/bulkinsert.h"
 #include "data/database.h"
+#include "data/doctypes.h"
 #include "data/toolkit.h"
 #include "stock/balance.h"
+#include "stock/documents.h"
 
 #include <QDate>
+#include <algorithm>
 #include <random>
 
 namespace hl {
@@ -300,6 +303,59 @@ void LoadDemoCompany(Database& db)
         stock.add(0, 0, 2, day, raw);
         stock.add(0, 0, 1, day, finished);
         stock.flush();
+
+        // A few months of purchase receipts, deliveries and a return, made and
+        // approved through the document service like a user's. M001 stays at
+        // its opening stock.
+        const Session demo{0, QStringLiteral("管理员"), QString(), QString(), true};
+        const QDate today = db.serverDate();
+        auto dated = [&](int daysAgo) { return std::max(day, today.addDays(-daysAgo)); };
+        auto line = [&](int at, double qty, double price) {
+            StockLine l;
+            l.item = ids.at(at);
+            l.quantity = qty;
+            l.price = price;
+            l.amount = qty * price;
+            l.priceExTax = price / 1.13;
+            l.taxRate = 13;
+            return l;
+        };
+        auto document = [&](int kind, qint64 unit, qint64 warehouse, const QDate& date, const QList<StockLine>& lines) {
+            StockDocument doc;
+            doc.kind = kind;
+            doc.unit = unit;
+            doc.warehouse = warehouse;
+            doc.date = date;
+            doc.maker = demo.name;
+            doc.lines = lines;
+            return SaveAndApproveStockDocument(db, demo, doc);
+        };
+        constexpr qint64 kFirstSupplier = 9, kFirstCustomer = 2;  // G001, K001 above
+        const int firstProduct = 32;                               // P001 in the list
+        qint64 delivery = 0;
+        for (int m = 0; m < 3; ++m) {
+            const int ago = 90 - 30 * m;
+            QList<StockLine> bought;
+            for (int j = 0; j < 3; ++j) {
+                const int at = 1 + (m * 5 + j * 7) % 25;  // raw materials and parts, never M001
+                bought << line(at, 20.0 * (j + 1), list[at].price * 0.7);
+            }
+            document(DocKinds::PurchaseReceipt, kFirstSupplier + m % 5, 2, dated(ago), bought);
+            for (int n = 0; n < 2; ++n) {
+                const int at = firstProduct + (m * 2 + n) % 8;
+                delivery = document(DocKinds::SalesDelivery, kFirstCustomer + (m * 2 + n) % 6, 1, dated(ago - 10 - n),
+                                    {line(at, 1, list[at].price)});
+            }
+        }
+        {
+            // The customer of the last delivery sends one back.
+            const StockDocument sold = LoadStockDocument(db, delivery);
+            StockLine back = sold.lines.first();
+            back.orderId = delivery;
+            back.linkedLineId = back.id;
+            back.id = 0;
+            document(DocKinds::SalesReturn, sold.unit, 1, dated(5), {back});
+        }
 
         // A few drawings of finished products, stored with their bytes.
         BulkInsert drawings(db, QStringLiteral("JC_TXGLK"),

@@ -3,6 +3,7 @@
 #include "db/dblink.h"
 #include "maintenance/demodata.h"
 #include "security/password.h"
+#include "stock/invariants.h"
 #include "stock/stockquery.h"
 #include "db/views.h"
 #include "reports/procedures.h"
@@ -33,6 +34,11 @@ private slots:
         const qint64 item = db->queryInt(QStringLiteral("SELECT ID FROM JC_WPINFO WHERE WP_NO = 'M001'"));
         QCOMPARE(StockOf(*db, link.WarehouseIdByCode(QStringLiteral("02")), item), 100.0);
         QVERIFY(!HasAnyOperator(*db));
+        // Documents made through the document service, approved, the balance in step.
+        QCOMPARE(db->queryInt(QStringLiteral("SELECT COUNT(*) FROM dbjl WHERE DJLX = 11 AND sh = 1")), 3);
+        QCOMPARE(db->queryInt(QStringLiteral("SELECT COUNT(*) FROM dbjl WHERE DJLX = 21 AND sh = 1")), 6);
+        QCOMPARE(db->queryInt(QStringLiteral("SELECT COUNT(*) FROM dbjl WHERE DJLX = 22 AND sh = 1")), 1);
+        QVERIFY(CheckStockInvariants(*db).isEmpty());
     }
 
     // Every view and query answers on the demo company, with what its data implies.
