@@ -244,10 +244,19 @@ void Tdbjlsub::AfterDelete()
 
 namespace {
 
+// The right to approve a kind is the control name (kjmc) of its approval
+// definition, which the permission window grants.
 void requireApprover(Database& db, const Session& who, const DocKind& k)
 {
-    const QString permission = k.approvalPermission();
-    if (!permission.isEmpty() && !HasPermission(db, who, permission))
+    if (!*k.approvalCode || who.administrator)
+        return;
+    QString permission = db.scalar(QStringLiteral("SELECT kjmc FROM SYS_SHQXB WHERE DJBH = ? ORDER BY ID LIMIT 1"),
+                                   {QString::fromLatin1(k.approvalCode)})
+                             .toString()
+                             .trimmed();
+    if (permission.isEmpty())
+        permission = k.approvalPermission();
+    if (!HasPermission(db, who, permission))
         RaiseError(QStringLiteral("无此权限: ") + permission);
 }
 

@@ -468,6 +468,12 @@ private slots:
         ApproveStockDocument(*db, clerk, id);
         QCOMPARE(col("dbjl", "shy", "ID", id).toString(), QStringLiteral("张三"));
         CancelStockDocumentApproval(*db, clerk, id);
+        // The right follows the approval definition's control name.
+        db->exec(QStringLiteral("UPDATE SYS_SHQXB SET kjmc = '出库审批' WHERE DJBH = 'XSD001'"));
+        QCOMPARE(failure([&] { ApproveStockDocument(*db, clerk, id); }), QStringLiteral("无此权限: 出库审批"));
+        row(QStringLiteral("SYS_CZYQXB1"), {{"qxmc", "出库审批"}, {"ryid", 7}, {"qxzt", 1}});
+        ApproveStockDocument(*db, clerk, id);
+        CancelStockDocumentApproval(*db, clerk, id);
         // Saving needs no approval right.
         QVERIFY(SaveStockDocument(*db, clerk, doc(21, {line(itemA, 1, 5)})) > 0);
         QCOMPARE(col("dbjl", "zdr", "ID", id).toString(), admin.name);
