@@ -400,7 +400,9 @@ qint64 saveInAction(Database& db, const Session& who, const StockDocument& d)
         }
         fillLine(l, s);
         l.setValue(QStringLiteral("sub_id"), id);
-        l.setValue(QStringLiteral("sub_dyautoid"), s.id > 0 ? s.id : s.previousId);
+        // A line re-inserted by a window keeps the id it had until approval
+        // moves the invoice lines over; a kept line is its own previous line.
+        l.setValue(QStringLiteral("sub_dyautoid"), s.previousId > 0 ? s.previousId : s.id);
         l.setValue(QStringLiteral("sub_xh1"), position);
         l.setValue(QStringLiteral("sub_xh11"), position);
         ++position;

@@ -160,9 +160,10 @@ void ApproveDocument(Database& db, const Session& who, Tdbjl& h)
         // The lines before it in this document are approved already, so the
         // cost sees them; the line itself never counts in its own cost.
         l.setValue(QStringLiteral("sub_cbj"), LineCostPrice(db, lineId));
+        const qint64 previous = l.integer(QStringLiteral("sub_dyautoid"));
+        l.setValue(QStringLiteral("sub_dyautoid"), lineId);  // its invoice lines follow it now
         l.Save();
         // Only a real previous line: a hand-typed invoice line is never captured.
-        const qint64 previous = l.integer(QStringLiteral("sub_dyautoid"));
         if (relinksInvoices && previous > 0 && previous != lineId)
             db.exec(QStringLiteral("UPDATE KPSUB SET fdhsubid = ?, %1 WHERE fdhsubid = ?").arg(BumpRowVersion()), {lineId, previous});
     }

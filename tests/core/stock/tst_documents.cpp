@@ -485,10 +485,14 @@ private slots:
         const qint64 typed = row(QStringLiteral("KPSUB"), {{"FID", 1}, {"fdhsubid", 0}});
         StockDocument d = doc(11, {line(itemA, 1, 5), line(itemB, 1, 5)});
         d.lines[0].previousId = 55;
-        const qint64 id = approved(d);
+        // A save between keeps the previous id for the approval.
+        const qint64 id = save(d);
+        save(LoadStockDocument(*db, id));
+        ApproveStockDocument(*db, admin, id);
         const QStringList ids = test::columnOf(*db, "SELECT autoid FROM dbjlsub WHERE sub_id = ? ORDER BY sub_xh1", {id}, "autoid");
         QCOMPARE(col("KPSUB", "fdhsubid", "AUTOID", invoiced).toString(), ids[0]);
         QCOMPARE(col("KPSUB", "fdhsubid", "AUTOID", typed).toLongLong(), 0);
+        QCOMPARE(col("dbjlsub", "sub_dyautoid", "autoid", ids[0].toLongLong()).toString(), ids[0]);
     }
 
     void openingStockIsSavedApproved()
