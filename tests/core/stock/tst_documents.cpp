@@ -512,6 +512,27 @@ private slots:
         noBreaches();
     }
 
+    // Stock documents of the production kinds carry the number their
+    // production document gives and leave its registers alone.
+    void productionKindsKeepTheirRegisters()
+    {
+        receive(itemA, 10);
+        const qint64 requisition = 900;
+        row(QStringLiteral("MYDJINFO"), {{"djid", requisition}, {"djlx", 301}});
+        row(QStringLiteral("JC_DJQXB"), {{"djid", requisition}, {"djlx", 301}});
+        StockDocument d = doc(301, {line(itemA, 4, 2)});
+        d.number = QStringLiteral("LL-1");
+        d.requisition = requisition;
+        const qint64 id = approved(d);
+        QCOMPARE(col("dbjl", "djbh", "ID", id).toString(), QStringLiteral("LL-1"));
+        QCOMPARE(StockOf(*db, wh1, itemA), 6.0);
+        CancelStockDocumentApproval(*db, admin, id);
+        DeleteStockDocument(*db, admin, id);
+        QCOMPARE(count("MYDJINFO", "djlx = 301"), 1);
+        QCOMPARE(count("JC_DJQXB", "djlx = 301"), 1);
+        QCOMPARE(StockOf(*db, wh1, itemA), 10.0);
+    }
+
     void balanceInvariantAndRepair()
     {
         receive(itemA, 4);
