@@ -54,7 +54,9 @@ PriceEntry entryOf(const TJC_KHWPZL& r)
     return e;
 }
 
-void fillNames(Database& db, PriceEntry& e)
+}  // namespace
+
+void FillPriceNames(Database& db, PriceEntry& e)
 {
     e.unitName = db.scalar(QStringLiteral("SELECT dw_mc FROM JC_DWINFO WHERE ID = ?"), {e.unitId}).toString();
     if (e.itemId <= 0)
@@ -69,6 +71,8 @@ void fillNames(Database& db, PriceEntry& e)
         e.itemDescription = r.value(5).toString();
     }
 }
+
+namespace {
 
 // The unit's category item: the first item named after it, made under the
 // top level (region = the unit) when there is none. Items created for the
@@ -219,7 +223,7 @@ PriceEntry NewPriceEntry(Database& db, qint64 unitId, const QString& side)
     e.origin = PriceOrigin::Manual;
     if (side == PriceSide::Supplier)
         e.adjustment = 1;
-    fillNames(db, e);
+    FillPriceNames(db, e);
     return e;
 }
 
@@ -229,7 +233,7 @@ PriceEntry LoadPriceEntry(Database& db, qint64 id)
     if (!r.CreateLoad(id))
         RaiseError(QStringLiteral("价格记录不存在"));
     PriceEntry e = entryOf(r);
-    fillNames(db, e);
+    FillPriceNames(db, e);
     return e;
 }
 

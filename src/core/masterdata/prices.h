@@ -75,6 +75,8 @@ PriceEntry PriceOf(Database& db, qint64 unitId, const QString& side, qint64 item
 // A new row for the unit on the side, dated today (server date).
 PriceEntry NewPriceEntry(Database& db, qint64 unitId, const QString& side);
 PriceEntry LoadPriceEntry(Database& db, qint64 id);
+// The unit's name and the fields of the entry's item (itemId), as shown.
+void FillPriceNames(Database& db, PriceEntry& e);
 
 // The entry windows' computed prices, as the windows show them on leaving a field.
 void ComputeCustomerPrice(Database& db, PriceEntry& e);

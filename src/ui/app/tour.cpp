@@ -11,6 +11,7 @@
 #include "common/messages.h"
 #include "masterdata/drawingwindows.h"
 #include "masterdata/itemwindows.h"
+#include "masterdata/pricewindows.h"
 #include "masterdata/referencewindows.h"
 #include "masterdata/unitwindows.h"
 #include "data/database.h"
@@ -195,6 +196,7 @@ int RunScreenshotTour(Database& db, const QString& folder)
     tourOf(QStringLiteral("drawings"), [&] { return CreateDrawingWindowsForTour(main); });
     tourOf(QStringLiteral("units"), [&] { return CreateUnitWindowsForTour(main); });
     tourOf(QStringLiteral("items"), [&] { return CreateItemWindowsForTour(main); });
+    tourOf(QStringLiteral("prices"), [&] { return CreatePriceWindowsForTour(main); });
 
     // Management windows in their tabs.
     auto hostedTour = [&](const QString& name, const std::function<void()>& open) {

@@ -20,6 +20,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTableView>
 #include <QVBoxLayout>
 
 namespace hl {
@@ -53,6 +54,19 @@ QDate today()
         Guarded(nullptr, [&] { d = TKVRTOOL::ServerDate(*App().db); });
     return d;
 }
+
+// Keys the windows need but do not show, after the shown columns.
+void withKeys(DataGrid* grid, QList<GridColumn> columns, const QStringList& keys)
+{
+    const int shown = int(columns.size());
+    for (const QString& k : keys)
+        columns << GridColumn{k, k, 10};
+    grid->setColumns(columns);
+    for (int i = shown; i < columns.size(); ++i)
+        grid->view()->setColumnHidden(i, true);
+}
+
+const QStringList kDocumentKeys = {QStringLiteral("djid"), QStringLiteral("djlx")};
 
 void loadGrid(QWidget* parent, DataGrid* grid, const RegisterQuery& q)
 {
@@ -97,7 +111,7 @@ PendingWindow::PendingWindow(QWidget* parent) : HostedWindow(QStringLiteral("Tfr
     QPushButton* quit = buttons->addRight(QStringLiteral("tc"), QStringLiteral("退出.&Q"));
     grid_ = new DataGrid(this);
     grid_->setObjectName(QStringLiteral("grid"));
-    grid_->setColumns(kRegisterColumns);
+    withKeys(grid_, kRegisterColumns, kDocumentKeys);
     setSettingsGrid(grid_);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(buttons);
@@ -155,12 +169,11 @@ ApprovedWindow::ApprovedWindow(QWidget* parent) : HostedWindow(QStringLiteral("T
 
     grid_ = new DataGrid(this);
     grid_->setObjectName(QStringLiteral("grid"));
-    grid_->setColumns({GridColumn{QStringLiteral("djbh"), QStringLiteral("单据编号"), 150},
-                       GridColumn{QStringLiteral("djshmc"), QStringLiteral("单据类型"), 110},
-                       GridColumn{QStringLiteral("zdy"), QStringLiteral("制单员"), 80},
-                       GridColumn{QStringLiteral("zdrq"), QStringLiteral("制单日期"), 90},
-                       GridColumn{QStringLiteral("shy"), QStringLiteral("审核员"), 80},
-                       GridColumn{QStringLiteral("shrq"), QStringLiteral("审核日期"), 90}});
+    withKeys(grid_,
+             {GridColumn{QStringLiteral("djbh"), QStringLiteral("单据编号"), 150}, GridColumn{QStringLiteral("djshmc"), QStringLiteral("单据类型"), 110},
+              GridColumn{QStringLiteral("zdy"), QStringLiteral("制单员"), 80}, GridColumn{QStringLiteral("zdrq"), QStringLiteral("制单日期"), 90},
+              GridColumn{QStringLiteral("shy"), QStringLiteral("审核员"), 80}, GridColumn{QStringLiteral("shrq"), QStringLiteral("审核日期"), 90}},
+             kDocumentKeys);
     setSettingsGrid(grid_);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(buttons);
@@ -224,12 +237,11 @@ MyDocumentsWindow::MyDocumentsWindow(QWidget* parent) : HostedWindow(QStringLite
     pages_ = new QTabWidget(this);
     grid_ = new DataGrid(pages_);
     grid_->setObjectName(QStringLiteral("grid"));
-    grid_->setColumns({GridColumn{QStringLiteral("zdrq"), QStringLiteral("制单日期"), 90},
-                       GridColumn{QStringLiteral("djbh"), QStringLiteral("单据编号"), 150},
-                       GridColumn{QStringLiteral("djmc1"), QStringLiteral("单据类型"), 110},
-                       GridColumn{QStringLiteral("djzt"), QStringLiteral("状态"), 60},
-                       GridColumn{QStringLiteral("zdy"), QStringLiteral("制单员"), 80},
-                       GridColumn{QStringLiteral("bz"), QStringLiteral("备注"), 160}});
+    withKeys(grid_,
+             {GridColumn{QStringLiteral("zdrq"), QStringLiteral("制单日期"), 90}, GridColumn{QStringLiteral("djbh"), QStringLiteral("单据编号"), 150},
+              GridColumn{QStringLiteral("djmc1"), QStringLiteral("单据类型"), 110}, GridColumn{QStringLiteral("djzt"), QStringLiteral("状态"), 60},
+              GridColumn{QStringLiteral("zdy"), QStringLiteral("制单员"), 80}, GridColumn{QStringLiteral("bz"), QStringLiteral("备注"), 160}},
+             kDocumentKeys + QStringList{QStringLiteral("autoid")});
     counts_ = new DataGrid(pages_);
     counts_->setObjectName(QStringLiteral("counts"));
     counts_->setColumns({GridColumn{QStringLiteral("djmc"), QStringLiteral("单据类型"), 140},
@@ -300,14 +312,14 @@ ApprovalDefinitionsWindow::ApprovalDefinitionsWindow(QWidget* parent) : QDialog(
     kinds_->setMaximumWidth(180);
     grid_ = new DataGrid(this);
     grid_->setObjectName(QStringLiteral("grid"));
-    grid_->setColumns({GridColumn{QStringLiteral("sxh"), QStringLiteral("序号"), 50},
+    withKeys(grid_, {GridColumn{QStringLiteral("sxh"), QStringLiteral("序号"), 50},
                        GridColumn{QStringLiteral("djlx"), QStringLiteral("单据类型"), 110},
                        GridColumn{QStringLiteral("bz"), QStringLiteral("摘要"), 120},
                        GridColumn{QStringLiteral("czy1"), QStringLiteral("审核员一"), 80},
                        GridColumn{QStringLiteral("czy2"), QStringLiteral("审核员二"), 80},
                        GridColumn{QStringLiteral("czy3"), QStringLiteral("审核员三"), 80},
                        GridColumn{QStringLiteral("czy4"), QStringLiteral("审核员四"), 80},
-                       GridColumn{QStringLiteral("czy5"), QStringLiteral("审核员五"), 80}});
+                       GridColumn{QStringLiteral("czy5"), QStringLiteral("审核员五"), 80}}, {QStringLiteral("id")});
     auto* body = new QHBoxLayout;
     body->addWidget(kinds_);
     body->addWidget(grid_, 1);
