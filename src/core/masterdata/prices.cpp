@@ -321,6 +321,20 @@ QStringList PriceSheetNames(const SheetData& index)
     return names;
 }
 
+QStringList PriceWorkbookSheetNames(const QString& path)
+{
+    return PriceSheetNames(ReadSpreadsheet(path));
+}
+
+PriceImportResult ImportPriceWorkbook(Database& db, const QString& path, const QStringList& sheetNames, const QDate& date,
+                                      bool taxIncluded)
+{
+    QList<PriceSheet> sheets;
+    for (const QString& name : sheetNames)
+        sheets.append({name, ReadSpreadsheet(path, name)});
+    return ImportPriceSheets(db, sheets, date, taxIncluded);
+}
+
 static QString cellText(const QVariantList& row, int column)
 {
     if (column >= row.size() || row.at(column).isNull())

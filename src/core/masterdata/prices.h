@@ -123,6 +123,10 @@ PriceImportResult ImportPriceSheets(Database& db, const QList<PriceSheet>& sheet
 // The first sheet of the workbook names the sheets to offer (its non-empty
 // first-column cells).
 QStringList PriceSheetNames(const SheetData& index);
+QStringList PriceWorkbookSheetNames(const QString& path);
+// Reads the named sheets of the workbook and imports them as one action.
+PriceImportResult ImportPriceWorkbook(Database& db, const QString& path, const QStringList& sheetNames, const QDate& date,
+                                      bool taxIncluded);
 
 // ---- lists -------------------------------------------------------------------
 

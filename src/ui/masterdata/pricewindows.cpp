@@ -7,7 +7,6 @@
 #include "common/entrywindow.h"
 #include "common/hostedwindow.h"
 #include "common/messages.h"
-#include "data/spreadsheet.h"
 #include "data/toolkit.h"
 #include "masterdata/itemwindows.h"
 #include "masterdata/prices.h"
@@ -240,8 +239,8 @@ private:
 
 // ---- import --------------------------------------------------------------------------
 
-// Each chosen workbook gives its first sheet; the ticked ones are imported
-// together in one action.
+// The first sheet of the chosen workbook names the sheets to import; the
+// ticked ones are imported together in one action.
 class PriceImportWindow : public QDialog {
 public:
     explicit PriceImportWindow(QWidget* parent) : QDialog(parent)
@@ -257,11 +256,13 @@ public:
             Guarded(this, [&] { date_->setDate(TKVRTOOL::ServerDate(*App().db)); });
         tax_ = new QCheckBox(QStringLiteral("含税否"), this);
         tax_->setObjectName(QStringLiteral("hsf"));
+        file_ = new QLabel(this);
         sheets_ = new QListWidget(this);
         sheets_->setObjectName(QStringLiteral("sheets"));
         auto* form = new QFormLayout;
         form->addRow(QStringLiteral("导入日期："), date_);
         form->addRow(QString(), tax_);
+        form->addRow(QStringLiteral("工作簿："), file_);
         auto* buttons = new ButtonRow(this);
         QPushButton* choose = buttons->add(QStringLiteral("xz"), QStringLiteral("选择"));
         QPushButton* all = buttons->add(QStringLiteral("qx"), QStringLiteral("全选"));
@@ -270,14 +271,13 @@ public:
         QPushButton* close = buttons->addRight(QStringLiteral("gb"), QStringLiteral("关闭"));
         auto* layout = new QVBoxLayout(this);
         layout->addLayout(form);
-        layout->addWidget(new QLabel(QStringLiteral("工作表（每个工作簿的第一个工作表）："), this));
+        layout->addWidget(new QLabel(QStringLiteral("工作表："), this));
         layout->addWidget(sheets_, 1);
         layout->addLayout(buttons);
         connect(choose, &QPushButton::clicked, this, [this] {
-            const QStringList files = QFileDialog::getOpenFileNames(this, QStringLiteral("选择工作簿"), QString(),
-                                                                    QStringLiteral("Excel (*.xlsx *.xls)"));
-            for (const QString& f : files)
-                addFile(f);
+            const QString f = QFileDialog::getOpenFileName(this, QStringLiteral("选择工作簿"), QString(), QStringLiteral("Excel (*.xlsx *.xls)"));
+            if (!f.isEmpty())
+                setWorkbook(f);
         });
         connect(all, &QPushButton::clicked, this, [this] { tickAll(Qt::Checked); });
         connect(none, &QPushButton::clicked, this, [this] { tickAll(Qt::Unchecked); });
@@ -285,16 +285,19 @@ public:
         connect(close, &QPushButton::clicked, this, &QDialog::reject);
     }
 
-    void addFile(const QString& path)
+    void setWorkbook(const QString& path)
     {
-        PriceSheet s;
-        if (!Guarded(this, [&] { s.data = ReadSpreadsheet(path); }))
+        QStringList names;
+        if (!Guarded(this, [&] { names = PriceWorkbookSheetNames(path); }))
             return;
-        s.name = QFileInfo(path).fileName();
-        sheetData_.append(s);
-        auto* item = new QListWidgetItem(s.name, sheets_);
-        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-        item->setCheckState(Qt::Checked);
+        path_ = path;
+        file_->setText(QFileInfo(path).fileName());
+        sheets_->clear();
+        for (const QString& n : names) {
+            auto* item = new QListWidgetItem(n, sheets_);
+            item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+            item->setCheckState(Qt::Unchecked);
+        }
     }
     bool imported() const { return imported_; }
 
@@ -306,16 +309,16 @@ private:
     }
     void import()
     {
-        QList<PriceSheet> chosen;
+        QStringList chosen;
         for (int i = 0; i < sheets_->count(); ++i)
             if (sheets_->item(i)->checkState() == Qt::Checked)
-                chosen << sheetData_.value(i);
+                chosen << sheets_->item(i)->text();
         if (chosen.isEmpty() || !HasApp())
             return;
         PriceImportResult r;
         {
             WaitScope wait(QStringLiteral("正在导入处理，请稍候!!!"));
-            if (!Guarded(this, [&] { r = ImportPriceSheets(*App().db, chosen, date_->date(), tax_->isChecked()); }))
+            if (!Guarded(this, [&] { r = ImportPriceWorkbook(*App().db, path_, chosen, date_->date(), tax_->isChecked()); }))
                 return;
         }
         imported_ = true;
@@ -325,8 +328,9 @@ private:
 
     QDateEdit* date_;
     QCheckBox* tax_;
+    QLabel* file_;
     QListWidget* sheets_;
-    QList<PriceSheet> sheetData_;
+    QString path_;
     bool imported_ = false;
 };
 

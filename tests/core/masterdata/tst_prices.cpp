@@ -6,7 +6,9 @@
 #include "masterdata/units.h"
 #include "testdb.h"
 
+#include <QTemporaryDir>
 #include <QTest>
+#include <xlsxwriter.h>
 
 using namespace hl;
 
@@ -282,9 +284,36 @@ private slots:
                  qPrintable(message));
         QCOMPARE(count(QStringLiteral("JC_KHWPZL"), QStringLiteral("djrq = ?"), {date.addDays(2)}), 0);
 
-        SheetData index = sheet({{QStringLiteral("二月")}, {QVariant()}, {QStringLiteral("一月")}});
-        index.headers = QStringList{QStringLiteral("一月")};
-        QCOMPARE(PriceSheetNames(index), (QStringList{QStringLiteral("一月"), QStringLiteral("二月")}));
+    }
+
+    // A workbook whose first sheet names the price sheets, read by name.
+    void importWorkbook()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("prices.xlsx"));
+        lxw_workbook* wb = workbook_new(path.toUtf8().constData());
+        lxw_worksheet* index = workbook_add_worksheet(wb, "目录");
+        worksheet_write_string(index, 0, 0, "三月", nullptr);
+        worksheet_write_string(index, 1, 0, "四月", nullptr);
+        worksheet_write_string(index, 3, 0, "三月", nullptr);
+        for (const char* name : {"四月", "三月", "其他"}) {
+            lxw_worksheet* ws = workbook_add_worksheet(wb, name);
+            worksheet_write_string(ws, 0, 0, "单位", nullptr);
+            worksheet_write_string(ws, 1, 0, "癸公司", nullptr);
+            worksheet_write_string(ws, 1, 4, name, nullptr);
+            worksheet_write_string(ws, 1, 5, "M1", nullptr);
+            worksheet_write_number(ws, 1, 7, 4.5, nullptr);
+        }
+        QCOMPARE(workbook_close(wb), LXW_NO_ERROR);
+
+        const QStringList names = PriceWorkbookSheetNames(path);
+        QCOMPARE(names, (QStringList{QStringLiteral("三月"), QStringLiteral("四月")}));
+        const PriceImportResult r = ImportPriceWorkbook(*db, path, names, QDate(2026, 3, 1), false);
+        QCOMPARE(r.rows, 2);
+        QCOMPARE(count(QStringLiteral("JC_WPINFO"), QStringLiteral("WP_MC IN (?, ?)"), {QStringLiteral("三月"), QStringLiteral("四月")}), 2);
+        QCOMPARE(count(QStringLiteral("JC_WPINFO"), QStringLiteral("WP_MC = ?"), {QStringLiteral("其他")}), 0);
+        QCOMPARE(failure([&] { ImportPriceWorkbook(*db, path, {QStringLiteral("五月")}, QDate(2026, 3, 1), false); }),
+                 QStringLiteral("工作表不存在：五月（") + path + QStringLiteral("）"));
     }
 
     void rememberedByApproval()
