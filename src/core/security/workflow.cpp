@@ -104,6 +104,9 @@ RegisterQuery PendingDocumentsQuery(const Session& who, const QString& kindName)
                   + QStringLiteral("WHERE (COALESCE(czy1, '') = ? OR COALESCE(czy2, '') = ? OR COALESCE(czy3, '') = ? "
                                    "OR COALESCE(czy4, '') = ? OR COALESCE(czy5, '') = ?) AND COALESCE(shy, '') = ''");
     QVariantList values{who.name, who.name, who.name, who.name, who.name};
+    // An empty approver slot names nobody.
+    if (who.name.trimmed().isEmpty())
+        sql += QStringLiteral(" AND 1 = 0");
     if (!allKinds(kindName)) {
         sql += QStringLiteral(" AND djlxmc = ?");
         values << kindName;

@@ -128,6 +128,7 @@ private slots:
         QCOMPARE(numbers(PendingDocumentsQuery(user(QStringLiteral("李四")), DocKinds::find(11)->nameText())), QStringList());
         QCOMPARE(numbers(PendingDocumentsQuery(user(QStringLiteral("王五")), QString())), QStringList());
         QCOMPARE(numbers(PendingDocumentsQuery(user(QString()), QString())), QStringList());
+        QCOMPARE(numbers(PendingDocumentsQuery(user(QStringLiteral("")), QString())), QStringList());
 
         // Approved by one approver: gone from every pending list, in his approved list.
         DocumentRegistration a = doc(1, DocKinds::SalesDelivery, QStringLiteral("XS001"), QStringLiteral("王五"), day);
