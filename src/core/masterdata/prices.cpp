@@ -498,6 +498,10 @@ void RememberDocumentPrices(Database& db, qint64 documentId)
                      {documentId});
     while (l.next())
         lines.append({l.value(0).toLongLong(), l.value(1).toDouble(), l.value(2).toDouble(), l.value(3).toDouble(), l.value(4).toDouble()});
+    // Two deliveries to one customer approved at once: the second waits for
+    // the first, so the customer gets one remembered price per item.
+    if (kind == DocKinds::SalesDelivery && !lines.isEmpty())
+        db.exec(QStringLiteral("SELECT ID FROM JC_DWINFO WHERE ID = ?") + db.dialect().forUpdate(), {unitId});
     for (const Line& line : lines) {
         // A customer keeps the price he has; the first line of an item sets it.
         if (kind == DocKinds::SalesDelivery
