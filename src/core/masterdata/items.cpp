@@ -1012,7 +1012,7 @@ static ItemQuery listQuery(const QString& where, QVariantList values, const Sess
                            "a.WP_SFXJ, a.WP_SJBM, a.WP_CCBM, a.wp_aqkc, a.wp_chk, d.dw_no, d.dw_mc, c.WP_MC AS wp_mc1 "
                            "FROM JC_WPINFO a LEFT JOIN JC_WPINFO c ON c.WP_CCBM = a.WP_SJBM LEFT JOIN JC_DWINFO d ON d.ID = a.wp_dwid "
                            "WHERE ")
-                + where + scope.sql + QStringLiteral(" ORDER BY ") + order,
+                + where + scope.sql + QStringLiteral(" ORDER BY ") + order + QStringLiteral(", a.ID"),  // the id breaks ties: pages never overlap
             values};
 }
 
@@ -1054,7 +1054,7 @@ static ItemQuery chooserQuery(const QString& where, QVariantList values, const S
     return {QStringLiteral("SELECT v.id, v.sfxj, v.ptypeid, v.parid, v.pusercode, v.pfullname, v.standard, v.type, v.unit1, "
                            "CASE WHEN EXISTS (SELECT 1 FROM JC_WPINFO k WHERE k.WP_SJBM = v.ptypeid AND COALESCE(k.WP_TYF, 0) = 0) "
                            "THEN 1 ELSE 0 END AS haschildren FROM view_jc_wpinfo1 v WHERE ")
-                + where + scope.sql + QStringLiteral(" ORDER BY v.pusercode"),
+                + where + scope.sql + QStringLiteral(" ORDER BY v.pusercode, v.id"),
             values};
 }
 
