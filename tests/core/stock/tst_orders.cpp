@@ -8,6 +8,8 @@
 #include "testdb.h"
 
 #include <QTest>
+#include <QThread>
+#include <thread>
 
 using namespace hl;
 using hl::test::failure;
@@ -418,6 +420,41 @@ private slots:
         db->exec(QStringLiteral("DELETE FROM dbjlsub WHERE sub_id = ?"), {receipt});
         CancelOrderApproval(*db, admin, p.id);
         QVERIFY(Equal(lineValue(salesLine, QStringLiteral("sub_cgddsl")), 0, kQuantityScale));
+    }
+
+    // Two workstations approve deliveries of one order at once: the second
+    // refresh waits for the first and counts its line too.
+    void concurrentRefreshes()
+    {
+        const qint64 id = savedSales(QStringLiteral("K-1"), {line(itemA, 10, 1)});
+        const qint64 lineId = lineIds(id).first();
+        auto approvedLine = [&](Database& conn, qint64 document) {
+            TRow l(conn, QStringLiteral("dbjlsub"));
+            l.setValue(QStringLiteral("sub_id"), document);
+            l.setValue(QStringLiteral("sub_djlx"), 21);
+            l.setValue(QStringLiteral("sub_wpid"), itemA);
+            l.setValue(QStringLiteral("sub_wpsl"), 4);
+            l.setValue(QStringLiteral("sub_sh"), 1);
+            l.setValue(QStringLiteral("sub_ddid"), id);
+            l.setValue(QStringLiteral("sub_ddsubid"), lineId);
+            l.Save();
+            RefreshOrderProgress(conn, id, true);
+        };
+        QString otherFailure;
+        {
+            Transaction first(*db);
+            approvedLine(*db, 9001);
+            std::thread other([&] {
+                auto conn = test::connectAgain(*db);
+                otherFailure = failure([&] { conn->runAction([&] { approvedLine(*conn, 9002); }); });
+            });
+            QThread::msleep(400);  // the other one reads while this one is open
+            first.commit();
+            other.join();
+        }
+        QCOMPARE(otherFailure, QString());
+        QVERIFY(Equal(lineValue(lineId, QStringLiteral("sub_sjfhsl")), 8, kQuantityScale));
+        QVERIFY(OrderProgressFaults(*db, id).isEmpty());
     }
 
     void forcedCompletion()
