@@ -166,4 +166,38 @@ QStringList OrderProgressFaults(Database& db, qint64 orderId)
     return faults;
 }
 
+namespace {
+QList<qint64> allOrders(Database& db)
+{
+    QList<qint64> ids;
+    Rows r = db.exec(QStringLiteral("SELECT ID FROM XS_DD ORDER BY ID"));
+    while (r.next())
+        ids << r.value(0).toLongLong();
+    return ids;
+}
+}  // namespace
+
+QStringList AllOrderProgressFaults(Database& db)
+{
+    QStringList faults;
+    for (qint64 id : allOrders(db))
+        faults << OrderProgressFaults(db, id);
+    return faults;
+}
+
+int RepairOrderProgress(Database& db)
+{
+    int repaired = 0;
+    db.runAction([&] {
+        repaired = 0;
+        for (qint64 id : allOrders(db)) {
+            if (OrderProgressFaults(db, id).isEmpty())
+                continue;
+            RefreshOrderProgress(db, id, false);
+            ++repaired;
+        }
+    });
+    return repaired;
+}
+
 }  // namespace hl

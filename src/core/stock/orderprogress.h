@@ -37,5 +37,10 @@ void RefreshOrders(Database& db, const QList<qint64>& orderIds, bool refuseForce
 // What differs between the order's stored progress and its documents, one
 // text per column or state that differs; empty when they agree.
 QStringList OrderProgressFaults(Database& db, qint64 orderId);
+// The same over every order.
+QStringList AllOrderProgressFaults(Database& db);
+// Repair: every order's progress recomputed in one action; force-completed
+// orders keep their mark. Returns how many orders had faults.
+int RepairOrderProgress(Database& db);
 
 }  // namespace hl

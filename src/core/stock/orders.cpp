@@ -125,8 +125,6 @@ OpenOrderLine openLineFrom(Rows& r)
 
 }  // namespace
 
-double PriceExTax(double price, double ratePercent) { return price / (1.0 + ratePercent / 100.0); }
-
 // ---- TXS_DD ----------------------------------------------------------------
 
 TXS_DD::TXS_DD(Database& db) : Tbase(db, orderTable())

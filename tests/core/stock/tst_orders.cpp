@@ -391,8 +391,8 @@ private slots:
         // NULL progress columns read as 0; the faults name what differs.
         db->exec(QStringLiteral("UPDATE XS_DDSUB SET sub_sjfhsl = NULL, sub_sjthsl = NULL WHERE AUTOID = ?"), {lines[0]});
         QCOMPARE(OrderProgressFaults(*db, id).size(), 2);
-        refresh(id);
-        QVERIFY(OrderProgressFaults(*db, id).isEmpty());
+        QCOMPARE(RepairOrderProgress(*db), 1);
+        QVERIFY(AllOrderProgressFaults(*db).isEmpty());
         // Lines deleted from the documents reopen the order.
         db->exec(QStringLiteral("DELETE FROM dbjlsub WHERE sub_id IN (7001, 7003)"));
         refresh(id);
