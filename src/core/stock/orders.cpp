@@ -407,9 +407,8 @@ void CancelOrderApproval(Database& db, const Session& who, qint64 id)
             RaiseError(QStringLiteral("此单已经完成了,不能取消审核"));
         if (h.integer(QStringLiteral("shzt")) == 0)
             RaiseError(QStringLiteral("已经取消审核了，故不能再次取消审核"));
-        if (db.queryInt(QStringLiteral("SELECT COUNT(*) FROM SC_SCZLD WHERE xsddsubid IN (SELECT AUTOID FROM XS_DDSUB WHERE SUB_FID = ?)"
-                                       " OR ID IN (SELECT sub_sczldid FROM XS_DDSUB WHERE SUB_FID = ? AND sub_sczldid > 0)"),
-                        {id, id}) > 0)
+        if (db.queryInt(QStringLiteral("SELECT COUNT(*) FROM SC_SCZLD WHERE xsddsubid IN (SELECT AUTOID FROM XS_DDSUB WHERE SUB_FID = ?)"),
+                        {id}) > 0)
             RaiseError(QStringLiteral("在生产指令单中已经发生了,故不能反审"));
         if (db.queryInt(QStringLiteral("SELECT COUNT(*) FROM XS_DDSUB WHERE SUB_FID = ? AND sub_sccgxh > 0"), {id}) > 0)
             RaiseError(QStringLiteral("已经生成采购汇总表，不能取消审核"));

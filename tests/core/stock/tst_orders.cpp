@@ -315,6 +315,7 @@ private slots:
         QTest::addColumn<QString>("message");
         QTest::newRow("bill of materials approved") << 0 << "已经BOM物料审核了，故不能反审";
         QTest::newRow("production order") << 1 << "生产单号：SC-9";
+        QTest::newRow("production order of a line") << 7 << "在生产指令单中已经发生了,故不能反审";
         QTest::newRow("completed") << 2 << "此单已经完成了,不能取消审核";
         QTest::newRow("purchase summary") << 3 << "已经生成采购汇总表，不能取消审核";
         QTest::newRow("unapproved delivery") << 4 << "已经在销售单中发生的记录，故不能反审";
@@ -334,6 +335,7 @@ private slots:
         case 3: db->exec(QStringLiteral("UPDATE XS_DDSUB SET sub_sccgxh = 4 WHERE AUTOID = ?"), {lineId}); break;
         case 4: stockLine(21, itemA, 1, false, id, lineId); break;
         case 5: stockLine(21, itemA, 1, true, id, lineId); break;
+        case 7: addRow(QStringLiteral("SC_SCZLD"), {{"DJBH", "SC-8"}, {"xsddsubid", lineId}}); break;
         case 6: stockLine(22, itemA, 1, false, 999, lineId); break;  // sub_ddid holds a delivery id
         }
         QCOMPARE(failure([&] { CancelOrderApproval(*db, admin, id); }), message);
