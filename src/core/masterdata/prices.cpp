@@ -432,13 +432,14 @@ ListQuery PriceUnitsQuery(const QString& side, const QString& text)
             {side, p, p, p}};
 }
 
+// The columns of a price row with its item, for the lists.
 static const char* const kPriceColumns =
-    "SELECT a.id, a.dwid, a.wpid, a.khlb, a.djrq, b.WP_NO AS wp_no, b.WP_MC AS wp_mc, b.WP_XH AS wp_xh, b.WP_GG AS wp_gg, "
+    "a.id, a.dwid, a.wpid, a.khlb, a.djrq, b.WP_NO AS wp_no, b.WP_MC AS wp_mc, b.WP_XH AS wp_xh, b.WP_GG AS wp_gg, "
     "b.WP_JLDW AS wp_jldw, a.zqdj, a.zkl, a.wpdj, a.wpsl, a.wpbhsdj, b.WP_BZ AS wp_bz, a.xflh, a.bz, a.ly ";
 
 ListQuery UnitPricesQuery(qint64 unitId, const QString& model)
 {
-    QString sql = QString::fromLatin1(kPriceColumns) + QStringLiteral("FROM JC_KHWPZL a LEFT JOIN JC_WPINFO b ON b.ID = a.wpid WHERE a.dwid = ?");
+    QString sql = QStringLiteral("SELECT ") + QString::fromLatin1(kPriceColumns) + QStringLiteral("FROM JC_KHWPZL a LEFT JOIN JC_WPINFO b ON b.ID = a.wpid WHERE a.dwid = ?");
     QVariantList values{unitId};
     if (!model.trimmed().isEmpty()) {
         const QString p = likePattern(model);
@@ -451,7 +452,7 @@ ListQuery UnitPricesQuery(qint64 unitId, const QString& model)
 ListQuery SupplierPricesByItemQuery(const QString& text)
 {
     const QString p = likePattern(text);
-    return {QStringLiteral("SELECT c.dw_no, c.dw_mc, ") + QString::fromLatin1(kPriceColumns).mid(7)
+    return {QStringLiteral("SELECT c.dw_no, c.dw_mc, ") + QString::fromLatin1(kPriceColumns)
                 + QStringLiteral("FROM JC_KHWPZL a LEFT JOIN JC_WPINFO b ON b.ID = a.wpid LEFT JOIN JC_DWINFO c ON c.ID = a.dwid "
                                  "WHERE c.dw_lx = 'G' AND (b.WP_MC LIKE ? ESCAPE '!' OR b.WP_XH LIKE ? ESCAPE '!') ORDER BY c.dw_mc, a.djrq, a.id"),
             {p, p}};
@@ -460,7 +461,7 @@ ListQuery SupplierPricesByItemQuery(const QString& text)
 ListQuery PriceChooserQuery(qint64 unitId, const QString& text)
 {
     const QString p = likePattern(text);
-    return {QString::fromLatin1(kPriceColumns)
+    return {QStringLiteral("SELECT ") + QString::fromLatin1(kPriceColumns)
                 + QStringLiteral("FROM JC_KHWPZL a LEFT JOIN JC_WPINFO b ON b.ID = a.wpid WHERE a.dwid = ? "
                                  "AND (b.WP_NO LIKE ? ESCAPE '!' OR b.WP_MC LIKE ? ESCAPE '!' OR b.WP_XH LIKE ? ESCAPE '!' "
                                  "OR b.WP_GG LIKE ? ESCAPE '!' OR a.xflh LIKE ? ESCAPE '!') ORDER BY b.WP_NO, a.djrq, a.id"),

@@ -220,6 +220,30 @@ private slots:
         QVERIFY(Equal(PriceOf(*db, c, PriceSide::Customer, a, mar.addDays(5)).price, 13, kPriceScale));
     }
 
+    void lists()
+    {
+        const qint64 c = unit(QStringLiteral("华联超市"));
+        const qint64 s = unit(QStringLiteral("华强电子"), UnitKind::Supplier);
+        const qint64 a = item(QStringLiteral("A1"), QStringLiteral("螺母")), b = item(QStringLiteral("B1"), QStringLiteral("垫圈"));
+        db->exec(QStringLiteral("UPDATE JC_WPINFO SET WP_XH = 'M6' WHERE ID = ?"), {a});
+        const QDate day{2026, 1, 1};
+        price(c, a, PriceSide::Customer, day, 1);
+        price(c, b, PriceSide::Customer, day, 2);
+        price(s, a, PriceSide::Supplier, day, 3);
+        db->exec(QStringLiteral("UPDATE JC_KHWPZL SET xflh = 'X-9' WHERE wpid = ? AND dwid = ?"), {b, c});
+        auto column = [&](const ListQuery& q, const QString& c) { return test::columnOf(*db, q.sql, q.values, c); };
+        QCOMPARE(column(PriceUnitsQuery(PriceSide::Customer, QString()), QStringLiteral("dw_mc")), QStringList{QStringLiteral("华联超市")});
+        QCOMPARE(column(PriceUnitsQuery(PriceSide::Supplier, QStringLiteral("华强")), QStringLiteral("dw_mc")), QStringList{QStringLiteral("华强电子")});
+        QCOMPARE(column(UnitPricesQuery(c, QString()), QStringLiteral("wp_no")), (QStringList{QStringLiteral("A1"), QStringLiteral("B1")}));
+        QCOMPARE(column(UnitPricesQuery(c, QStringLiteral("M6")), QStringLiteral("wp_no")), QStringList{QStringLiteral("A1")});
+        QCOMPARE(column(PriceChooserQuery(c, QStringLiteral("X-9")), QStringLiteral("wp_no")), QStringList{QStringLiteral("B1")});
+        QCOMPARE(column(PriceChooserQuery(c, QString()), QStringLiteral("id")).size(), 2);
+        QCOMPARE(column(SupplierPricesByItemQuery(QStringLiteral("螺")), QStringLiteral("dw_mc")), QStringList{QStringLiteral("华强电子")});
+        QCOMPARE(column(PriceSearchQuery(QStringLiteral("华联"), QStringLiteral("M6")), QStringLiteral("wp_mc")), QStringList{QStringLiteral("螺母")});
+        // A search text with a wildcard matches it literally.
+        QCOMPARE(column(PriceSearchQuery(QStringLiteral("%"), QString()), QStringLiteral("wp_mc")), QStringList());
+    }
+
     void markupAndDeletion()
     {
         const qint64 c = unit(QStringLiteral("戊"));
