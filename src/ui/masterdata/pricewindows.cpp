@@ -197,7 +197,7 @@ private:
     {
         if (entry_.id > 0 || !HasApp())
             return;
-        const QList<qint64> ids = ChooseItems(this, entry_.unitName);
+        const QList<qint64> ids = ChooseItems(this);
         if (ids.isEmpty())
             return;
         take();
