@@ -4,6 +4,7 @@
 #include "data/database.h"
 
 #include <QHash>
+#include <algorithm>
 #include <vector>
 
 namespace hl {
@@ -56,6 +57,28 @@ double deliveryLineCost(Database& db, qint64 deliveryLine, bool* found)
     return v.toDouble();
 }
 
+// Writes the costs in statements of many rows each: a back-dated receipt
+// can change thousands of lines.
+void writeCosts(Database& db, const std::vector<std::pair<qint64, double>>& changes)
+{
+    constexpr size_t kChunk = 200;
+    for (size_t from = 0; from < changes.size(); from += kChunk) {
+        const size_t n = std::min(kChunk, changes.size() - from);
+        QString cases, ids;
+        QVariantList values;
+        for (size_t i = 0; i < n; ++i) {
+            cases += QStringLiteral(" WHEN ? THEN CAST(? AS DOUBLE PRECISION)");
+            values << changes[from + i].first << changes[from + i].second;
+        }
+        for (size_t i = 0; i < n; ++i) {
+            ids += i ? QStringLiteral(", ?") : QStringLiteral("?");
+            values << changes[from + i].first;
+        }
+        db.exec(QStringLiteral("UPDATE dbjlsub SET sub_cbj = CASE autoid%1 END, %2 WHERE autoid IN (%3)").arg(cases, BumpRowVersion(), ids),
+                values);
+    }
+}
+
 // One pass over the item's lines above `from` (and below `until` when given)
 // in sequence order, with running quantity and value per warehouse taken from
 // the approved lines up to `from`. Every line gets the cost its kind's rule
@@ -74,22 +97,26 @@ int walk(Database& db, qint64 itemId, qint64 from, qint64 until)
         }
     }
     {
-        Rows r = db.exec(QStringLiteral("SELECT s.sub_ckid, COALESCE(s.sub_cbj, 0) FROM dbjlsub s WHERE s.sub_wpid = ? AND s.sub_sh = 1 "
-                                        "AND s.sub_blxh = (SELECT MAX(t.sub_blxh) FROM dbjlsub t WHERE t.sub_wpid = s.sub_wpid "
-                                        "AND t.sub_ckid = s.sub_ckid AND t.sub_sh = 1 AND t.sub_blxh <= ?)"),
+        // The latest approved line of each of those warehouses: read newest
+        // first until every warehouse has one.
+        qsizetype missing = state.size();
+        Rows r = db.exec(QStringLiteral("SELECT sub_ckid, COALESCE(sub_cbj, 0) FROM dbjlsub WHERE sub_wpid = ? AND sub_sh = 1 "
+                                        "AND sub_blxh <= ? ORDER BY sub_blxh DESC, autoid DESC"),
                          {itemId, from});
-        while (r.next()) {
+        while (missing > 0 && r.next()) {
             Running& w = state[r.value(0).toLongLong()];
+            if (w.seen)
+                continue;
             w.lastCost = r.value(1).toDouble();
             w.seen = true;
+            --missing;
         }
     }
-
     std::vector<WalkLine> lines;
     {
-        QString sql = QStringLiteral("SELECT s.autoid, s.sub_ckid, s.sub_wpsl, s.sub_fg, s.sub_cbj, s.sub_sh, COALESCE(h.DJLX, s.sub_djlx), "
-                                     "s.sub_wpdj, s.sub_xsddsubid FROM dbjlsub s LEFT JOIN dbjl h ON h.ID = s.sub_id "
-                                     "WHERE s.sub_wpid = ? AND s.sub_blxh > ?");
+        QString sql = QStringLiteral("SELECT s.autoid, s.sub_ckid, s.sub_wpsl, s.sub_fg, s.sub_cbj, s.sub_sh, "
+                                     "COALESCE(s.sub_djlx, (SELECT h.DJLX FROM dbjl h WHERE h.ID = s.sub_id)), s.sub_wpdj, s.sub_xsddsubid "
+                                     "FROM dbjlsub s WHERE s.sub_wpid = ? AND s.sub_blxh > ?");
         QVariantList values{itemId, from};
         if (until > 0) {
             sql += QStringLiteral(" AND s.sub_blxh < ?");
@@ -113,8 +140,7 @@ int walk(Database& db, qint64 itemId, qint64 from, qint64 until)
     }
 
     QHash<qint64, double> written;  // costs given in this pass, for returns of its deliveries
-    const QString update = QStringLiteral("UPDATE dbjlsub SET sub_cbj = ?, %1 WHERE autoid = ?").arg(BumpRowVersion());
-    int changed = 0;
+    std::vector<std::pair<qint64, double>> changes;
     for (const WalkLine& l : lines) {
         Running& w = state[l.warehouse];
         const double old = l.cost.toDouble();
@@ -137,14 +163,14 @@ int walk(Database& db, qint64 itemId, qint64 from, qint64 until)
             cost = Greater(l.price, 0, kPriceScale) ? l.price : w.average();
         }
         cost = Round(cost, kPriceScale);
-        if (l.cost.isNull() || !Equal(cost, old, kPriceScale)) {
-            db.exec(update, {cost, l.id});
-            ++changed;
-        }
+        if (l.cost.isNull() || !Equal(cost, old, kPriceScale))
+            changes.emplace_back(l.id, cost);
         written.insert(l.id, cost);
         if (l.approved)
             w.add(l.quantity, l.sign, cost);
     }
+    writeCosts(db, changes);
+    const int changed = int(changes.size());
     return changed;
 }
 
