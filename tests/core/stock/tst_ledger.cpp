@@ -5,7 +5,12 @@
 #include "stockfixture.h"
 #include "testdb.h"
 
+#include <QMutex>
+#include <QSet>
 #include <QTest>
+#include <atomic>
+#include <thread>
+#include <vector>
 
 using namespace hl;
 using hl::test::failure;
@@ -206,6 +211,55 @@ private slots:
         QVERIFY(near(AccountBalance(*db, 1), 6));
         RemoveAccountLedger(*db, 31, 2);
         QVERIFY(near(AccountBalance(*db, 1), 10));
+    }
+
+    // Workstations writing journal and account rows of one day at once never
+    // take the same serial.
+    void serialsUnderConcurrency()
+    {
+        constexpr int kWorkers = 4, kRows = 12;
+        std::atomic<int> failures{0};
+        QString firstFailure;
+        QMutex mutex;
+        std::vector<std::thread> workers;
+        for (int w = 0; w < kWorkers; ++w) {
+            workers.emplace_back([&, w] {
+                auto conn = test::connectAgain(*db);
+                for (int i = 0; i < kRows; ++i) {
+                    try {
+                        conn->runAction([&] {
+                            JournalEntry e;
+                            e.date = day;
+                            e.unit = w + 1;
+                            e.kind = 21;
+                            e.sourceId = w * 100 + i;
+                            e.movedAmount = 1;
+                            WriteJournal(*conn, Journal::Sales, {e});
+                            AccountEntry a;
+                            a.account = 1;
+                            a.date = day;
+                            a.in = 1;
+                            a.kind = 31;
+                            a.sourceId = w * 100 + i;
+                            WriteAccountLedger(*conn, a);
+                        });
+                    } catch (const Error& e) {
+                        QMutexLocker lock(&mutex);
+                        if (failures++ == 0)
+                            firstFailure = e.text();
+                    }
+                }
+            });
+        }
+        for (auto& t : workers)
+            t.join();
+        QVERIFY2(failures == 0, qPrintable(firstFailure));
+        for (const QString& sql : {QStringLiteral("SELECT lsh FROM CW_JCJL"), QStringLiteral("SELECT xh FROM ZW_ZKJL")}) {
+            const QStringList serials = test::columnOf(*db, sql, {}, sql.section(QLatin1Char(' '), 1, 1));
+            QCOMPARE(serials.size(), kWorkers * kRows);
+            QCOMPARE(QSet<QString>(serials.begin(), serials.end()).size(), kWorkers * kRows);
+        }
+        QCOMPARE(db->queryInt(QStringLiteral("SELECT MAX(lsh) FROM CW_JCJL")), 2026030100000LL + kWorkers * kRows);
     }
 
     void balances()
