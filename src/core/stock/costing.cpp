@@ -83,7 +83,7 @@ void writeCosts(Database& db, const std::vector<std::pair<qint64, double>>& chan
 // in sequence order, with running quantity and value per warehouse taken from
 // the approved lines up to `from`. Every line gets the cost its kind's rule
 // gives at its place; only changed costs are written.
-int walk(Database& db, qint64 itemId, qint64 from, qint64 until)
+int walk(Database& db, qint64 itemId, qint64 from, qint64 until, QList<qint64>* offOnly = nullptr)
 {
     QHash<qint64, Running> state;
     {
@@ -168,6 +168,11 @@ int walk(Database& db, qint64 itemId, qint64 from, qint64 until)
         written.insert(l.id, cost);
         if (l.approved)
             w.add(l.quantity, l.sign, cost);
+    }
+    if (offOnly) {
+        for (const auto& c : changes)
+            offOnly->append(c.first);
+        return int(changes.size());
     }
     writeCosts(db, changes);
     const int changed = int(changes.size());
@@ -287,6 +292,27 @@ int RecostItemLines(Database& db, qint64 itemId, qint64 sequence)
 }
 
 void RecostItemAfter(Database& db, qint64 itemId, qint64 sequence) { RecostItemLines(db, itemId, sequence); }
+
+QList<qint64> LinesOffTheirCost(Database& db, qint64 itemId)
+{
+    QList<qint64> off;
+    if (!IsFixedCostItem(db, itemId)) {
+        walk(db, itemId, 0, 0, &off);
+        return off;
+    }
+    Rows r = db.exec(QStringLiteral("SELECT autoid, sub_djrq, COALESCE(sub_cbj, 0) FROM dbjlsub WHERE sub_wpid = ? ORDER BY sub_blxh, autoid"),
+                     {itemId});
+    QList<QPair<qint64, QPair<QDate, double>>> lines;
+    while (r.next())
+        lines.append({r.value(0).toLongLong(), {r.value(1).toDate(), r.value(2).toDouble()}});
+    for (const auto& l : lines) {
+        bool found = false;
+        const double cost = FixedCostAt(db, itemId, l.second.first, &found);
+        if (found && !Equal(cost, l.second.second, kPriceScale))
+            off << l.first;
+    }
+    return off;
+}
 
 int RecostPeriod(Database& db, qint64 itemId, qint64 from, qint64 until) { return walk(db, itemId, from, until); }
 

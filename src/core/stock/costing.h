@@ -3,6 +3,7 @@
 // order, fixed costs of approved cost sheets, and re-costing of later lines.
 
 #include <QDate>
+#include <QList>
 #include <QtGlobal>
 
 namespace hl {
@@ -30,6 +31,8 @@ double MovingAverageCost(Database& db, qint64 itemId, qint64 warehouseId, qint64
 // back-dated line): re-costs the item's later lines whose cost follows the
 // average, in one pass, writing only the costs that change. The line at the
 // sequence itself counts as it stands. Fixed-cost items are left alone.
+// Pass the lowest sequence the change touches: for a line that moved, the
+// lower of its old and new sequence (the line is then re-costed too).
 void RecostItemAfter(Database& db, qint64 itemId, qint64 sequence);
 // The same, telling how many lines it rewrote.
 int RecostItemLines(Database& db, qint64 itemId, qint64 sequence);
@@ -38,6 +41,11 @@ int RecostItemLines(Database& db, qint64 itemId, qint64 sequence);
 // the moving average, whatever the item's method: the period a cancelled
 // cost sheet leaves without a fixed cost.
 int RecostPeriod(Database& db, qint64 itemId, qint64 from, qint64 until);
+
+// The item's lines whose stored cost differs from what a computation from
+// scratch gives (the moving average in sequence order, or the fixed cost in
+// force): empty when costing is consistent. For checks, not for posting.
+QList<qint64> LinesOffTheirCost(Database& db, qint64 itemId);
 
 // True when the item's costing method is the fixed cost.
 bool IsFixedCostItem(Database& db, qint64 itemId);

@@ -170,7 +170,9 @@ private slots:
 
         // A back-dated receipt of 10 at 8.
         const qint64 back = receipt(a, d1, 10, 8);
+        QCOMPARE(LinesOffTheirCost(*db, a), (QList<qint64>{i1, i2, r2, unapproved}));
         QCOMPARE(RecostItemLines(*db, a, fx->sequence(back)), 4);
+        QVERIFY(LinesOffTheirCost(*db, a).isEmpty());
         QVERIFY(near(fx->cost(i1), 6.5));
         QVERIFY(near(fx->cost(laterReceipt), 11));  // a purchase keeps its price
         QVERIFY(near(fx->cost(i2), (15 * 6.5 + 55) / 20.0));
@@ -230,6 +232,10 @@ private slots:
         QVERIFY(near(fx->cost(apr), 4));
         QVERIFY(near(fx->cost(may), 5));  // every warehouse, approved or not
         QVERIFY(near(fx->cost(foreign), 1.5));
+        QVERIFY(LinesOffTheirCost(*db, f).isEmpty());
+        db->exec(QStringLiteral("UPDATE dbjlsub SET sub_cbj = 4.5 WHERE autoid = ?"), {apr});
+        QCOMPARE(LinesOffTheirCost(*db, f), QList<qint64>{apr});
+        db->exec(QStringLiteral("UPDATE dbjlsub SET sub_cbj = 4 WHERE autoid = ?"), {apr});
 
         QCOMPARE(failure([&] { ApproveCostSheet(*db, march, boss); }), QStringLiteral("此单已经审核"));
         CostSheetForm edit = LoadCostSheetForm(*db, march);
