@@ -50,7 +50,11 @@ void WriteUnitLedger(Database& db, UnitLedger ledger, const UnitLedgerEntry& e)
 {
     const QString table = unitTable(ledger);
     TRow row(db, table);
-    const QVariant found = db.scalar(QStringLiteral("SELECT AUTOID FROM %1 WHERE DJLX = ? AND DJID = ?").arg(table), {e.kind, e.sourceId});
+    // Opening balances (source id 0) have one row per unit.
+    const QVariant found = e.sourceId == 0
+                               ? db.scalar(QStringLiteral("SELECT AUTOID FROM %1 WHERE DJLX = ? AND DJID = 0 AND DWID = ?").arg(table),
+                                           {e.kind, e.unit})
+                               : db.scalar(QStringLiteral("SELECT AUTOID FROM %1 WHERE DJLX = ? AND DJID = ?").arg(table), {e.kind, e.sourceId});
     if (found.isValid())
         row.CreateLoad(found);
     if (IsZero(e.increase, kAmountScale) && IsZero(e.settlement, kAmountScale)) {
@@ -69,9 +73,12 @@ void WriteUnitLedger(Database& db, UnitLedger ledger, const UnitLedgerEntry& e)
     row.Save();
 }
 
-void RemoveUnitLedger(Database& db, UnitLedger ledger, int kind, qint64 sourceId)
+void RemoveUnitLedger(Database& db, UnitLedger ledger, int kind, qint64 sourceId, qint64 unitId)
 {
-    db.exec(QStringLiteral("DELETE FROM %1 WHERE DJLX = ? AND DJID = ?").arg(unitTable(ledger)), {kind, sourceId});
+    if (unitId > 0)
+        db.exec(QStringLiteral("DELETE FROM %1 WHERE DJLX = ? AND DJID = ? AND DWID = ?").arg(unitTable(ledger)), {kind, sourceId, unitId});
+    else
+        db.exec(QStringLiteral("DELETE FROM %1 WHERE DJLX = ? AND DJID = ?").arg(unitTable(ledger)), {kind, sourceId});
 }
 
 // ---- Journals -----------------------------------------------------------------
@@ -126,8 +133,15 @@ void RemoveJournal(Database& db, Journal journal, int kind, qint64 sourceId)
 qint64 WriteAccountLedger(Database& db, const AccountEntry& e)
 {
     lockSerial(db, QStringLiteral("ZW_ZKJL_xh"));
-    const qint64 last = db.queryInt(QStringLiteral("SELECT COALESCE(MAX(xh), 0) FROM ZW_ZKJL WHERE djrq = ?"), {e.date});
     TRow row(db, QStringLiteral("ZW_ZKJL"));
+    // The source's row on this account is rewritten (an opening balance
+    // edited); it keeps its serial while its date stays.
+    const QVariant found = db.scalar(QStringLiteral("SELECT autoid FROM ZW_ZKJL WHERE djlx = ? AND djid = ? AND zkid = ?"),
+                                     {e.kind, e.sourceId, e.account});
+    if (found.isValid())
+        row.CreateLoad(found);
+    const bool keepSerial = row.loaded() && row.date(QStringLiteral("djrq")) == e.date && row.integer(QStringLiteral("xh")) > 0;
+    const qint64 last = db.queryInt(QStringLiteral("SELECT COALESCE(MAX(xh), 0) FROM ZW_ZKJL WHERE djrq = ?"), {e.date});
     row.setValue(QStringLiteral("zkid"), e.account);
     row.setValue(QStringLiteral("djrq"), e.date);
     row.setValue(QStringLiteral("zjje"), e.in);
@@ -136,7 +150,8 @@ qint64 WriteAccountLedger(Database& db, const AccountEntry& e)
     row.setValue(QStringLiteral("djlx"), e.kind);
     row.setValue(QStringLiteral("djid"), e.sourceId);
     row.setValue(QStringLiteral("djbh"), e.number);
-    row.setValue(QStringLiteral("xh"), NextDailySerial(e.date, last, 6));
+    if (!keepSerial)
+        row.setValue(QStringLiteral("xh"), NextDailySerial(e.date, last, 6));
     row.Save();
     return row.idValue();
 }

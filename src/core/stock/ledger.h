@@ -44,9 +44,11 @@ struct UnitLedgerEntry {
     qint64 sourceId = 0;
 };
 // Writes the source's row, updating the one already there; with both amounts
-// 0 the row is removed instead.
+// 0 the row is removed instead. Source id 0 (an opening balance) has one row
+// per unit.
 void WriteUnitLedger(Database& db, UnitLedger ledger, const UnitLedgerEntry& e);
-void RemoveUnitLedger(Database& db, UnitLedger ledger, int kind, qint64 sourceId);
+// Removes the source's row; with a unit, only that unit's (opening balances).
+void RemoveUnitLedger(Database& db, UnitLedger ledger, int kind, qint64 sourceId, qint64 unitId = 0);
 
 enum class Journal { Sales, Purchase };  // CW_JCJL, CW_JCJL1
 
@@ -84,7 +86,8 @@ struct AccountEntry {
     qint64 sourceId = 0;
     QString number;
 };
-// Inserts the row with its daily serial; returns its autoid.
+// Inserts the row with its daily serial, or rewrites the source's row on
+// the account (one per kind, source and account); returns its autoid.
 qint64 WriteAccountLedger(Database& db, const AccountEntry& e);
 void RemoveAccountLedger(Database& db, int kind, qint64 sourceId);
 

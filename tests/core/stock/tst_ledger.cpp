@@ -209,6 +209,12 @@ private slots:
         WriteAccountLedger(*db, a);
         QCOMPARE(db->queryInt(QStringLiteral("SELECT MAX(xh) FROM ZW_ZKJL")), 20260301000002LL);
         QVERIFY(near(AccountBalance(*db, 1), 6));
+        // The same source written again: its row, its serial.
+        a.out = 5;
+        WriteAccountLedger(*db, a);
+        QCOMPARE(db->queryInt(QStringLiteral("SELECT COUNT(*) FROM ZW_ZKJL")), 2);
+        QCOMPARE(db->queryInt(QStringLiteral("SELECT xh FROM ZW_ZKJL WHERE djid = 2")), 20260301000002LL);
+        QVERIFY(near(AccountBalance(*db, 1), 5));
         RemoveAccountLedger(*db, 31, 2);
         QVERIFY(near(AccountBalance(*db, 1), 10));
     }
@@ -299,6 +305,23 @@ private slots:
         PostDocumentLedgers(*db, trading(11, supplier, {{8, 100}}));
         QVERIFY(near(Payable(*db, supplier), 800));
         QVERIFY(near(UnitBalance(*db, supplier), 800));
+
+        // Opening balances: one row per unit, rewritten in place.
+        for (qint64 u : {customer, supplier}) {
+            UnitLedgerEntry opening;
+            opening.unit = u;
+            opening.date = day;
+            opening.increase = 10;
+            WriteUnitLedger(*db, UnitLedger::Goods, opening);
+            opening.increase = 20;
+            WriteUnitLedger(*db, UnitLedger::Goods, opening);
+        }
+        QCOMPARE(count(QStringLiteral("ZW_ZWJL"), QStringLiteral("DJLX = 0 AND DJID = 0"), {}), 2);
+        QVERIFY(near(Receivable(*db, customer), 320));
+        QVERIFY(near(Payable(*db, supplier), 780));
+        RemoveUnitLedger(*db, UnitLedger::Goods, 0, 0, customer);
+        QVERIFY(near(Receivable(*db, customer), 300));
+        QVERIFY(near(Payable(*db, supplier), 780));
         const QList<JournalBalanceRow> rows = JournalRunningBalances(*db, Journal::Purchase, supplier);
         QCOMPARE(rows.size(), 1);
         QVERIFY(near(rows[0].unpaid, 800));
