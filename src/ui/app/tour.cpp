@@ -17,6 +17,7 @@
 #include "data/database.h"
 #include "security/password.h"
 #include "security/securitywindows.h"
+#include "stock/stockwindows.h"
 #include "security/users.h"
 
 #include <QApplication>
@@ -220,6 +221,7 @@ int RunScreenshotTour(Database& db, const QString& folder, QStringList* failures
     tourOf(QStringLiteral("units"), [&] { return CreateUnitWindowsForTour(main); });
     tourOf(QStringLiteral("items"), [&] { return CreateItemWindowsForTour(main); });
     tourOf(QStringLiteral("prices"), [&] { return CreatePriceWindowsForTour(main); });
+    tourOf(QStringLiteral("stock"), [&] { return CreateStockWindowsForTour(main); });
 
     // Management windows in their tabs.
     auto hostedTour = [&](const QString& name, const std::function<void()>& open) {
