@@ -6,11 +6,12 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh --with-tests
 source scripts/build.sh
-hanlin_build bench_stock bench_grid bench_approve
+hanlin_build bench_stock bench_grid bench_recost bench_approve
 source scripts/pg-cluster.sh
 trap pg_cluster_stop EXIT
 pg_cluster_start
 export HANLIN_TEST_PG_HOST=$PGC_SOCKET HANLIN_TEST_PG_PORT=$PGC_PORT HANLIN_TEST_PG_USER=$PGC_USER
 build/bench/bench_stock "$@"
+build/bench/bench_recost
 build/bench/bench_approve
 QT_QPA_PLATFORM=offscreen build/bench/bench_grid ${BENCH_GRID_ARGS:-}

@@ -4,7 +4,7 @@
 # Arguments go to the program (for example --tour DIR).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}${QT_QPA_PLATFORM:-}" ] && [[ " $* " != *" --tour "* ]]; then
+if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}${QT_QPA_PLATFORM:-}" ] && [[ " $* " != *" --tour "* && " $* " != *" --tour="* ]]; then
   echo "The program needs a desktop session (DISPLAY or WAYLAND_DISPLAY is not set)." >&2
   echo "Run this from a graphical session, or save a picture of every window with: scripts/run.sh --tour DIR" >&2
   exit 1

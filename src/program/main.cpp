@@ -75,6 +75,10 @@ int main(int argc, char** argv)
     const bool demo = settings.engine == Engine::SQLite
                       && (settings.sqlitePath == ConnectionSettings::defaultSqlitePath() || (cli.isSet(tour) && !cli.isSet(sqlite)));
     StartupResult start = OpenCompanyDatabase(settings, demo);
+    if (!start.db && cli.isSet(tour)) {
+        fprintf(stderr, "tour failed: 连接失败 %s\n", qPrintable(start.error));
+        return 1;
+    }
     if (!start.db) {
         QMessageBox::critical(nullptr, QStringLiteral("提示"), QStringLiteral("连接失败\n") + start.error);
         return 1;

@@ -15,8 +15,9 @@ namespace hl {
 // Amounts: line and document totals, payments, balances, wages. Four places,
 // as money is kept, so an amount format with more than two decimals loses nothing.
 inline constexpr int kAmountScale = 4;
-// Unit prices, unit costs and piece rates.
-inline constexpr int kPriceScale = 4;
+// Unit prices, unit costs and piece rates: six places, so that a price format
+// with more decimals loses nothing and moving-average costs do not drift.
+inline constexpr int kPriceScale = 6;
 // Quantities: any fraction a user types, without the binary residue.
 inline constexpr int kQuantityScale = 6;
 // Tax and discount rates, markups, ratios, exchange rates.
@@ -35,7 +36,7 @@ inline double Round(double v, int scale)
     double y = v * f;
     // Beyond 15 significant digits there is no residue left to drop.
     if (std::fabs(y) >= 1e15)
-        return v;
+        return std::round(y) / f;
     // Reading the scaled value at 15 significant digits removes the residue
     // of the decimal (and of the scaling) before rounding.
     char buf[32];

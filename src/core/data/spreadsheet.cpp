@@ -554,6 +554,7 @@ QList<bool> readDateStyles(const QByteArray& bytes)
 
 struct Workbook {
     QString firstSheet;  // part name
+    QList<QPair<QString, QString>> sheets;  // worksheet name and part, in workbook order
     bool date1904 = false;
     QString sharedStrings, styles;
 };
@@ -578,11 +579,14 @@ Workbook readWorkbook(ZipArchive& zip)
         if (x.name() == u"workbookPr") {
             const QStringView v = attribute(x, u"date1904");
             wb.date1904 = v == u"1" || v == u"true";
-        } else if (x.name() == u"sheet" && wb.firstSheet.isEmpty()) {
+        } else if (x.name() == u"sheet") {
             // Chart sheets have no cells: the first real worksheet counts.
             const auto rel = rels.constFind(attribute(x, u"id").toString());
-            if (rel != rels.cend() && rel->type.endsWith(u"/worksheet"))
-                wb.firstSheet = rel->target;
+            if (rel != rels.cend() && rel->type.endsWith(u"/worksheet")) {
+                if (wb.firstSheet.isEmpty())
+                    wb.firstSheet = rel->target;
+                wb.sheets.append({attribute(x, u"name").toString(), rel->target});
+            }
         }
     }
     checkXml(x);
@@ -721,13 +725,42 @@ QList<QVariantList> readWorksheet(const QByteArray& bytes, const SheetContext& c
     return grid;
 }
 
-SheetData readXlsx(const QString& path)
+[[noreturn]] void raiseNoSheet(const QString& path, const QString& sheet)
+{
+    RaiseError(QStringLiteral("工作表不存在：") + sheet + QStringLiteral("（") + path + QStringLiteral("）"));
+}
+
+QStringList xlsxSheetNames(const QString& path)
 {
     ZipArchive zip(path);
     if (!zip.isOpen())
         raiseInvalid(path);
     try {
-        const Workbook wb = readWorkbook(zip);
+        QStringList names;
+        for (const auto& sheet : readWorkbook(zip).sheets)
+            names << sheet.first;
+        return names;
+    } catch (const Malformed&) {
+        raiseInvalid(path);
+    }
+}
+
+// An empty sheet name reads the first worksheet.
+SheetData readXlsx(const QString& path, const QString& sheetName)
+{
+    ZipArchive zip(path);
+    if (!zip.isOpen())
+        raiseInvalid(path);
+    try {
+        Workbook wb = readWorkbook(zip);
+        if (!sheetName.isEmpty()) {
+            wb.firstSheet.clear();
+            for (const auto& sheet : wb.sheets)
+                if (sheet.first == sheetName && wb.firstSheet.isEmpty())
+                    wb.firstSheet = sheet.second;
+            if (wb.firstSheet.isEmpty())
+                raiseNoSheet(path, sheetName);
+        }
         SheetContext ctx;
         ctx.date1904 = wb.date1904;
         QByteArray bytes;
@@ -760,7 +793,24 @@ private:
     const void* handle_ = nullptr;
 };
 
-SheetData readXls(const QString& path)
+// The worksheet's index by name; -1 when there is none.
+int xlsSheetIndex(const void* xls, unsigned int sheets, const QString& name, QStringList* names = nullptr)
+{
+    int found = -1;
+    for (unsigned int i = 0; i < sheets; ++i) {
+        const char* text = nullptr;
+        if (freexl_get_worksheet_name(xls, static_cast<unsigned short>(i), &text) != FREEXL_OK || !text)
+            continue;
+        const QString n = QString::fromUtf8(text);
+        if (names)
+            *names << n;
+        if (found < 0 && n == name)
+            found = int(i);
+    }
+    return found;
+}
+
+SheetData readXls(const QString& path, const QString& sheetName, QStringList* names = nullptr)
 {
     XlsHandle xls;
     if (freexl_open(QFile::encodeName(path).constData(), xls.out()) != FREEXL_OK)
@@ -771,9 +821,16 @@ SheetData readXls(const QString& path)
     unsigned int sheets = 0;
     if (freexl_get_info(xls.get(), FREEXL_BIFF_SHEET_COUNT, &sheets) != FREEXL_OK || sheets == 0)
         raiseInvalid(path);
+    if (names) {
+        xlsSheetIndex(xls.get(), sheets, QString(), names);
+        return {};
+    }
+    int index = 0;
+    if (!sheetName.isEmpty() && (index = xlsSheetIndex(xls.get(), sheets, sheetName)) < 0)
+        raiseNoSheet(path, sheetName);
     unsigned int rowCount = 0;
     unsigned short colCount = 0;
-    if (freexl_select_active_worksheet(xls.get(), 0) != FREEXL_OK
+    if (freexl_select_active_worksheet(xls.get(), static_cast<unsigned short>(index)) != FREEXL_OK
         || freexl_worksheet_dimensions(xls.get(), &rowCount, &colCount) != FREEXL_OK)
         raiseInvalid(path);
 
@@ -838,7 +895,11 @@ void WriteXlsx(const QString& path, const SheetData& data, const QString& sheetN
         RaiseError(cannotWrite);
 }
 
-SheetData ReadSpreadsheet(const QString& path)
+namespace {
+
+enum class Format { Xlsx, Xls };
+
+Format formatOf(const QString& path)
 {
     const QFileInfo info(path);
     if (!info.exists())
@@ -849,10 +910,31 @@ SheetData ReadSpreadsheet(const QString& path)
     const QByteArray magic = file.read(8);
     file.close();
     if (magic.startsWith("PK\x03\x04"))
-        return readXlsx(path);
+        return Format::Xlsx;
     if (magic == QByteArray::fromHex("D0CF11E0A1B11AE1"))
-        return readXls(path);
+        return Format::Xls;
     raiseInvalid(path);
+}
+
+}  // namespace
+
+SheetData ReadSpreadsheet(const QString& path)
+{
+    return ReadSpreadsheet(path, QString());
+}
+
+SheetData ReadSpreadsheet(const QString& path, const QString& sheetName)
+{
+    return formatOf(path) == Format::Xlsx ? readXlsx(path, sheetName) : readXls(path, sheetName);
+}
+
+QStringList SpreadsheetSheetNames(const QString& path)
+{
+    if (formatOf(path) == Format::Xlsx)
+        return xlsxSheetNames(path);
+    QStringList names;
+    readXls(path, QString(), &names);
+    return names;
 }
 
 }  // namespace hl

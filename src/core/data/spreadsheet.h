@@ -34,5 +34,10 @@ void WriteXlsx(const QString& path, const SheetData& data, const QString& sheetN
 // times of day as text.
 // Raises hl::Error "文件不存在：", "不是有效的Excel文件：" or "文件有密码保护：" + path.
 SheetData ReadSpreadsheet(const QString& path);
+// The worksheet of that name (the first one for an empty name); raises
+// "工作表不存在：" + name when the workbook has none of that name.
+SheetData ReadSpreadsheet(const QString& path, const QString& sheetName);
+// The worksheet names, in workbook order.
+QStringList SpreadsheetSheetNames(const QString& path);
 
 }  // namespace hl

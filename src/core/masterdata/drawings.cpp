@@ -218,7 +218,7 @@ qint64 SaveDrawing(Database& db, const DrawingForm& form, const QByteArray* byte
         rec.setValue(QStringLiteral("sjbh"), form.parent);
         rec.setValue(QStringLiteral("djrq"), db.serverDate());
         rec.setValue(QStringLiteral("zdy"), form.maker.trimmed());
-        rec.setValue(QStringLiteral("sfxj"), form.mark.trimmed() == QLatin1String("*") ? QStringLiteral("*") : QString());
+        rec.setValue(QStringLiteral("sfxj"), GroupMarkOf(IsGroupMark(form.mark)));
         rec.setValue(QStringLiteral("txh"), form.drawingCode.trimmed());
         rec.setValue(QStringLiteral("kzm"), form.extension.trimmed());
         rec.setValue(QStringLiteral("djlx"), form.status.isEmpty() ? DrawingStatuses().first() : form.status);

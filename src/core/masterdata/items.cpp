@@ -337,7 +337,7 @@ void TJC_WPINFO::CancelApproval()
 
 void TJC_WPINFO::Stop()
 {
-    if (text(QStringLiteral("WP_SFXJ")) == QLatin1String("*"))
+    if (IsGroupMark(value(QStringLiteral("WP_SFXJ"))))
         RaiseError(QStringLiteral("含下级物料的不能停用"));
     if (flag(QStringLiteral("WP_TYF")))
         RaiseError(QStringLiteral("当前料号:") + text(QStringLiteral("WP_NO")) + QStringLiteral(" 已经停用了"));
@@ -504,7 +504,7 @@ ItemForm LoadItemForm(Database& db, qint64 id, qint64 defaultWarehouseId)
     f.approvalState = w.text(QStringLiteral("wp_shzt"));
     f.approver = w.text(QStringLiteral("wp_shy"));
     f.approvalDate = w.date(QStringLiteral("wp_shrq"));
-    f.isCategory = w.text(QStringLiteral("WP_SFXJ")) == QLatin1String("*");
+    f.isCategory = IsGroupMark(w.value(QStringLiteral("WP_SFXJ")));
     if (f.warehouseId <= 0 && defaultWarehouseId > 0)
         f.warehouseId = defaultWarehouseId;
     if (f.supplierId > 0) {
@@ -625,7 +625,7 @@ void CheckItemSelectable(Database& db, qint64 id)
 {
     TJC_WPINFO w(db);
     loadOrRaise(w, id);
-    if (w.text(QStringLiteral("WP_SFXJ")) == QLatin1String("*") || hasLiveChildren(db, w.code()))
+    if (IsGroupMark(w.value(QStringLiteral("WP_SFXJ"))) || hasLiveChildren(db, w.code()))
         RaiseError(kCategoryRefusal);
 }
 
@@ -633,7 +633,7 @@ void CheckProductionModuleAllowed(Database& db, qint64 id)
 {
     TJC_WPINFO w(db);
     loadOrRaise(w, id);
-    if (w.text(QStringLiteral("WP_SFXJ")) == QLatin1String("*"))
+    if (IsGroupMark(w.value(QStringLiteral("WP_SFXJ"))))
         RaiseError(QStringLiteral("有下一级节点了,故不能创建生产模块!!!"));
 }
 
@@ -643,7 +643,7 @@ void CheckBomListAllowed(Database& db, qint64 id)
         RaiseError(QStringLiteral("有空记录存在，故不能新增"));
     TJC_WPINFO w(db);
     loadOrRaise(w, id);
-    if (w.text(QStringLiteral("WP_SFXJ")) == QLatin1String("*"))
+    if (IsGroupMark(w.value(QStringLiteral("WP_SFXJ"))))
         RaiseError(QStringLiteral("有下级物料，不能创建BOM清单!!"));
     if (w.text(QStringLiteral("wp_sx")) == ItemProperty::Purchased)
         RaiseError(QStringLiteral("外购件没有BOM清单!!!"));
@@ -1012,7 +1012,7 @@ static ItemQuery listQuery(const QString& where, QVariantList values, const Sess
                            "a.WP_SFXJ, a.WP_SJBM, a.WP_CCBM, a.wp_aqkc, a.wp_chk, d.dw_no, d.dw_mc, c.WP_MC AS wp_mc1 "
                            "FROM JC_WPINFO a LEFT JOIN JC_WPINFO c ON c.WP_CCBM = a.WP_SJBM LEFT JOIN JC_DWINFO d ON d.ID = a.wp_dwid "
                            "WHERE ")
-                + where + scope.sql + QStringLiteral(" ORDER BY ") + order,
+                + where + scope.sql + QStringLiteral(" ORDER BY ") + order + QStringLiteral(", a.ID"),  // the id breaks ties: pages never overlap
             values};
 }
 
@@ -1054,7 +1054,7 @@ static ItemQuery chooserQuery(const QString& where, QVariantList values, const S
     return {QStringLiteral("SELECT v.id, v.sfxj, v.ptypeid, v.parid, v.pusercode, v.pfullname, v.standard, v.type, v.unit1, "
                            "CASE WHEN EXISTS (SELECT 1 FROM JC_WPINFO k WHERE k.WP_SJBM = v.ptypeid AND COALESCE(k.WP_TYF, 0) = 0) "
                            "THEN 1 ELSE 0 END AS haschildren FROM view_jc_wpinfo1 v WHERE ")
-                + where + scope.sql + QStringLiteral(" ORDER BY v.pusercode"),
+                + where + scope.sql + QStringLiteral(" ORDER BY v.pusercode, v.id"),
             values};
 }
 

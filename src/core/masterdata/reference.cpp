@@ -119,7 +119,7 @@ void DeleteWarehouse(Database& db, qint64 id) { deleteById<TJC_CKINFO>(db, id); 
 ListQuery WarehouseListQuery(const Session& who)
 {
     const SqlCondition scope = WarehouseScope(who);
-    return { QStringLiteral("SELECT * FROM JC_CKINFO WHERE 1 = 1") + scope.sql + QStringLiteral(" ORDER BY CK_NO"), scope.values };
+    return { QStringLiteral("SELECT * FROM JC_CKINFO WHERE 1 = 1") + scope.sql + QStringLiteral(" ORDER BY CK_NO, ID"), scope.values };
 }
 
 // ---- Departments -----------------------------------------------------------
@@ -171,7 +171,7 @@ void DeleteDepartment(Database& db, qint64 id) { deleteById<TJC_BMINFO>(db, id);
 
 ListQuery DepartmentListQuery()
 {
-    return { QStringLiteral("SELECT * FROM JC_BMINFO ORDER BY bh ASC"), {} };
+    return { QStringLiteral("SELECT * FROM JC_BMINFO ORDER BY bh ASC, ID"), {} };
 }
 
 QStringList DepartmentNames(Database& db)
@@ -232,14 +232,14 @@ void DeleteStaff(Database& db, qint64 id) { deleteById<TJC_RYXX>(db, id); }
 
 ListQuery StaffListQuery(bool stopped)
 {
-    return { QStringLiteral("SELECT * FROM JC_RYXX WHERE COALESCE(tyf, 0) = ? ORDER BY BH"), { stopped ? 1 : 0 } };
+    return { QStringLiteral("SELECT * FROM JC_RYXX WHERE COALESCE(tyf, 0) = ? ORDER BY BH, ID"), { stopped ? 1 : 0 } };
 }
 
 ListQuery StaffSearchQuery(const QString& text)
 {
     const QString like = QLatin1Char('%') + text.trimmed() + QLatin1Char('%');
     return { QStringLiteral("SELECT * FROM JC_RYXX WHERE COALESCE(tyf, 0) = 0 AND (BH LIKE ? OR XM LIKE ? OR UPPER(cjm) LIKE "
-                            "UPPER(?)) ORDER BY BH"),
+                            "UPPER(?)) ORDER BY BH, ID"),
         { like, like, like } };
 }
 
@@ -326,7 +326,7 @@ void DeleteCurrency(Database& db, qint64 id) { deleteById<TJC_BB>(db, id); }
 
 ListQuery CurrencyListQuery()
 {
-    return { QStringLiteral("SELECT * FROM JC_BB ORDER BY BBFH"), {} };
+    return { QStringLiteral("SELECT * FROM JC_BB ORDER BY BBFH, ID"), {} };
 }
 
 // ---- In/out types ----------------------------------------------------------

@@ -252,7 +252,7 @@ UnitForm LoadUnitForm(Database& db, qint64 id)
     f.kind = t("dw_lx");
     f.parentCode = t("dw_sjbm");
     f.code = t("dw_bcbm");
-    f.group = t("dw_sfxj") == QLatin1String("*");
+    f.group = IsGroupMark(t("dw_sfxj"));
     f.stopped = b("dw_tyf");
     f.shared = b("dw_gkf");
     f.taxIncluded = b("dw_hsf");
@@ -389,7 +389,7 @@ int MoveUnits(Database& db, const QList<qint64>& ids, const QString& parentCode)
         moved = 0;
         for (qint64 id : ids) {
             TJC_DWINFO u(db);
-            if (!u.CreateLoad(id) || u.text(QStringLiteral("dw_sfxj")) == QLatin1String("*")
+            if (!u.CreateLoad(id) || IsGroupMark(u.value(QStringLiteral("dw_sfxj")))
                 || u.text(QStringLiteral("dw_sjbm")) == parent)
                 continue;
             u.setValue(QStringLiteral("dw_sjbm"), parent);

@@ -22,6 +22,8 @@ const QList<CommandInfo>& MainCommands()
         {"act_tkgl_ok", "图库管理", "基本资料"},
         {"act_khwj_ok", "客户物价管理", "基本资料"},
         {"act_gyswj_ok", "供应商物价管理", "基本资料"},
+        // Fixed cost sheets; the menu has it beside the prices.
+        {"act_cbgl_ok", "成本管理", "基本资料"},
         {"act_dsdj_ok", "业务草稿", "基本资料"},
         {"act_jylc_ok", "经营历程", "基本资料"},
         {"act_ddcx_ok", "订单查询", "基本资料"},

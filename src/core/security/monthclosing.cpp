@@ -47,13 +47,15 @@ void Tsys_yj::BeforeDelete()
 static QList<Period> periods(Database& db, const QString& where, const QVariantList& values)
 {
     QList<Period> out;
-    Rows r = db.exec(QStringLiteral("SELECT ID, ksrq, jsrq, djzt FROM sys_yj") + where + QStringLiteral(" ORDER BY ksrq, ID"), values);
+    Rows r = db.exec(QStringLiteral("SELECT ID, ksrq, jsrq, djzt, %1 FROM sys_yj").arg(QLatin1String(kRowVersion)) + where
+                         + QStringLiteral(" ORDER BY ksrq, ID"),
+                     values);
     while (r.next()) {
         auto day = [&](int i) {
             const QVariant v = r.value(i);
             return v.typeId() == QMetaType::QString ? QDate::fromString(v.toString().left(10), Qt::ISODate) : v.toDate();
         };
-        out.append({r.value(0).toLongLong(), day(1), day(2), r.value(3).toString()});
+        out.append({r.value(0).toLongLong(), day(1), day(2), r.value(3).toString(), r.value(4).toLongLong()});
     }
     return out;
 }
@@ -61,13 +63,15 @@ static QList<Period> periods(Database& db, const QString& where, const QVariantL
 QList<Period> Periods(Database& db) { return periods(db, QString(), {}); }
 QList<Period> ClosedPeriods(Database& db) { return periods(db, QStringLiteral(" WHERE djzt = ?"), {kClosed}); }
 
-qint64 SavePeriod(Database& db, qint64 id, const QDate& start, const QDate& end)
+qint64 SavePeriod(Database& db, qint64 id, const QDate& start, const QDate& end, qint64 version)
 {
     qint64 saved = 0;
     db.runAction([&] {
         Tsys_yj p(db);
         if (id && !p.CreateLoad(id))
             RaiseError(QStringLiteral("记录不存在或已被删除"));
+        if (id)
+            p.expectVersion(version);
         p.setValue(QStringLiteral("ksrq"), start);
         p.setValue(QStringLiteral("jsrq"), end);
         p.Save();

@@ -23,11 +23,13 @@ struct Period {
     QDate start;
     QDate end;
     QString status;
+    qint64 version = -1;  // row version as read
 };
 
 QList<Period> Periods(Database& db);
-// id 0: a new period. Returns the id.
-qint64 SavePeriod(Database& db, qint64 id, const QDate& start, const QDate& end);
+// id 0: a new period. Returns the id. An edited period changed elsewhere
+// since `version` was read is refused (-1: no check).
+qint64 SavePeriod(Database& db, qint64 id, const QDate& start, const QDate& end, qint64 version = -1);
 void ClosePeriod(Database& db, qint64 id);
 void ReopenPeriod(Database& db, qint64 id);
 void DeletePeriod(Database& db, qint64 id);

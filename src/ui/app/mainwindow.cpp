@@ -50,7 +50,7 @@ const QList<MenuEntry>& menuTree()
           {"工作指令", "act_gzzl_ok"}, {"银行资料", "act_yhzl_ok"}, {"部门资料", "act_bmzl_ok"}, {"出入类型", "act_crlx_ok"},
           {"币别资料", "act_bbzl_ok"}, {"基本资料", "act_jbzl_ok"}, {"图库管理", "act_tkgl_ok"},
           {nullptr, nullptr},
-          {"客户物价管理", "act_khwj_ok"}, {"供应商物价管理", "act_gyswj_ok"}, {nullptr, nullptr},
+          {"客户物价管理", "act_khwj_ok"}, {"供应商物价管理", "act_gyswj_ok"}, {"成本管理", "act_cbgl_ok"}, {nullptr, nullptr},
           {"业务草稿", "act_dsdj_ok"}, {"经营历程", "act_jylc_ok"}, {"订单查询", "act_ddcx_ok"}, {"发票管理", "act_fpgl_ok"},
           {"库存上下限设置", "act_kcsx_ok"}, {nullptr, nullptr}, {"数据修复", "act_sjxf_ok"}, {"维护", "act_wh_ok"}}},
         {"日常录入(&D)", nullptr,

@@ -5,6 +5,7 @@
 #include "app/parameterwindow.h"
 #include "masterdata/masterdatacommands.h"
 #include "security/securitywindows.h"
+#include "stock/stockwindows.h"
 #include "common/appcontext.h"
 #include "data/inifile.h"
 
@@ -22,6 +23,7 @@ MainWindow* StartSession(Database& db, const Session& who)
     RegisterCommand(QStringLiteral("act_cssz_ok"), [] { OpenParameters(MainWidget()); });
     RegisterSecurityCommands();
     RegisterMasterDataCommands();
+    RegisterStockCommands();
     return new MainWindow;
 }
 

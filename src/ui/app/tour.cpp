@@ -11,16 +11,19 @@
 #include "common/messages.h"
 #include "masterdata/drawingwindows.h"
 #include "masterdata/itemwindows.h"
+#include "masterdata/pricewindows.h"
 #include "masterdata/referencewindows.h"
 #include "masterdata/unitwindows.h"
 #include "data/database.h"
 #include "security/password.h"
 #include "security/securitywindows.h"
+#include "stock/stockwindows.h"
 #include "security/users.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -43,8 +46,11 @@ public:
     {
         if (!dir_.mkpath(QStringLiteral(".")))
             failed(folder, QStringLiteral("folder cannot be made"));
+        // Only the pictures of an earlier tour: NN_name.png.
+        static const QRegularExpression earlier(QStringLiteral("^\\d{2,}_.+\\.png$"));
         for (const QString& old : dir_.entryList({QStringLiteral("*.png")}, QDir::Files))
-            dir_.remove(old);
+            if (earlier.match(old).hasMatch())
+                dir_.remove(old);
     }
     void take(QWidget* w, const QString& name)
     {
@@ -58,6 +64,9 @@ public:
             QApplication::processEvents();
             QThread::msleep(20);
         }
+        // A window that reported an error while opening (its rows could not be read) failed.
+        for (const QString& error : MessageLog::takeErrors())
+            failed(name, error);
         const QString file = dir_.filePath(QStringLiteral("%1_%2.png").arg(++n_, 2, 10, QLatin1Char('0')).arg(name));
         const QPixmap picture = w->grab();
         if (picture.isNull() || !picture.save(file)) {
@@ -80,6 +89,7 @@ public:
     }
     void failed(const QString& name, const QString& why) { failures_ << name + QStringLiteral(": ") + why; }
     // Names what failed on standard error; 0 when nothing did.
+    const QStringList& failures() const { return failures_; }
     int result() const
     {
         QTextStream err(stderr);
@@ -109,12 +119,22 @@ QList<QVariantList> OperatorRows(Database& db, bool withDepartment)
 
 }  // namespace
 
-int RunScreenshotTour(Database& db, const QString& folder)
+int RunScreenshotTour(Database& db, const QString& folder, QStringList* failures)
 {
     Shots shots(folder);
+    struct Report {
+        Shots& s;
+        QStringList* out;
+        ~Report()
+        {
+            if (out)
+                *out = s.failures();
+        }
+    } report{shots, failures};
     if (!QFileInfo(folder).isDir())
         return shots.result();
     MessageLog::setAutoAnswer(true);
+    MessageLog::clear();
     const QString password = QStringLiteral("tour-%1").arg(QCoreApplication::applicationPid());
     shots.step(QStringLiteral("login"), [&] {
         if (!HasAnyUser(db)) {
@@ -132,7 +152,10 @@ int RunScreenshotTour(Database& db, const QString& folder)
         shots.failed(QStringLiteral("login"), QStringLiteral("no administrator to log in with"));
         return shots.result();
     }
-    MainWindow* main = StartSession(db, LoadSession(db, adminId));
+    MainWindow* main = nullptr;
+    shots.step(QStringLiteral("session"), [&] { main = StartSession(db, LoadSession(db, adminId)); });
+    if (!main)
+        return shots.result();
     main->resize(1280, 800);
     main->show();
     auto* shortcuts = main->navigation()->tabs()->widget(0)->findChild<QTabWidget*>(QStringLiteral("pc2"));
@@ -181,6 +204,8 @@ int RunScreenshotTour(Database& db, const QString& folder)
     auto tourOf = [&](const QString& part, const std::function<QList<QWidget*>()>& make) {
         shots.step(part, [&] {
             const QList<QWidget*> windows = make();
+            for (const QString& error : MessageLog::takeErrors())
+                shots.failed(part, error);
             if (windows.isEmpty())
                 shots.failed(part, QStringLiteral("no windows"));
             for (QWidget* w : windows) {
@@ -195,6 +220,8 @@ int RunScreenshotTour(Database& db, const QString& folder)
     tourOf(QStringLiteral("drawings"), [&] { return CreateDrawingWindowsForTour(main); });
     tourOf(QStringLiteral("units"), [&] { return CreateUnitWindowsForTour(main); });
     tourOf(QStringLiteral("items"), [&] { return CreateItemWindowsForTour(main); });
+    tourOf(QStringLiteral("prices"), [&] { return CreatePriceWindowsForTour(main); });
+    tourOf(QStringLiteral("stock"), [&] { return CreateStockWindowsForTour(main); });
 
     // Management windows in their tabs.
     auto hostedTour = [&](const QString& name, const std::function<void()>& open) {

@@ -717,11 +717,15 @@ QStringList DataGrid::selectedValues(const QString& field) const
     return out;
 }
 
+bool DataGrid::isEmpty() const { return proxy_->rowCount() == 0; }
+
 QString DataGrid::recordPosition() const
 {
-    const int n = rowCount();
-    if (n == 0)
+    if (isEmpty())
         return QString();
+    // A long result's count arrives after its first page is painted
+    // (totalsChanged); until then the position says "…" rather than wait.
+    const QString n = totalsFromQuery() && !totalsKnown_ ? QStringLiteral("…") : QString::number(rowCount());
     return QStringLiteral("当前数据：【%1/%2】").arg(view_->currentIndex().row() + 1).arg(n);
 }
 

@@ -118,6 +118,7 @@ public:
     GridModel* model() const { return model_; }
     QTableView* view() const { return view_; }
     int rowCount() const;                                   // rows shown (after a filter), read or not
+    bool isEmpty() const;                                   // no row shown; never waits for the count
     int currentRow() const;                                 // model row, -1 when none
     void setCurrentRow(int modelRow);
     QVariant value(int modelRow, const QString& field) const;  // reads on to the row when needed

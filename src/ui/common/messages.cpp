@@ -6,12 +6,15 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace hl {
 
 namespace {
 bool g_auto = false;
 bool g_autoConfirm = true;
 QString g_last;
+QStringList g_errors;
 }  // namespace
 
 void MessageLog::setAutoAnswer(bool on, bool confirmAnswer)
@@ -20,7 +23,12 @@ void MessageLog::setAutoAnswer(bool on, bool confirmAnswer)
     g_autoConfirm = confirmAnswer;
 }
 QString MessageLog::last() { return g_last; }
-void MessageLog::clear() { g_last.clear(); }
+void MessageLog::clear()
+{
+    g_last.clear();
+    g_errors.clear();
+}
+QStringList MessageLog::takeErrors() { return std::exchange(g_errors, {}); }
 
 void ShowInfo(QWidget* parent, const QString& text, const QString& caption)
 {
@@ -42,8 +50,10 @@ bool Confirm(QWidget* parent, const QString& text)
 void ShowError(QWidget* parent, const QString& text)
 {
     g_last = text;
-    if (g_auto)
+    if (g_auto) {
+        g_errors << text;
         return;
+    }
     QMessageBox::warning(parent, QStringLiteral("提示"), text);
 }
 

@@ -45,6 +45,8 @@ namespace MessageLog {
 void setAutoAnswer(bool on, bool confirmAnswer = true);
 QString last();
 void clear();
+// The error texts shown (and answered automatically) since the last call.
+QStringList takeErrors();
 }  // namespace MessageLog
 
 }  // namespace hl

@@ -84,6 +84,7 @@ ItemChooser::ItemChooser(const QString& searchText, QWidget* parent) : QDialog(p
     connect(back, &QPushButton::clicked, this, &ItemChooser::goBack);
     connect(grid_, &DataGrid::rowActivated, this, &ItemChooser::activate);
     connect(grid_, &DataGrid::currentRowChanged, this, [this](int) { updateStatus(); });
+    connect(grid_, &DataGrid::totalsChanged, this, &ItemChooser::updateStatus);
 
     ApplyGridSettingsOf(kWindow, grid_);
     if (searchText.trimmed().isEmpty())

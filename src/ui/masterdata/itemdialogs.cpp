@@ -104,7 +104,7 @@ StoppedItemsDialog::StoppedItemsDialog(QWidget* parent) : QDialog(parent)
     if (HasApp()) {
         const ItemQuery q = StoppedItemsQuery(App().session);
         Guarded(this, [&] { grid_->load(*App().db, q.sql, q.values); });
-        if (grid_->rowCount() > 0)
+        if (!grid_->isEmpty())
             grid_->setCurrentRow(0);
     }
 }

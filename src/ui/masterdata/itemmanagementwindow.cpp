@@ -215,6 +215,7 @@ ItemManagementWindow::ItemManagementWindow(Mode mode, QWidget* parent)
     connect(copyButton, &QPushButton::clicked, this, &ItemManagementWindow::importFromPtype);
     connect(grid_, &DataGrid::rowActivated, this, &ItemManagementWindow::drillDown);
     connect(grid_, &DataGrid::currentRowChanged, this, [this](int) { updateStatus(); });
+    connect(grid_, &DataGrid::totalsChanged, this, &ItemManagementWindow::updateStatus);
     connect(tree_, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* node) { nodeClicked(node); });
     // Moving by keyboard lists as well; a mouse press waits for the click.
     connect(tree_, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* node) {
@@ -362,7 +363,7 @@ void ItemManagementWindow::reload(qint64 locateId)
         Guarded(this, [&] { grid_->load(*App().db, q.sql, q.values); });
     }
     if (locateId <= 0 || !grid_->locate(QStringLiteral("ID"), locateId))
-        if (grid_->rowCount() > 0)
+        if (!grid_->isEmpty())
             grid_->view()->selectRow(0);
     updateStatus();
 }
@@ -519,7 +520,7 @@ void ItemManagementWindow::find()
         if (!Guarded(this, [&] { grid_->load(*App().db, q.sql, q.values); }))
             return;
         searching_ = true;
-        if (grid_->rowCount() > 0)
+        if (!grid_->isEmpty())
             grid_->view()->selectRow(0);
     }
     if (filter_->isChecked())
@@ -684,7 +685,7 @@ void ItemManagementWindow::bomList()
 {
     if (!HasApp())
         return;
-    const qint64 id = grid_->rowCount() > 0 ? currentId() : 0;
+    const qint64 id = !grid_->isEmpty() ? currentId() : 0;
     if (Guarded(this, [&] { CheckBomListAllowed(*App().db, id); }))
         ShowNotProvided(this);
 }

@@ -2,6 +2,7 @@
 
 #include "common/choosers.h"
 #include "masterdata/itemwindows.h"
+#include "masterdata/pricewindows.h"
 #include "masterdata/referencewindows.h"
 #include "masterdata/unitwindows.h"
 
@@ -13,6 +14,7 @@ void RegisterMasterDataCommands()
     RegisterDrawingCommands();
     RegisterUnitCommands();
     RegisterItemCommands();
+    RegisterPriceCommands();
     RegisterChooser(ChooserKind::Warehouse, [](QWidget* parent) { return ChooseWarehouseFromList(parent); });
     // The item management window, walked down level by level; categories may be chosen.
     RegisterChooser(ChooserKind::ItemNode, [](QWidget* parent) { return ChooseItem(parent, true); });

@@ -49,7 +49,7 @@ void WarehouseListWindow::activated()
 
 void WarehouseListWindow::choose()
 {
-    if (grid()->rowCount() > 0 && currentId())
+    if (!grid()->isEmpty() && currentId())
         accept();
 }
 

@@ -1,5 +1,6 @@
 #include "masterdata/referencetables.h"
 
+#include "data/database.h"
 #include "data/toolkit.h"
 #include "masterdata/reference.h"
 
@@ -39,7 +40,7 @@ bool flag(const ReferenceValues& v, const char* key)
 
 // The row version the window showed rides along with the values (they are
 // kept as loaded), so the save refuses a row another workstation changed.
-const QString kVersion = QStringLiteral("hl_rowver");
+const QString kVersion = QLatin1String(kRowVersion);
 
 qint64 version(const ReferenceValues& v)
 {

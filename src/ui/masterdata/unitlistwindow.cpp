@@ -131,6 +131,7 @@ UnitListWindow::UnitListWindow(const QString& kind, bool choosing, bool groupsAl
     connect(findText_, &QLineEdit::returnPressed, this, &UnitListWindow::find);
     connect(grid_, &DataGrid::rowActivated, this, [this](int) { drillDown(); });
     connect(grid_, &DataGrid::currentRowChanged, this, [this](int) { updateStatus(); });
+    connect(grid_, &DataGrid::totalsChanged, this, &UnitListWindow::updateStatus);
 
     reload();
 }
@@ -145,7 +146,7 @@ void UnitListWindow::showRows(const QList<UnitRow>& rows, qint64 locateId)
                              u.stopped ? 1 : 0, u.taxIncluded ? 1 : 0, u.fax, u.mobile, u.address, u.code,  u.id};
     grid_->setRows(data);
     if (!locateId || !grid_->locate(QStringLiteral("ID"), locateId))
-        if (grid_->rowCount() > 0)
+        if (!grid_->isEmpty())
             grid_->view()->selectRow(0);
     updateStatus();
 }

@@ -95,9 +95,13 @@ void MonthClosingWindow::reload(qint64 locateId)
         return;
     QList<QVariantList> rows;
     ids_.clear();
+    versions_.clear();
     for (const Period& p : periods) {
         rows << QVariantList{p.start, p.end, p.status};
         ids_ << p.id;
+        versions_ << p.version;
+        if (p.id == editId_)
+            editVersion_ = p.version;  // a period saved from here goes on from its new version
     }
     grid_->setRows(rows);
     const int at = int(ids_.indexOf(locateId));
@@ -124,6 +128,7 @@ void MonthClosingWindow::editPeriod()
     if (row < 0 || row >= ids_.size())
         return;
     editId_ = ids_.at(row);
+    editVersion_ = versions_.value(row, -1);
     start_->setDate(grid_->value(row, QStringLiteral("ksrq")).toDate());
     end_->setDate(grid_->value(row, QStringLiteral("jsrq")).toDate());
     showMode();
@@ -133,7 +138,7 @@ bool MonthClosingWindow::save()
 {
     // The mode stays: another "保存" in new mode adds another period.
     qint64 id = 0;
-    if (!Guarded(this, [&] { id = SavePeriod(*App().db, editId_, start_->date(), end_->date()); }))
+    if (!Guarded(this, [&] { id = SavePeriod(*App().db, editId_, start_->date(), end_->date(), editVersion_); }))
         return false;
     reload(id);
     return true;

@@ -37,8 +37,10 @@ private:
     QDateEdit* end_;
     QLabel* status_;
     DataGrid* grid_;
-    QList<qint64> ids_;  // per model row
+    QList<qint64> ids_;       // per model row
+    QList<qint64> versions_;  // per model row, as read
     qint64 editId_ = 0;  // 0: new mode
+    qint64 editVersion_ = -1;  // the version of the period being edited, as shown
 };
 
 }  // namespace hl

@@ -1,12 +1,12 @@
 #include "security/passwordwindow.h"
 
 #include "common/appcontext.h"
+#include "common/dialogbuttons.h"
 #include "common/messages.h"
 #include "security/securitywindows.h"
 #include "security/users.h"
 
 #include <QFormLayout>
-#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -44,14 +44,12 @@ PasswordWindow::PasswordWindow(QWidget* parent) : QDialog(parent)
     form->addRow(QStringLiteral("现密码:"), newPassword_);
     form->addRow(QStringLiteral("确认密码:"), confirmation_);
 
-    auto* ok = new QPushButton(QStringLiteral("保存.&S"), this);
-    ok->setObjectName(QStringLiteral("b_save"));
-    auto* cancel = new QPushButton(QStringLiteral("取消.&C"), this);
-    cancel->setObjectName(QStringLiteral("b_cancel"));
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
+    auto* buttons = new ButtonRow(this);
+    QPushButton* ok = buttons->addRight(QStringLiteral("b_save"), QStringLiteral("保存.&S"));
+    QPushButton* cancel = buttons->addRight(QStringLiteral("b_cancel"), QStringLiteral("取消.&C"));
+    // Enter in the last field saves, as this window always did.
+    ok->setAutoDefault(true);
+    cancel->setAutoDefault(true);
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);

@@ -212,14 +212,14 @@ private slots:
         // the amount column keeps 0.7, exactly as typed.
         TRow line(*db, QStringLiteral("dbjlsub"));
         line.setValue(QStringLiteral("sub_wpje"), 0.1 + 0.2 + 0.4);
-        line.setValue(QStringLiteral("sub_wpdj"), 1.23456);  // a price keeps four places
+        line.setValue(QStringLiteral("sub_wpdj"), 1.2345678);  // a price keeps six places
         line.setValue(QStringLiteral("sub_wpsl"), 1.0 / 3);  // a quantity six
         db->runAction([&] { line.Save(); });
         const auto shortest = [](const QVariant& v) { return QString::number(v.toDouble(), 'g', QLocale::FloatingPointShortest); };
         Rows r = db->exec(QStringLiteral("SELECT sub_wpje, sub_wpdj, sub_wpsl FROM dbjlsub WHERE autoid = ?"), {line.id()});
         QVERIFY(r.next());
         QCOMPARE(shortest(r.value(0)), QStringLiteral("0.7"));
-        QCOMPARE(shortest(r.value(1)), QStringLiteral("1.2346"));
+        QCOMPARE(shortest(r.value(1)), QStringLiteral("1.234568"));
         QCOMPARE(shortest(r.value(2)), QStringLiteral("0.333333"));
         QCOMPARE(shortest(line.value(QStringLiteral("sub_wpje"))), QStringLiteral("0.7"));  // the record holds what is stored
         // A filter by the typed amount finds the row.
@@ -423,13 +423,8 @@ private slots:
         db->exec(QStringLiteral("INSERT INTO ptype (ID, pusercode) VALUES (1, 'P1'), (2, 'P2')"));
 
         TRow fresh(*db, QStringLiteral("ptype"));
-        auto check = [&](Tbase& r, const char* field, const QVariant& v, const QVariant& old) -> QString {
-            try {
-                r.ValidateField(QStringLiteral("ptype"), QString::fromLatin1(field), v, old);
-                return QString();
-            } catch (const Error& e) {
-                return e.message();
-            }
+        auto check = [&](Tbase& r, const char* field, const QVariant& v, const QVariant& old) {
+            return test::failure([&] { r.ValidateField(QStringLiteral("ptype"), QString::fromLatin1(field), v, old); });
         };
         QCOMPARE(check(fresh, "pusercode", QString(), QVariant()), QStringLiteral("无效"));  // equals errvalue ''
         QCOMPARE(check(fresh, "pusercode", QStringLiteral("P1"), QVariant()), QStringLiteral("重复"));

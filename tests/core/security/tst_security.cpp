@@ -191,7 +191,10 @@ private slots:
         QCOMPARE(failure([&] { SavePeriod(*db, p, jan1, QDate(2024, 2, 10)); }), QStringLiteral("当前单据已经审核,不能修改"));
         QCOMPARE(failure([&] { DeletePeriod(*db, p); }), QStringLiteral("当前单据已经审核,不能删除"));
         ReopenPeriod(*db, p);
-        SavePeriod(*db, p, jan1, QDate(2024, 2, 10));
+        // Saved from the list as shown; a list shown before that save is refused.
+        const qint64 shown = Periods(*db).first().version;
+        SavePeriod(*db, p, jan1, QDate(2024, 2, 10), shown);
+        QCOMPARE(failure([&] { SavePeriod(*db, p, jan1, QDate(2024, 2, 9), shown); }), QStringLiteral("此记录已被其他用户修改，请重新打开后再保存"));
         QCOMPARE(Periods(*db).first().end, QDate(2024, 2, 10));
         // Both dates, in order, not overlapping another period.
         QCOMPARE(failure([&] { SavePeriod(*db, 0, QDate(), jan31); }), QStringLiteral("开始日期和结束日期不能为空"));

@@ -4,6 +4,7 @@
 #include "app/logindialog.h"
 #include "app/mainwindow.h"
 #include "app/session.h"
+#include "app/tour.h"
 #include "common/appcontext.h"
 #include "common/datagrid.h"
 #include "common/editguard.h"
@@ -293,6 +294,21 @@ private slots:
         App().host->host(w);
         QCOMPARE(w->grid->model()->headerData(1, Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("物品名称"));
         w->close();
+    }
+
+    // A window that cannot read its rows fails the tour, which names it.
+    void tourNamesAFailingWindow()
+    {
+        db->execRaw(QStringLiteral("DROP TABLE JC_BB"));  // the currency list has nothing to read
+        QTemporaryDir dir;
+        QStringList failures;
+        QCOMPARE(RunScreenshotTour(*db, dir.path(), &failures), 1);
+        // The currency list and the unit entry's currency choice; nothing else.
+        QVERIFY(failures.size() >= 2);
+        for (const QString& f : failures)
+            QVERIFY2((f.startsWith(QStringLiteral("reference: ")) || f.startsWith(QStringLiteral("units: "))) && f.contains(QStringLiteral("JC_BB")),
+                     qPrintable(f));
+        QVERIFY(QFile::exists(dir.filePath(QStringLiteral("01_login.png"))));
     }
 
     void exportAndPrint()

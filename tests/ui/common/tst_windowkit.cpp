@@ -143,14 +143,5 @@ private slots:
     }
 };
 
-int main(int argc, char** argv)
-{
-    QApplication app(argc, argv);
-    if (!hl::test::engineAvailable())
-        return 1;
-    TstWindowKit tc;
-    const int rc = QTest::qExec(&tc, argc, argv);
-    hl::test::dropDatabases();
-    return rc;
-}
+HANLIN_GUI_TEST_MAIN(TstWindowKit)
 #include "tst_windowkit.moc"

@@ -1,0 +1,22 @@
+#pragma once
+// Openers of the stock windows.
+
+#include <QList>
+
+class QWidget;
+
+namespace hl {
+
+// The main window's command of "成本管理".
+inline constexpr char kCostManagementCommand[] = "act_cbgl_ok";
+
+// "成本管理" in a tab of the navigation window.
+void OpenCostManagement();
+// Registers the commands of the stock windows (StartSession calls it).
+void RegisterStockCommands();
+
+// The screenshot tour: the stock windows created and filled, not shown. The
+// caller owns (and deletes) them.
+QList<QWidget*> CreateStockWindowsForTour(QWidget* parent);
+
+}  // namespace hl
