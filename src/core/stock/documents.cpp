@@ -8,6 +8,7 @@
 #include "stock/balance.h"
 #include "stock/costing.h"
 #include "stock/orderprogress.h"
+#include "stock/orders.h"
 #include "stock/posting.h"
 
 #include <QHash>
@@ -430,6 +431,38 @@ qint64 saveInAction(Database& db, const Session& who, const StockDocument& d)
 }
 
 }  // namespace
+
+StockDocument StockDocumentFromDraft(const StockDocumentDraft& draft)
+{
+    StockDocument d;
+    d.kind = draft.kind;
+    d.unit = draft.unitId;
+    d.date = draft.date;
+    d.warehouse = draft.warehouseId;
+    d.currency = draft.currency;
+    d.maker = draft.maker;
+    d.customerOrder = draft.customerOrderNo;
+    for (const StockDraftLine& l : draft.lines) {
+        StockLine s;
+        s.item = l.itemId;
+        s.warehouse = l.warehouseId;
+        s.quantity = l.quantity;
+        s.price = l.price;
+        s.amount = l.amount;
+        s.taxRate = l.taxRate;
+        s.priceExTax = l.priceExTax;
+        s.priceBeforeDiscount = l.priceBeforeDiscount;
+        s.discountRate = l.discountRate;
+        s.orderId = l.orderId;
+        s.orderLineId = l.orderLineId;
+        s.linkedLineId = l.salesOrderLineId;
+        s.orderNumber = l.orderNumber;
+        s.batch = l.batch;
+        s.subItem = l.subItemCode;
+        d.lines << s;
+    }
+    return d;
+}
 
 StockDocument LoadStockDocument(Database& db, qint64 id)
 {

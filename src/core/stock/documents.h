@@ -114,6 +114,10 @@ struct StockDocument {
     double total = 0;  // jsje
 };
 
+struct StockDocumentDraft;
+// A delivery or receipt generated from an order (orders.h), ready to save.
+StockDocument StockDocumentFromDraft(const StockDocumentDraft& draft);
+
 // The document as stored, lines in entry order; "单据不存在" when there is none.
 StockDocument LoadStockDocument(Database& db, qint64 id);
 

@@ -11,6 +11,7 @@
 #include "stock/balance.h"
 #include "stock/documents.h"
 #include "stock/invariants.h"
+#include "stock/orders.h"
 #include "stock/posting.h"
 #include "stock/stockquery.h"
 #include "testdb.h"
@@ -450,6 +451,54 @@ private slots:
         OrdersOfDocument(*db, in, &orders, &boughtFor);
         QVERIFY(orders.isEmpty());
         QCOMPARE(boughtFor, QSet<qint64>{order});
+    }
+
+    // Through the collaborators: a delivery generated from a sales order
+    // completes it, its ledger row holds what the customer still owes, and
+    // cancelling takes both back; a force-completed order refuses postings.
+    void orderDeliveryLedgerAndPrices()
+    {
+        receive(itemA, 50);
+        receive(itemB, 50);
+        OrderForm order = NewOrderForm(*db, admin, OrderKind::Sales);
+        order.unitId = customer;
+        order.date = day;
+        order.warehouseId = wh1;
+        order.customerOrderNo = QStringLiteral("PO-1");
+        order.currency = QStringLiteral("RMB");
+        order.deliveryDate = day.addDays(10);
+        for (qint64 it : {itemA, itemB}) {
+            OrderLineForm l;
+            l.itemId = it;
+            l.quantity = 10;
+            l.price = 5;
+            l.amount = 50;
+            order.lines << l;
+        }
+        const qint64 orderId = loud([&] { return SaveOrder(*db, admin, order, true); });
+        StockDocument d = StockDocumentFromDraft(DraftFromOrder(*db, admin, OrderKind::Sales, orderId));
+        QCOMPARE(d.lines.size(), 2);
+        d.paid = 20;
+        d.discount = 5;
+        const qint64 out = approved(d);
+        QCOMPARE(col("XS_DD", "wcbz", "ID", orderId).toString(), QStringLiteral("正常完成"));
+        QCOMPARE(count("ZW_ZWJL", "DJLX = 21 AND DJID = ?", {out}), 1);
+        QCOMPARE(db->queryDouble(QStringLiteral("SELECT ZJJE FROM ZW_ZWJL WHERE DJLX = 21 AND DJID = ?"), {out}), 75.0);
+        QCOMPARE(count("CW_JCJL", "fid = ?", {out}), 2);
+        QCOMPARE(count("JC_KHWPZL", "ly = '自动' AND djid = ?", {out}), 2);
+
+        CancelStockDocumentApproval(*db, admin, out);
+        QCOMPARE(col("XS_DD", "wcbz", "ID", orderId).toString(), QString());
+        QCOMPARE(count("ZW_ZWJL", "DJLX = 21 AND DJID = ?", {out}), 0);
+        QCOMPARE(count("CW_JCJL", "fid = ?", {out}), 0);
+        QCOMPARE(count("JC_KHWPZL", "ly = '自动' AND djid = ?", {out}), 0);
+
+        ForceCompleteOrder(*db, orderId);
+        const QString number = col("XS_DD", "DJBH", "ID", orderId).toString();
+        QCOMPARE(failure([&] { ApproveStockDocument(*db, admin, out); }), QStringLiteral("单据编号：") + number + QStringLiteral(" 强制完成"));
+        QCOMPARE(col("dbjl", "sh", "ID", out).toInt(), 0);
+        QCOMPARE(StockOf(*db, wh1, itemA), 50.0);
+        noBreaches();
     }
 
     void approvalNeedsTheKindsPermission()
