@@ -363,10 +363,9 @@ qint64 saveInAction(Database& db, const Session& who, const StockDocument& d)
         h.expectVersion(d.version);
         held = h.lineIds();
         OrdersOfDocument(db, d.id, &ordersBefore, &boughtForBefore);
-        if (savedApproved) {
+        items = DocumentItemSequences(db, d.id);
+        if (savedApproved)
             moves = approvedMoves(db, d.id, -1);
-            items = DocumentItemSequences(db, d.id);
-        }
     }
     fillHeader(h, who, d);
     if (savedApproved) {
@@ -421,9 +420,11 @@ qint64 saveInAction(Database& db, const Session& who, const StockDocument& d)
     if (savedApproved) {
         moves += approvedMoves(db, id, +1);
         MoveStock(db, moves, !switchOn(db, 5));
-        MergeItemSequences(items, DocumentItemSequences(db, id));
-        RecostItems(db, items);
     }
+    // Saved lines take their costs, and lines after them follow (an
+    // unapproved line is costed too, though it moves no average).
+    MergeItemSequences(items, DocumentItemSequences(db, id));
+    RecostItems(db, items, true);
     QSet<qint64> orders, boughtFor;
     OrdersOfDocument(db, id, &orders, &boughtFor);
     RefreshOrders(db, orders + ordersBefore, boughtFor + boughtForBefore);

@@ -2,6 +2,8 @@
 
 #include "data/amounts.h"
 #include "data/database.h"
+#include "stock/costing.h"
+#include "stock/orderprogress.h"
 
 namespace hl {
 
@@ -32,10 +34,65 @@ QList<InvariantBreach> CheckStockBalance(Database& db)
     return out;
 }
 
+QList<InvariantBreach> CheckLineCosts(Database& db)
+{
+    const QString name = QStringLiteral("成本");
+    QList<InvariantBreach> out;
+    QList<qint64> items;
+    {
+        Rows r = db.exec(QStringLiteral("SELECT DISTINCT sub_wpid FROM dbjlsub WHERE sub_sh = 1 ORDER BY sub_wpid"));
+        while (r.next())
+            items << r.value(0).toLongLong();
+    }
+    for (qint64 item : items)
+        for (qint64 line : LinesOffTheirCost(db, item))
+            out.append({name, QStringLiteral("物品 %1 明细 %2 的成本价与重算不符").arg(item).arg(line)});
+    return out;
+}
+
+QList<InvariantBreach> CheckDocumentLedgers(Database& db)
+{
+    const QString name = QStringLiteral("往来账");
+    QList<InvariantBreach> out;
+    // Account ledger: one row holding zhje - sfje - yhje, none when that is 0
+    // or the document is not approved.
+    Rows r = db.exec(QStringLiteral(
+        "SELECT d.ID, d.DJLX, CASE WHEN d.sh = 1 THEN COALESCE(d.zhje, 0) - COALESCE(d.sfje, 0) - COALESCE(d.yhje, 0) ELSE 0 END, "
+        "(SELECT COALESCE(SUM(COALESCE(z.ZJJE, 0) + COALESCE(z.JSJE, 0)), 0) FROM ZW_ZWJL z WHERE z.DJLX = d.DJLX AND z.DJID = d.ID), "
+        "(SELECT COUNT(*) FROM ZW_ZWJL z WHERE z.DJLX = d.DJLX AND z.DJID = d.ID), "
+        "CASE WHEN d.sh = 1 THEN (SELECT COALESCE(SUM(s.sub_wpsl), 0) FROM dbjlsub s WHERE s.sub_id = d.ID) ELSE 0 END, "
+        "CASE WHEN d.DJLX IN (21, 22) "
+        "     THEN (SELECT COALESCE(SUM(COALESCE(j.fhsl, 0) + COALESCE(j.thsl, 0)), 0) FROM CW_JCJL j WHERE j.djlx = d.DJLX AND j.fid = d.ID) "
+        "     ELSE (SELECT COALESCE(SUM(COALESCE(j.cgrksl, 0) + COALESCE(j.cgthsl, 0)), 0) FROM CW_JCJL1 j WHERE j.djlx = d.DJLX AND j.fid = d.ID) END "
+        "FROM dbjl d WHERE d.DJLX IN (11, 12, 21, 22) ORDER BY d.ID"));
+    while (r.next()) {
+        const qint64 id = r.value(0).toLongLong();
+        const double owed = r.value(2).toDouble();
+        const double booked = r.value(3).toDouble();
+        const qint64 rows = r.value(4).toLongLong();
+        if (!Equal(owed, booked, kAmountScale) || rows > 1 || (IsZero(owed, kAmountScale) && rows > 0))
+            out.append({name, QStringLiteral("单据 %1: 应记 %2, 账上 %3 (%4 行)").arg(id).arg(owed, 0, 'f', 2).arg(booked, 0, 'f', 2).arg(rows)});
+        if (!Equal(r.value(5).toDouble(), r.value(6).toDouble(), kQuantityScale - 2))
+            out.append({name, QStringLiteral("单据 %1: 明细数量 %2, 流水数量 %3").arg(id).arg(r.value(5).toDouble()).arg(r.value(6).toDouble())});
+    }
+    return out;
+}
+
+QList<InvariantBreach> CheckOrderProgress(Database& db)
+{
+    QList<InvariantBreach> out;
+    for (const QString& fault : AllOrderProgressFaults(db))
+        out.append({QStringLiteral("订单进度"), fault});
+    return out;
+}
+
 const QList<InvariantCheck>& StockInvariants()
 {
     static const QList<InvariantCheck> checks = {
         {QStringLiteral("库存余额"), CheckStockBalance},
+        {QStringLiteral("成本"), CheckLineCosts},
+        {QStringLiteral("往来账"), CheckDocumentLedgers},
+        {QStringLiteral("订单进度"), CheckOrderProgress},
     };
     return checks;
 }

@@ -19,12 +19,19 @@ struct InvariantBreach {
 // sub_fg × sub_wpsl over its approved lines.
 QList<InvariantBreach> CheckStockBalance(Database& db);
 
+// Every approved line's cost equals a computation from scratch (costing).
+QList<InvariantBreach> CheckLineCosts(Database& db);
+// The account ledger row and journal rows of every trading document equal
+// what its approval writes; unapproved documents have none.
+QList<InvariantBreach> CheckDocumentLedgers(Database& db);
+// Every order's tracked quantities and state equal its documents.
+QList<InvariantBreach> CheckOrderProgress(Database& db);
+
 struct InvariantCheck {
     QString name;
     std::function<QList<InvariantBreach>(Database&)> run;
 };
-// Every invariant of the stock subsystem (ledger totals and order progress
-// join this list beside the balance).
+// Every invariant of the stock subsystem.
 const QList<InvariantCheck>& StockInvariants();
 // All of them; empty when the data is sound.
 QList<InvariantBreach> CheckStockInvariants(Database& db);

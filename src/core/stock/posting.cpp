@@ -111,12 +111,12 @@ void MergeItemSequences(ItemSequences& into, const ItemSequences& more)
     }
 }
 
-void RecostItems(Database& db, const ItemSequences& items)
+void RecostItems(Database& db, const ItemSequences& items, bool fromTheLine)
 {
     QList<qint64> ids = items.keys();
     std::sort(ids.begin(), ids.end());
     for (qint64 item : ids)
-        RecostItemAfter(db, item, items.value(item));
+        RecostItemAfter(db, item, items.value(item) - (fromTheLine ? 1 : 0));
 }
 
 void ApproveDocument(Database& db, const Session& who, Tdbjl& h)

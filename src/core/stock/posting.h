@@ -33,7 +33,8 @@ void RefreshOrders(Database& db, const QSet<qint64>& orders, const QSet<qint64>&
 using ItemSequences = QHash<qint64, qint64>;
 ItemSequences DocumentItemSequences(Database& db, qint64 documentId);
 void MergeItemSequences(ItemSequences& into, const ItemSequences& more);
-// Re-costs each item's lines from its sequence on.
-void RecostItems(Database& db, const ItemSequences& items);
+// Re-costs each item's lines after its sequence; `fromTheLine` re-costs the
+// line at the sequence too (a line just saved).
+void RecostItems(Database& db, const ItemSequences& items, bool fromTheLine = false);
 
 }  // namespace hl

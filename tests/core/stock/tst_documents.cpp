@@ -611,8 +611,9 @@ private slots:
     }
 
     // Random save, approve, cancel and delete, back-dated ones among them,
-    // on a few items and warehouses; the balance equals the lines after
-    // every step, and cancelling everything returns the stock to zero.
+    // on a few items and warehouses; after every step the balance, the costs,
+    // the ledgers and the orders equal a computation from scratch, and
+    // cancelling everything returns stock and ledgers to where they started.
     void randomisedSequences()
     {
         std::mt19937 rng(20241215);
@@ -663,6 +664,9 @@ private slots:
         QCOMPARE(count("dbjl", "sh = 1"), 0);
         for (const StockBalance& b : StockByWarehouseAndItem(*db))
             QVERIFY(IsZero(b.quantity, kQuantityScale));
+        for (const QString& t : {QStringLiteral("ZW_ZWJL"), QStringLiteral("CW_JCJL"), QStringLiteral("CW_JCJL1")})
+            QCOMPARE(count(t), 0);
+        QCOMPARE(count("JC_KHWPZL", "ly = '自动' AND khlb = 'G'"), 0);
         noBreaches();
     }
 };
