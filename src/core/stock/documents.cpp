@@ -6,12 +6,9 @@
 #include "data/toolkit.h"
 #include "security/workflow.h"
 #include "stock/balance.h"
-#include "stock/costing.h"
-#include "stock/orderprogress.h"
 #include "stock/orders.h"
 #include "stock/posting.h"
 
-#include <QHash>
 #include <QSet>
 
 namespace hl {

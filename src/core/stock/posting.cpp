@@ -1,7 +1,7 @@
 #include "stock/posting.h"
 
-#include "data/doctypes.h"
 #include "data/amounts.h"
+#include "data/doctypes.h"
 #include "data/error.h"
 #include "masterdata/prices.h"
 #include "security/workflow.h"
