@@ -186,7 +186,7 @@ void DeleteRegisteredDocument(Database& db, const Session& who, qint64 registerI
         const auto deleter = deleters().constFind(kind);
         if (deleter == deleters().cend())
             RaiseError(QStringLiteral("此类单据不能在这里删除"));
-        (*deleter)(db, documentId);
+        (*deleter)(db, who, documentId);
         db.exec(QStringLiteral("DELETE FROM MYDJINFO WHERE autoid = ?"), {registerId});
     });
 }

@@ -70,7 +70,7 @@ RegisterQuery MyDocumentCountsQuery(const Session& who, const QDate& from, const
 // Deletes the document of a register row through the deleter its kind
 // registered, then the row, in one action. "无此权限" without the kind's
 // delete permission; "此类单据不能在这里删除" for a kind without a deleter.
-using DocumentDeleter = std::function<void(Database& db, qint64 documentId)>;
+using DocumentDeleter = std::function<void(Database& db, const Session& who, qint64 documentId)>;
 void RegisterDocumentDeleter(int kind, DocumentDeleter deleter);
 bool HasDocumentDeleter(int kind);
 void DeleteRegisteredDocument(Database& db, const Session& who, qint64 registerId);

@@ -604,4 +604,16 @@ void DeleteStockDocument(Database& db, const Session&, qint64 id)
     });
 }
 
+void RegisterStockDocumentDeleters()
+{
+    for (const DocKind& k : DocKinds::all()) {
+        if (!k.has(KindFlag::Registered) && k.code != DocKinds::SalesOrder && k.code != DocKinds::PurchaseOrder)
+            continue;
+        if (QLatin1String(k.headerTable) == QLatin1String("dbjl"))
+            RegisterDocumentDeleter(k.code, [](Database& db, const Session& who, qint64 id) { DeleteStockDocument(db, who, id); });
+        else if (QLatin1String(k.headerTable) == QLatin1String("XS_DD"))
+            RegisterDocumentDeleter(k.code, [](Database& db, const Session&, qint64 id) { DeleteOrder(db, id); });
+    }
+}
+
 }  // namespace hl

@@ -133,6 +133,9 @@ void CancelStockDocumentApproval(Database& db, const Session& who, qint64 id);
 // Only an unapproved document ("当前单据已经审核不能删除").
 void DeleteStockDocument(Database& db, const Session& who, qint64 id);
 
+// Lets "我的单据" delete stock documents and orders through their services.
+void RegisterStockDocumentDeleters();
+
 // The next posting sequence of a day and direction: yyyymmdd, 1 (receipt) or
 // 2 (issue), then a 6-digit serial; never handed out twice.
 qint64 NextPostingSequence(Database& db, const QDate& day, int direction);

@@ -5,6 +5,7 @@
 #include "app/parameterwindow.h"
 #include "masterdata/masterdatacommands.h"
 #include "security/securitywindows.h"
+#include "stock/documents.h"
 #include "stock/stockwindows.h"
 #include "common/appcontext.h"
 #include "data/inifile.h"
@@ -21,6 +22,7 @@ MainWindow* StartSession(Database& db, const Session& who)
     ctx->printerName = IniFile::read(QStringLiteral("system"), QStringLiteral("col1"), SysFilePath());
     SetApp(std::move(ctx));
     RegisterCommand(QStringLiteral("act_cssz_ok"), [] { OpenParameters(MainWidget()); });
+    RegisterStockDocumentDeleters();
     RegisterSecurityCommands();
     RegisterMasterDataCommands();
     RegisterStockCommands();

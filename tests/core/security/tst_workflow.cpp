@@ -211,7 +211,7 @@ private slots:
 
         QList<qint64> deleted;
         bool refuse = true;
-        RegisterDocumentDeleter(DocKinds::SalesDelivery, [&](Database& d, qint64 id) {
+        RegisterDocumentDeleter(DocKinds::SalesDelivery, [&](Database& d, const Session&, qint64 id) {
             UnregisterDocument(d, id, DocKinds::SalesDelivery);
             if (refuse)
                 RaiseError(QStringLiteral("已审核的单据不能删除"));

@@ -9,6 +9,7 @@
 #include "db/dblink.h"
 #include "db/schema.h"
 #include "stock/balance.h"
+#include "security/workflow.h"
 #include "stock/documents.h"
 #include "stock/invariants.h"
 #include "stock/orders.h"
@@ -499,6 +500,25 @@ private slots:
         QCOMPARE(col("dbjl", "sh", "ID", out).toInt(), 0);
         QCOMPARE(StockOf(*db, wh1, itemA), 50.0);
         noBreaches();
+    }
+
+    // "我的单据" deletes through the document service, with its refusals.
+    void registerDeletesThroughTheService()
+    {
+        RegisterStockDocumentDeleters();
+        const auto registerRow = [&](qint64 id) {
+            return db->queryInt(QStringLiteral("SELECT autoid FROM MYDJINFO WHERE DJID = ? AND DJLX = 11"), {id});
+        };
+        const qint64 draft = save(doc(11, {line(itemA, 3, 5)}));
+        QVERIFY(registerRow(draft));
+        DeleteRegisteredDocument(*db, admin, registerRow(draft));
+        QCOMPARE(count(QStringLiteral("dbjl"), QStringLiteral("ID = ?"), {draft}), 0);
+        QCOMPARE(count(QStringLiteral("MYDJINFO"), QStringLiteral("DJID = ?"), {draft}), 0);
+
+        const qint64 posted = receive(itemA, 2);
+        QVERIFY(!test::failure([&] { DeleteRegisteredDocument(*db, admin, registerRow(posted)); }).isEmpty());
+        QCOMPARE(count(QStringLiteral("dbjl"), QStringLiteral("ID = ?"), {posted}), 1);
+        QCOMPARE(count(QStringLiteral("MYDJINFO"), QStringLiteral("DJID = ?"), {posted}), 1);
     }
 
     void approvalNeedsTheKindsPermission()
