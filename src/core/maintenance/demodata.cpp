@@ -6,6 +6,7 @@
 #include "data/toolkit.h"
 #include "stock/balance.h"
 #include "stock/documents.h"
+#include "stock/orders.h"
 
 #include <QDate>
 #include <algorithm>
@@ -355,6 +356,36 @@ void LoadDemoCompany(Database& db)
             back.linkedLineId = back.id;
             back.id = 0;
             document(DocKinds::SalesReturn, sold.unit, 1, dated(5), {back});
+        }
+        {
+            // Orders: a sales order delivered in full through a delivery made
+            // from it, one still open, and an open purchase order.
+            auto order = [&](int kind, qint64 unit, const QDate& date, const QList<std::pair<int, double>>& lines) {
+                OrderForm f = NewOrderForm(db, demo, kind);
+                f.unitId = unit;
+                f.date = date;
+                f.deliveryDate = date.addDays(14);
+                f.warehouseId = kind == OrderKind::Sales ? 1 : 2;
+                if (kind == OrderKind::Sales)
+                    f.customerOrderNo = QStringLiteral("KH-%1-%2").arg(date.toString(QStringLiteral("yyyyMMdd"))).arg(unit);
+                f.currency = QStringLiteral("RMB");
+                for (const auto& [at, qty] : lines) {
+                    OrderLineForm l;
+                    l.itemId = ids.at(at);
+                    l.quantity = qty;
+                    l.price = kind == OrderKind::Sales ? list[at].price : list[at].price * 0.7;
+                    l.amount = qty * l.price;
+                    l.taxRate = 13;
+                    f.lines << l;
+                }
+                return SaveOrder(db, demo, f, true);
+            };
+            const qint64 delivered = order(OrderKind::Sales, kFirstCustomer, dated(40), {{firstProduct, 1}, {firstProduct + 1, 1}});
+            StockDocument fromOrder = StockDocumentFromDraft(DraftFromOrder(db, demo, OrderKind::Sales, delivered));
+            fromOrder.maker = demo.name;
+            SaveAndApproveStockDocument(db, demo, fromOrder);
+            order(OrderKind::Sales, kFirstCustomer + 1, dated(7), {{firstProduct + 2, 2}});
+            order(OrderKind::Purchase, kFirstSupplier, dated(10), {{3, 50}, {4, 30}});
         }
 
         // A few drawings of finished products, stored with their bytes.

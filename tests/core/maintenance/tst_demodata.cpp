@@ -36,7 +36,10 @@ private slots:
         QVERIFY(!HasAnyOperator(*db));
         // Documents made through the document service, approved, the balance in step.
         QCOMPARE(db->queryInt(QStringLiteral("SELECT COUNT(*) FROM dbjl WHERE DJLX = 11 AND sh = 1")), 3);
-        QCOMPARE(db->queryInt(QStringLiteral("SELECT COUNT(*) FROM dbjl WHERE DJLX = 21 AND sh = 1")), 6);
+        QCOMPARE(db->queryInt(QStringLiteral("SELECT COUNT(*) FROM dbjl WHERE DJLX = 21 AND sh = 1")), 7);
+        // Three approved orders; the one delivered from is complete.
+        QCOMPARE(db->queryInt(QStringLiteral("SELECT COUNT(*) FROM XS_DD WHERE shzt = 1")), 3);
+        QCOMPARE(db->queryInt(QStringLiteral("SELECT COUNT(*) FROM XS_DD WHERE DJZT = 1")), 1);
         QCOMPARE(db->queryInt(QStringLiteral("SELECT COUNT(*) FROM dbjl WHERE DJLX = 22 AND sh = 1")), 1);
         QVERIFY(CheckStockInvariants(*db).isEmpty());
     }
@@ -52,7 +55,12 @@ private slots:
 
         QCOMPARE(rows(QStringLiteral("view_crjl")), db->queryInt(QStringLiteral("SELECT COUNT(*) FROM dbjlsub")));
         QCOMPARE(db->queryDouble(QStringLiteral("SELECT SUM(sub_sjkc) FROM VIEW_KC")), approved);
-        QCOMPARE(db->queryDouble(QStringLiteral("SELECT SUM(sub_xnkc) FROM VIEW_KC")), approved);  // no orders
+        // Projected: the open purchase order's 80 to come, the open sales order's 2 to go.
+        QCOMPARE(db->queryDouble(QStringLiteral("SELECT SUM(sub_xnkc) FROM VIEW_KC")), approved + 80 - 2);
+        QCOMPARE(rows(QStringLiteral("VIEW_xsdd")), db->queryInt(QStringLiteral("SELECT COUNT(*) FROM XS_DDSUB")));
+        QCOMPARE(rows(QStringLiteral("VIEW_DDGL")), db->queryInt(QStringLiteral("SELECT COUNT(*) FROM XS_DDSUB")));
+        QCOMPARE(db->queryDouble(QStringLiteral("SELECT SUM(wdsl) FROM view_cgddwd")), 80.0);
+        QCOMPARE(db->queryDouble(QStringLiteral("SELECT SUM(sl) FROM VIEW_ZTDD")), 80.0);
         QCOMPARE(db->queryDouble(QStringLiteral("SELECT SUM(kcsl) FROM VIEW_JSKCSL")),
                  db->queryDouble(QStringLiteral("SELECT SUM(s.sub_fg * s.sub_wpsl) FROM dbjlsub s JOIN JC_CKINFO c ON c.ID = s.sub_ckid "
                                                 "WHERE s.sub_sh = 1 AND c.ck_jsf = 1")));
@@ -66,21 +74,17 @@ private slots:
                  db->queryDouble(QStringLiteral("SELECT SUM(s.sub_fg * s.sub_wpsl) FROM dbjlsub s JOIN JC_WPINFO w ON w.ID = s.sub_wpid "
                                                 "WHERE s.sub_sh = 1 AND w.WP_NO = 'M001'")));
 
-        // The demo company has no orders, production or wages yet: those views are empty.
-        const QStringList empty = {QStringLiteral("VIEW_xsdd"), QStringLiteral("view_xsddwgs"), QStringLiteral("VIEW_DDGL"),
-                                   QStringLiteral("view_bomlb"), QStringLiteral("view_sclysl"), QStringLiteral("VIEW_SC_SCZLDSUB"),
+        // The demo company has no production or wages yet: those views are empty.
+        const QStringList empty = {QStringLiteral("view_xsddwgs"), QStringLiteral("view_bomlb"), QStringLiteral("view_sclysl"), QStringLiteral("VIEW_SC_SCZLDSUB"),
                                    QStringLiteral("VIEW_SC_SCZLDSUB1"), QStringLiteral("VIEW_SCZLD"), QStringLiteral("VIEW_SCD"),
-                                   QStringLiteral("VIEW_JQGZ"), QStringLiteral("view_cgddwd"), QStringLiteral("VIEW_ZTDD"),
-                                   QStringLiteral("view_dscsl"), QStringLiteral("VIEW_SCZLD_MXQSL"), QStringLiteral("VIEW_MRP_YSJG"),
+                                   QStringLiteral("VIEW_JQGZ"), QStringLiteral("VIEW_SCZLD_MXQSL"), QStringLiteral("VIEW_MRP_YSJG"),
                                    QStringLiteral("VIEW_SC_CGSCJLB"), QStringLiteral("View_wgrkd")};
         for (const QString& v : empty)
             QVERIFY2(rows(v) == 0, qPrintable(v));
         {
             Rows r = OutstandingPurchaseBySupplier(*db);
-            QVERIFY(!r.next());
-        }
-        {
-            Rows r = OutstandingPurchaseByItem(*db);
+            QVERIFY(r.next());
+            QCOMPARE(r.value(QStringLiteral("ddsl")).toDouble(), 80.0);
             QVERIFY(!r.next());
         }
         // And every view of the schema is either checked above or answers.
