@@ -48,7 +48,11 @@ struct DocKind {
     CostRule cost = CostRule::None;
     OrderLink orders = OrderLink::None;
 
-    bool isTrading() const { return code == 11 || code == 12 || code == 21 || code == 22; }
+    // Kinds with a business partner's ledger: purchase and sales documents and their returns.
+    bool isTrading() const { return ledger != LedgerSide::None; }
+    // Goods going to the partner (sales) or coming from him (purchase), not a
+    // return: the kinds invoices are made from.
+    bool isPartnerMove() const { return isTrading() && (ledger == LedgerSide::Sales) == (stockDirection < 0); }
     bool has(unsigned flag) const { return (flags & flag) != 0; }
     // Kept in dbjl/dbjlsub and moving stock (production kinds register under their own tables).
     bool isStockDocument() const { return stockDirection != 0; }

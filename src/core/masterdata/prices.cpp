@@ -486,8 +486,10 @@ void RememberDocumentPrices(Database& db, qint64 documentId)
     if (!h.next())
         return;
     const int kind = h.value(0).toInt();
-    if (kind != DocKinds::SalesDelivery && kind != DocKinds::PurchaseReceipt)
+    const DocKind* k = DocKinds::find(kind);
+    if (!k || k->prices == PriceMemory::None)
         return;
+    const bool customer = k->prices == PriceMemory::CustomerWhereNone;
     const qint64 unitId = h.value(1).toLongLong();
     const QVariant date = h.value(2);
     struct Line {
@@ -501,11 +503,11 @@ void RememberDocumentPrices(Database& db, qint64 documentId)
         lines.append({l.value(0).toLongLong(), l.value(1).toDouble(), l.value(2).toDouble(), l.value(3).toDouble(), l.value(4).toDouble()});
     // Two deliveries to one customer approved at once: the second waits for
     // the first, so the customer gets one remembered price per item.
-    if (kind == DocKinds::SalesDelivery && !lines.isEmpty())
+    if (customer && !lines.isEmpty())
         db.exec(QStringLiteral("SELECT ID FROM JC_DWINFO WHERE ID = ?") + db.dialect().forUpdate(), {unitId});
     for (const Line& line : lines) {
         // A customer keeps the price he has; the first line of an item sets it.
-        if (kind == DocKinds::SalesDelivery
+        if (customer
             && db.queryInt(QStringLiteral("SELECT COUNT(*) FROM JC_KHWPZL WHERE dwid = ? AND wpid = ?"), {unitId, line.item}) > 0)
             continue;
         TJC_KHWPZL r(db);
@@ -515,7 +517,7 @@ void RememberDocumentPrices(Database& db, qint64 documentId)
         r.setValue(QStringLiteral("wpsl"), line.rate);
         r.setValue(QStringLiteral("zkl"), line.discount);
         r.setValue(QStringLiteral("zqdj"), line.base);
-        r.setValue(QStringLiteral("khlb"), kind == DocKinds::SalesDelivery ? PriceSide::Customer : PriceSide::Supplier);
+        r.setValue(QStringLiteral("khlb"), customer ? PriceSide::Customer : PriceSide::Supplier);
         r.setValue(QStringLiteral("ly"), PriceOrigin::Automatic);
         r.setValue(QStringLiteral("djrq"), date);
         r.setValue(QStringLiteral("djid"), documentId);

@@ -2,6 +2,7 @@
 
 #include "data/amounts.h"
 #include "data/database.h"
+#include "data/doctypes.h"
 
 #include <QHash>
 #include <algorithm>
@@ -11,9 +12,13 @@ namespace hl {
 
 namespace {
 
-// Kinds whose lines keep their own price as cost: opening stock, purchase
-// receipts and purchase returns.
-bool keepsPrice(int kind) { return kind == 0 || kind == 11 || kind == 12; }
+// The kind's cost rule (opening stock, purchase receipts and returns keep
+// their own price as cost).
+CostRule costRule(int kind)
+{
+    const DocKind* k = DocKinds::find(kind);
+    return k ? k->cost : CostRule::EnteredElseAverage;
+}
 
 // Running stock and value of one warehouse while walking an item's lines.
 struct Running {
@@ -145,11 +150,12 @@ int walk(Database& db, qint64 itemId, qint64 from, qint64 until, QList<qint64>* 
         Running& w = state[l.warehouse];
         const double old = l.cost.toDouble();
         double cost = old;
-        if (keepsPrice(l.kind)) {
+        const CostRule rule = costRule(l.kind);
+        if (rule == CostRule::OwnPrice) {
             cost = old;
-        } else if (l.kind == 21) {
+        } else if (rule == CostRule::MovingAverage) {
             cost = w.average();
-        } else if (l.kind == 22) {
+        } else if (rule == CostRule::LinkedDeliveryElseAverage) {
             bool found = false;
             if (l.deliveryLine > 0 && written.contains(l.deliveryLine)) {
                 cost = written.value(l.deliveryLine);
@@ -270,15 +276,16 @@ double LineCostPrice(Database& db, qint64 lineId)
         if (found)
             return cost;
     }
-    if (keepsPrice(kind))
+    const CostRule rule = costRule(kind);
+    if (rule == CostRule::OwnPrice)
         return Round(price, kPriceScale);
-    if (kind == 22 && deliveryLine > 0) {
+    if (rule == CostRule::LinkedDeliveryElseAverage && deliveryLine > 0) {
         bool found = false;
         const double cost = deliveryLineCost(db, deliveryLine, &found);
         if (found)
             return cost;
     }
-    if (kind != 21 && kind != 22 && Greater(price, 0, kPriceScale))
+    if (rule == CostRule::EnteredElseAverage && Greater(price, 0, kPriceScale))
         return Round(price, kPriceScale);
     // A line not yet given a sequence is costed after everything approved.
     return MovingAverageCost(db, item, warehouse, sequence > 0 ? sequence : 0);

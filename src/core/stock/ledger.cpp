@@ -2,6 +2,7 @@
 
 #include "data/amounts.h"
 #include "data/database.h"
+#include "data/doctypes.h"
 #include "data/toolkit.h"
 #include "db/record.h"
 
@@ -12,7 +13,11 @@ namespace {
 QString unitTable(UnitLedger l) { return l == UnitLedger::Goods ? QStringLiteral("ZW_ZWJL") : QStringLiteral("ZW_ZWJLF"); }
 QString journalTable(Journal j) { return j == Journal::Sales ? QStringLiteral("CW_JCJL") : QStringLiteral("CW_JCJL1"); }
 
-bool isTrading(int kind) { return kind == 11 || kind == 12 || kind == 21 || kind == 22; }
+const DocKind* tradingKind(int kind)
+{
+    const DocKind* k = DocKinds::find(kind);
+    return k && k->isTrading() ? k : nullptr;
+}
 
 // Holds the counter row of the serial until the action ends, so that two
 // workstations never read the same highest serial of a day.
@@ -171,7 +176,8 @@ void PostDocumentLedgers(Database& db, qint64 documentId)
     if (!h.next())
         return;
     const int kind = h.value(0).toInt();
-    if (!isTrading(kind))
+    const DocKind* trading = tradingKind(kind);
+    if (!trading)
         return;
     const qint64 unit = h.value(1).toLongLong();
     const QDate date = h.value(2).toDate();
@@ -186,13 +192,14 @@ void PostDocumentLedgers(Database& db, qint64 documentId)
     e.number = number;
     e.kind = kind;
     e.sourceId = documentId;
-    if (kind == 11 || kind == 22)
+    // Goods coming in (a purchase receipt, a sales return) settle; going out raise what is owed.
+    if (trading->stockDirection > 0)
         e.settlement = owed;
     else
         e.increase = owed;
     WriteUnitLedger(db, UnitLedger::Goods, e);
 
-    const Journal journal = (kind == 21 || kind == 22) ? Journal::Sales : Journal::Purchase;
+    const Journal journal = trading->ledger == LedgerSide::Sales ? Journal::Sales : Journal::Purchase;
     RemoveJournal(db, journal, kind, documentId);
     QList<JournalEntry> rows;
     Rows l = db.exec(QStringLiteral("SELECT sub_wpid, COALESCE(sub_wpsl, 0), COALESCE(sub_wpje, 0) FROM dbjlsub WHERE sub_id = ? "
@@ -206,7 +213,7 @@ void PostDocumentLedgers(Database& db, qint64 documentId)
         j.kind = kind;
         j.sourceId = documentId;
         j.summary = summary;
-        if (kind == 21 || kind == 11) {
+        if (trading->isPartnerMove()) {
             j.movedQuantity = l.value(1).toDouble();
             j.movedAmount = l.value(2).toDouble();
         } else {
@@ -221,11 +228,12 @@ void PostDocumentLedgers(Database& db, qint64 documentId)
 void UnpostDocumentLedgers(Database& db, qint64 documentId)
 {
     const int kind = int(db.queryInt(QStringLiteral("SELECT DJLX FROM dbjl WHERE ID = ?"), {documentId}));
-    if (!isTrading(kind))
+    const DocKind* trading = tradingKind(kind);
+    if (!trading)
         return;
     if (db.queryInt(QStringLiteral("SELECT COUNT(*) FROM KPSUB WHERE fdhid = ?"), {documentId}) > 0)
         RaiseError(QStringLiteral("已经有开票单据发生了，故不能反审"));
-    RemoveJournal(db, (kind == 21 || kind == 22) ? Journal::Sales : Journal::Purchase, kind, documentId);
+    RemoveJournal(db, trading->ledger == LedgerSide::Sales ? Journal::Sales : Journal::Purchase, kind, documentId);
     RemoveUnitLedger(db, UnitLedger::Goods, kind, documentId);
 }
 

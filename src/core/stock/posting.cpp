@@ -147,7 +147,7 @@ void ApproveDocument(Database& db, const Session& who, Tdbjl& h)
         while (r.next())
             ids << r.value(0).toLongLong();
     }
-    const bool relinksInvoices = k.code == DocKinds::SalesDelivery || k.code == DocKinds::PurchaseReceipt;
+    const bool relinksInvoices = k.isPartnerMove();
     for (qint64 lineId : ids) {
         Tdbjlsub l(db);
         l.setHeader(&h);
