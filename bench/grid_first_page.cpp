@@ -7,6 +7,7 @@
 // PostgreSQL is measured when HANLIN_TEST_PG_HOST/_PORT/_USER are set
 // (scripts/bench.sh starts a throw-away cluster). Runs offscreen.
 
+#include "benchsupport.h"
 #include "common/datagrid.h"
 #include "data/database.h"
 
@@ -233,25 +234,9 @@ int main(int argc, char** argv)
     lite.sqlitePath = dir.filePath(QStringLiteral("bench.db"));
     run("SQLite", lite, sizes, repeat);
 
-    if (qEnvironmentVariableIsSet("HANLIN_TEST_PG_HOST")) {
-        ConnectionSettings pg;
-        pg.engine = Engine::PostgreSQL;
-        pg.host = qEnvironmentVariable("HANLIN_TEST_PG_HOST");
-        pg.port = qEnvironmentVariableIntValue("HANLIN_TEST_PG_PORT");
-        pg.user = qEnvironmentVariable("HANLIN_TEST_PG_USER");
-        pg.database = QStringLiteral("hanlin_bench_grid");
-        {
-            ConnectionSettings admin = pg;
-            admin.database = QStringLiteral("postgres");
-            Database a(admin);
-            if (a.open()) {
-                a.execRaw(QStringLiteral("DROP DATABASE IF EXISTS hanlin_bench_grid"));
-                a.execRaw(QStringLiteral("CREATE DATABASE hanlin_bench_grid"));
-            }
-        }
-        run("PostgreSQL", pg, sizes, repeat);
-    } else {
-        std::printf("PostgreSQL: not measured (set HANLIN_TEST_PG_HOST, or run scripts/bench.sh)\n");
+    if (const auto pg = bench::PostgresSettings(QStringLiteral("hanlin_bench_grid"))) {
+        bench::RecreateDatabase(*pg);
+        run("PostgreSQL", *pg, sizes, repeat);
     }
     return 0;
 }

@@ -7,6 +7,7 @@
 // PostgreSQL is measured when HANLIN_TEST_PG_HOST/_PORT/_USER are set
 // (scripts/bench.sh starts a throw-away cluster).
 
+#include "benchsupport.h"
 #include "data/amounts.h"
 #include "data/bulkinsert.h"
 #include "data/database.h"
@@ -238,24 +239,7 @@ int main(int argc, char** argv)
     lite.sqlitePath = dir.filePath(QStringLiteral("bench.db"));
     run("SQLite", lite, lines, items, repeat, [] {});
 
-    if (qEnvironmentVariableIsSet("HANLIN_TEST_PG_HOST")) {
-        ConnectionSettings pg;
-        pg.engine = Engine::PostgreSQL;
-        pg.host = qEnvironmentVariable("HANLIN_TEST_PG_HOST");
-        pg.port = qEnvironmentVariableIntValue("HANLIN_TEST_PG_PORT");
-        pg.user = qEnvironmentVariable("HANLIN_TEST_PG_USER");
-        pg.database = QStringLiteral("hanlin_bench_recost");
-        run("PostgreSQL", pg, lines, items, repeat, [pg] {
-            ConnectionSettings admin = pg;
-            admin.database = QStringLiteral("postgres");
-            Database a(admin);
-            if (a.open()) {
-                a.execRaw(QStringLiteral("DROP DATABASE IF EXISTS hanlin_bench_recost"));
-                a.execRaw(QStringLiteral("CREATE DATABASE hanlin_bench_recost"));
-            }
-        });
-    } else {
-        std::printf("PostgreSQL: not measured (set HANLIN_TEST_PG_HOST, or run scripts/bench.sh)\n");
-    }
+    if (const auto pg = bench::PostgresSettings(QStringLiteral("hanlin_bench_recost")))
+        run("PostgreSQL", *pg, lines, items, repeat, [pg] { bench::RecreateDatabase(*pg); });
     return 0;
 }

@@ -6,6 +6,7 @@
 //   bench_approve [--lines N] [--repeat N]
 // PostgreSQL is measured when HANLIN_TEST_PG_HOST/_PORT/_USER are set.
 
+#include "benchsupport.h"
 #include "data/database.h"
 #include "db/dblink.h"
 #include "db/schema.h"
@@ -215,25 +216,9 @@ int main(int argc, char** argv)
     lite.sqlitePath = dir.filePath(QStringLiteral("approve.db"));
     run("SQLite", lite, lines, repeat);
 
-    if (qEnvironmentVariableIsSet("HANLIN_TEST_PG_HOST")) {
-        ConnectionSettings pg;
-        pg.engine = Engine::PostgreSQL;
-        pg.host = qEnvironmentVariable("HANLIN_TEST_PG_HOST");
-        pg.port = qEnvironmentVariableIntValue("HANLIN_TEST_PG_PORT");
-        pg.user = qEnvironmentVariable("HANLIN_TEST_PG_USER");
-        pg.database = QStringLiteral("hanlin_bench_approve");
-        {
-            ConnectionSettings admin = pg;
-            admin.database = QStringLiteral("postgres");
-            Database a(admin);
-            if (a.open()) {
-                a.execRaw(QStringLiteral("DROP DATABASE IF EXISTS hanlin_bench_approve"));
-                a.execRaw(QStringLiteral("CREATE DATABASE hanlin_bench_approve"));
-            }
-        }
-        run("PostgreSQL", pg, lines, repeat);
-    } else {
-        std::printf("PostgreSQL: not measured (set HANLIN_TEST_PG_HOST, or run scripts/bench.sh)\n");
+    if (const auto pg = bench::PostgresSettings(QStringLiteral("hanlin_bench_approve"))) {
+        bench::RecreateDatabase(*pg);
+        run("PostgreSQL", *pg, lines, repeat);
     }
     return 0;
 }
