@@ -29,12 +29,6 @@ void loadOrThrow(Tbase& r, qint64 id)
         RaiseError(QStringLiteral("单据不存在"));
 }
 
-void requireApprover(Database& db, const Session& who, int kind)
-{
-    const DocKind* k = DocKinds::find(kind);
-    RequirePermission(db, who, k ? k->approvalPermission() : QString());
-}
-
 void refuseDeleteOf(const TXS_DD& h)
 {
     if (h.integer(QStringLiteral("DJZT")) > 0)
@@ -90,7 +84,7 @@ void purchaseOrdersChanged(Database& db, int kind)
 void approveLoaded(Database& db, const Session& who, TXS_DD& h)
 {
     const int kind = int(h.integer(QStringLiteral("djlx")));
-    requireApprover(db, who, kind);
+    RequireApprover(db, who, kind);
     if (h.integer(QStringLiteral("DWID")) == 0)
         RaiseError(QStringLiteral("单位名称不能为空"));
     if (h.integer(QStringLiteral("shzt")) == 1)
@@ -395,7 +389,7 @@ void CancelOrderApproval(Database& db, const Session& who, qint64 id)
         TXS_DD h(db);
         loadOrThrow(h, id);
         const int kind = int(h.integer(QStringLiteral("djlx")));
-        requireApprover(db, who, kind);
+        RequireApprover(db, who, kind);
         if (kind == OrderKind::Sales) {
             if (h.integer(QStringLiteral("bomsh")) == 1)
                 RaiseError(QStringLiteral("已经BOM物料审核了，故不能反审"));

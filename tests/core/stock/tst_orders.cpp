@@ -279,8 +279,12 @@ private slots:
         Session clerk;
         clerk.operatorId = 42;
         clerk.name = QStringLiteral("李四");
-        QCOMPARE(failure([&] { ApproveOrder(*db, clerk, id); }), QStringLiteral("无此权限"));
+        QCOMPARE(failure([&] { ApproveOrder(*db, clerk, id); }), QStringLiteral("无此权限: 销售订单审核"));
+        // The right follows the approval definition's control name.
+        db->exec(QStringLiteral("UPDATE SYS_SHQXB SET kjmc = '订单审批' WHERE DJBH = 'XSDD01'"));
         addRow(QStringLiteral("SYS_CZYQXB1"), {{"qxmc", "销售订单审核"}, {"ryid", 42}, {"qxzt", 1}});
+        QCOMPARE(failure([&] { ApproveOrder(*db, clerk, id); }), QStringLiteral("无此权限: 订单审批"));
+        addRow(QStringLiteral("SYS_CZYQXB1"), {{"qxmc", "订单审批"}, {"ryid", 42}, {"qxzt", 1}});
         ApproveOrder(*db, clerk, id);
         QCOMPARE(orderValue(id, QStringLiteral("shzt")).toInt(), 1);
         QCOMPARE(orderValue(id, QStringLiteral("SHR")).toString(), QStringLiteral("李四"));
@@ -293,7 +297,7 @@ private slots:
         // A purchase order's approval only needs its own right.
         OrderForm p = purchaseForm({line(itemA, 1, 1)});
         SaveOrder(*db, admin, p);
-        QCOMPARE(failure([&] { ApproveOrder(*db, clerk, p.id); }), QStringLiteral("无此权限"));
+        QCOMPARE(failure([&] { ApproveOrder(*db, clerk, p.id); }), QStringLiteral("无此权限: 采购订单审核"));
 
         CancelOrderApproval(*db, clerk, id);
         QCOMPARE(orderValue(id, QStringLiteral("shzt")).toInt(), 0);
