@@ -2,6 +2,7 @@
 
 #include "data/amounts.h"
 #include "data/doctypes.h"
+#include "masterdata/prices.h"
 #include "security/permissions.h"
 #include "security/workflow.h"
 #include "stock/orderhooks.h"
@@ -208,7 +209,7 @@ void TXS_DDSUB::BeforeWrite()
     if (state() == Loaded &&
         db().queryInt(QStringLiteral("SELECT COALESCE(DJZT, 0) FROM XS_DD WHERE ID = ?"), {integer(QStringLiteral("SUB_FID"))}) == 1)
         RaiseError(QStringLiteral("已完成不能生成销售单或进货单"));
-    setValue(QStringLiteral("sub_wpbhsdj"), PriceExTax(real(QStringLiteral("SUB_WPDJ")), real(QStringLiteral("sub_wpsl"))));
+    setValue(QStringLiteral("sub_wpbhsdj"), PriceWithoutTax(real(QStringLiteral("SUB_WPDJ")), real(QStringLiteral("sub_wpsl"))));
 }
 
 void TXS_DDSUB::BeforeDelete()
@@ -596,7 +597,7 @@ StockDocumentDraft DraftFromOrder(Database& db, const Session& who, int kind, qi
         l.price = r.value(3).toDouble();
         l.amount = link.roundAmount(l.quantity * l.price);
         l.taxRate = r.value(4).toDouble();
-        l.priceExTax = PriceExTax(l.price, l.taxRate);
+        l.priceExTax = PriceWithoutTax(l.price, l.taxRate);
         l.priceBeforeDiscount = l.price;
         l.orderId = orderId;
         l.orderLineId = r.value(0).toLongLong();

@@ -17,10 +17,6 @@ inline constexpr int Sales = 1;
 inline constexpr int Purchase = 2;
 }  // namespace OrderKind
 
-// Price without tax from a price with tax and a rate in per cent: the one
-// formula of records and entry windows.
-inline double PriceExTax(double price, double ratePercent) { return price / (1.0 + ratePercent / 100.0); }
-
 class TXS_DD : public Tbase {
 public:
     explicit TXS_DD(Database& db);

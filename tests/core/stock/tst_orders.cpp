@@ -185,6 +185,14 @@ private slots:
         QCOMPARE(typed.number, QStringLiteral("MY-1"));
     }
 
+    // Orders share the price list's ex-tax formula, guard against a rate of −100 included.
+    void exTaxPriceOfARateOfMinus100()
+    {
+        OrderForm f = salesForm(QStringLiteral("K-1"), {line(itemA, 1, 5, -100)});
+        SaveOrder(*db, admin, f);
+        QVERIFY(Equal(lineValue(lineIds(f.id).value(0), QStringLiteral("sub_wpbhsdj")), 5, kPriceScale));
+    }
+
     // Lines keep their ids, removed ones go, header values are copied and the
     // price history holds one row per line.
     void resaveKeepsLines()
