@@ -439,6 +439,9 @@ void ForceCompleteOrder(Database& db, qint64 id)
         loadOrThrow(h, id);
         if (h.integer(QStringLiteral("DJZT")) == 1)
             RaiseError(QStringLiteral("此单已经设置了，强制完成"));
+        // Only an approved order is open for deliveries; a draft is deleted instead.
+        if (h.integer(QStringLiteral("shzt")) != 1)
+            RaiseError(QStringLiteral("此单据还没有审核，不能强制完成"));
         h.setValue(QStringLiteral("DJZT"), 1);
         h.setValue(QStringLiteral("wcbz"), kForced);
         h.Write();

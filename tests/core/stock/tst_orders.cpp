@@ -495,6 +495,10 @@ private slots:
         ForceCompleteOrder(*db, id);
         QCOMPARE(UndoOrderCompletion(*db, id), 1);
         QCOMPARE(orderValue(id, QStringLiteral("wcbz")).toString(), QStringLiteral("正常完成"));
+        // A draft is not open for deliveries yet: nothing to force.
+        const qint64 draft = savedSales(QStringLiteral("K-2"), {line(itemA, 1, 1)}, false);
+        QCOMPARE(failure([&] { ForceCompleteOrder(*db, draft); }), QStringLiteral("此单据还没有审核，不能强制完成"));
+        QCOMPARE(orderValue(draft, QStringLiteral("DJZT")).toInt(), 0);
     }
 
     void openLineLookUps()
