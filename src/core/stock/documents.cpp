@@ -7,6 +7,7 @@
 #include "security/permissions.h"
 #include "security/workflow.h"
 #include "stock/balance.h"
+#include "stock/orderprogress.h"
 #include "stock/orders.h"
 #include "stock/posting.h"
 

@@ -368,7 +368,15 @@ private slots:
         QCOMPARE(failure([&] { CancelOrderApproval(*db, admin, a); }), QString());
         QVERIFY(Equal(lineValue(bLine, QStringLiteral("sub_sjthsl")), 2, kQuantityScale));
         QVERIFY(Equal(lineValue(lineIds(a).first(), QStringLiteral("sub_sjthsl")), 0, kQuantityScale));
-        QCOMPARE(OrdersOfDocument(*db, 5001), QList<qint64>{b});
+        QSet<qint64> orders, boughtFor;
+        OrdersOfDocument(*db, 5001, &orders, &boughtFor);
+        QCOMPARE(orders, QSet<qint64>{b});
+        QVERIFY(boughtFor.isEmpty());
+        // A delivery's own sub_ddid names its order, even without an order line.
+        stockLine(21, itemA, 1, false, a, 0, 0, 5002);
+        orders.clear();
+        OrdersOfDocument(*db, 5002, &orders, &boughtFor);
+        QCOMPARE(orders, QSet<qint64>{a});
         QCOMPARE(orderValue(b, QStringLiteral("DJZT")).toInt(), 0);  // 5 − 5 + 2 still open
     }
 
@@ -426,8 +434,11 @@ private slots:
         QVERIFY(Equal(lineValue(salesLine, QStringLiteral("sub_cgddsl")), 6, kQuantityScale));
         const qint64 receipt = 8001;
         stockLine(11, itemA, 4, true, p.id, p.lines[0].id, salesLine, receipt);
-        QCOMPARE(OrdersOfDocument(*db, receipt), (QList<qint64>{qMin(sales, p.id), qMax(sales, p.id)}));
-        db->runAction([&] { RefreshOrders(*db, OrdersOfDocument(*db, receipt), true); });
+        QSet<qint64> orders, boughtFor;
+        OrdersOfDocument(*db, receipt, &orders, &boughtFor);
+        QCOMPARE(orders, QSet<qint64>{p.id});
+        QCOMPARE(boughtFor, QSet<qint64>{sales});
+        db->runAction([&] { RefreshOrders(*db, orders, boughtFor); });
         QVERIFY(Equal(lineValue(salesLine, QStringLiteral("sub_cgrksl")), 4, kQuantityScale));
         QVERIFY(Equal(lineValue(p.lines[0].id, QStringLiteral("sub_sjfhsl")), 4, kQuantityScale));
         QCOMPARE(orderValue(p.id, QStringLiteral("DJZT")).toInt(), 0);
