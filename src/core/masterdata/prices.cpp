@@ -156,7 +156,7 @@ double PriceWithoutTax(double price, double taxRatePercent)
 
 double MarkedUpPrice(const QString& priceFormat, double basePrice, double markupPercent)
 {
-    return TKVRTOOL::RoundByFormat(priceFormat, basePrice * (markupPercent / 100 + 1));
+    return TKVRTOOL::RoundByFormat(priceFormat, TKVRTOOL::AddMarkup(markupPercent, basePrice));
 }
 
 double DiscountedPrice(double basePrice, double factor)
@@ -293,11 +293,11 @@ void ApplyMarkup(Database& db, const QList<qint64>& ids, const QString& rateText
             TJC_KHWPZL r(db);
             if (!r.CreateLoad(id))
                 continue;
-            const double price = TKVRTOOL::AddMarkup(rate, r.real(QStringLiteral("zqdj")));
+            // The dialog's price stays unrounded, unlike the entry window's;
+            // the save derives the ex-tax price.
             r.setValue(QStringLiteral("zkl"), rate);
-            r.setValue(QStringLiteral("wpdj"), price);
-            r.setValue(QStringLiteral("wpbhsdj"), PriceWithoutTax(price, r.real(QStringLiteral("wpsl"))));
-            r.Write();
+            r.setValue(QStringLiteral("wpdj"), TKVRTOOL::AddMarkup(rate, r.real(QStringLiteral("zqdj"))));
+            r.Save();
         }
     });
 }
