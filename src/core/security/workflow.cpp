@@ -125,7 +125,8 @@ RegisterQuery ApprovedDocumentsQuery(const Session& who, const QDate& from, cons
         values << who.name;
     }
     if (!allKinds(kindName)) {
-        sql += QStringLiteral(" AND djshmc = ?");
+        // The chooser lists the kind names, as the pending list's does.
+        sql += QStringLiteral(" AND djlxmc = ?");
         values << kindName;
     }
     return {sql + QStringLiteral(" ORDER BY shrq, ID"), values};

@@ -57,7 +57,7 @@ QStringList DocumentKindNames(Database& db);
 RegisterQuery PendingDocumentsQuery(const Session& who, const QString& kindName);
 // "已办单据": documents the operator approved in the date range (an
 // administrator sees every approved one), number containing the text,
-// `kindName` matched with the definition's kind name.
+// `kindName` matched with the kind name (JC_DJLX), as the pending list does.
 RegisterQuery ApprovedDocumentsQuery(const Session& who, const QDate& from, const QDate& to, const QString& number,
                                      const QString& kindName);
 // "我的单据": the operator's documents in the date range (an administrator
