@@ -164,6 +164,17 @@ double DiscountedPrice(double basePrice, double factor)
     return basePrice * (IsZero(factor, kRateScale) ? 1.0 : factor);
 }
 
+PriceSamples FirstPriceSamples(Database& db)
+{
+    PriceSamples s;
+    s.customer = db.queryInt(QStringLiteral("SELECT MIN(dwid) FROM JC_KHWPZL p JOIN JC_DWINFO d ON d.ID = p.dwid WHERE d.dw_lx = 'K'"));
+    s.supplier = db.queryInt(QStringLiteral("SELECT MIN(ID) FROM JC_DWINFO WHERE dw_lx = 'G' AND COALESCE(dw_sfxj, '') <> '*'"));
+    s.price = db.queryInt(QStringLiteral("SELECT MIN(id) FROM JC_KHWPZL WHERE dwid = ?"), {s.customer});
+    if (!s.customer)
+        s.customer = db.queryInt(QStringLiteral("SELECT MIN(ID) FROM JC_DWINFO WHERE dw_lx = 'K' AND COALESCE(dw_sfxj, '') <> '*'"));
+    return s;
+}
+
 // ---- TJC_KHWPZL ----------------------------------------------------------------
 
 TJC_KHWPZL::TJC_KHWPZL(Database& db) : Tbase(db, kTable) { CreateNew(); }

@@ -96,6 +96,8 @@ QStringList DocumentKindNames(Database& db)
     return names;
 }
 
+qint64 FirstApprovalDefinition(Database& db) { return db.queryInt(QStringLiteral("SELECT MIN(ID) FROM SYS_SHQXB")); }
+
 static const char* const kViewColumns = "SELECT ID AS id, djid, djlx, djbh, zdrq, djlxmc, djshmc, zdy, shy, shrq, bz, qxbh FROM VIEW_DJQXB ";
 
 RegisterQuery PendingDocumentsQuery(const Session& who, const QString& kindName)

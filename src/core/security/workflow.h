@@ -52,6 +52,9 @@ struct RegisterQuery {
 // Kind names of JC_DJLX for the filters, in kind order.
 QStringList DocumentKindNames(Database& db);
 
+// The approval definition with the lowest id, 0 when there is none.
+qint64 FirstApprovalDefinition(Database& db);
+
 // "待办事宜": unapproved documents whose approval code names the operator
 // among its approvers; `kindName` empty or "全部单据" for every kind.
 RegisterQuery PendingDocumentsQuery(const Session& who, const QString& kindName);
