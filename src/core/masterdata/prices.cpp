@@ -156,12 +156,23 @@ double PriceWithoutTax(double price, double taxRatePercent)
 
 double MarkedUpPrice(const QString& priceFormat, double basePrice, double markupPercent)
 {
-    return TKVRTOOL::RoundByFormat(priceFormat, basePrice * (markupPercent / 100 + 1));
+    return TKVRTOOL::RoundByFormat(priceFormat, TKVRTOOL::AddMarkup(markupPercent, basePrice));
 }
 
 double DiscountedPrice(double basePrice, double factor)
 {
     return basePrice * (IsZero(factor, kRateScale) ? 1.0 : factor);
+}
+
+PriceSamples FirstPriceSamples(Database& db)
+{
+    PriceSamples s;
+    s.customer = db.queryInt(QStringLiteral("SELECT MIN(dwid) FROM JC_KHWPZL p JOIN JC_DWINFO d ON d.ID = p.dwid WHERE d.dw_lx = 'K'"));
+    s.supplier = db.queryInt(QStringLiteral("SELECT MIN(ID) FROM JC_DWINFO WHERE dw_lx = 'G' AND COALESCE(dw_sfxj, '') <> '*'"));
+    s.price = db.queryInt(QStringLiteral("SELECT MIN(id) FROM JC_KHWPZL WHERE dwid = ?"), {s.customer});
+    if (!s.customer)
+        s.customer = db.queryInt(QStringLiteral("SELECT MIN(ID) FROM JC_DWINFO WHERE dw_lx = 'K' AND COALESCE(dw_sfxj, '') <> '*'"));
+    return s;
 }
 
 // ---- TJC_KHWPZL ----------------------------------------------------------------
@@ -293,11 +304,11 @@ void ApplyMarkup(Database& db, const QList<qint64>& ids, const QString& rateText
             TJC_KHWPZL r(db);
             if (!r.CreateLoad(id))
                 continue;
-            const double price = TKVRTOOL::AddMarkup(rate, r.real(QStringLiteral("zqdj")));
+            // The dialog's price stays unrounded, unlike the entry window's;
+            // the save derives the ex-tax price.
             r.setValue(QStringLiteral("zkl"), rate);
-            r.setValue(QStringLiteral("wpdj"), price);
-            r.setValue(QStringLiteral("wpbhsdj"), PriceWithoutTax(price, r.real(QStringLiteral("wpsl"))));
-            r.Write();
+            r.setValue(QStringLiteral("wpdj"), TKVRTOOL::AddMarkup(rate, r.real(QStringLiteral("zqdj"))));
+            r.Save();
         }
     });
 }

@@ -31,6 +31,16 @@ double MarkedUpPrice(const QString& priceFormat, double basePrice, double markup
 // Supplier side: the base price times a discount factor; a factor of 0 means none (1).
 double DiscountedPrice(double basePrice, double factor);
 
+// Rows for showing the price windows with data: the first customer with
+// prices (else the first customer in use), that customer's first price row
+// and the first supplier in use; 0 for what does not exist.
+struct PriceSamples {
+    qint64 customer = 0;
+    qint64 supplier = 0;
+    qint64 price = 0;
+};
+PriceSamples FirstPriceSamples(Database& db);
+
 class TJC_KHWPZL : public Tbase {
 public:
     explicit TJC_KHWPZL(Database& db);

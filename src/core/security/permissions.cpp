@@ -146,4 +146,26 @@ void RequirePermission(Database& db, const Session& who, const QString& permissi
         RaiseError(QStringLiteral("无此权限"));
 }
 
+void RequireApprover(Database& db, const Session& who, const DocKind& kind)
+{
+    if (!*kind.approvalCode || who.administrator)
+        return;
+    QString permission = db.scalar(QStringLiteral("SELECT kjmc FROM SYS_SHQXB WHERE DJBH = ? ORDER BY ID LIMIT 1"),
+                                   {QString::fromLatin1(kind.approvalCode)})
+                             .toString()
+                             .trimmed();
+    if (permission.isEmpty())
+        permission = kind.approvalPermission();
+    if (!HasPermission(db, who, permission))
+        RaiseError(QStringLiteral("无此权限: ") + permission);
+}
+
+void RequireApprover(Database& db, const Session& who, int kind)
+{
+    const DocKind* k = DocKinds::find(kind);
+    if (!k)
+        RaiseError(QStringLiteral("无此权限"));
+    RequireApprover(db, who, *k);
+}
+
 }  // namespace hl

@@ -4,6 +4,7 @@
 // gives (JC_SHQXB). Deny by default: an operator may run a command only with
 // a granted row for it; an administrator may run everything.
 
+#include "data/doctypes.h"
 #include "db/dblink.h"
 
 #include <QHash>
@@ -53,5 +54,12 @@ bool IsAdministratorOnly(const QString& permission);
 
 // Raises "无此权限" unless the operator may run the command.
 void RequirePermission(Database& db, const Session& who, const QString& permission);
+
+// Raises "无此权限: <right>" unless the operator may approve documents of the
+// kind. The right is the control name (kjmc) of the kind's approval
+// definition, which the permission window grants; a kind without approval
+// needs none.
+void RequireApprover(Database& db, const Session& who, const DocKind& kind);
+void RequireApprover(Database& db, const Session& who, int kind);
 
 }  // namespace hl

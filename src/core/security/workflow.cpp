@@ -96,6 +96,8 @@ QStringList DocumentKindNames(Database& db)
     return names;
 }
 
+qint64 FirstApprovalDefinition(Database& db) { return db.queryInt(QStringLiteral("SELECT MIN(ID) FROM SYS_SHQXB")); }
+
 static const char* const kViewColumns = "SELECT ID AS id, djid, djlx, djbh, zdrq, djlxmc, djshmc, zdy, shy, shrq, bz, qxbh FROM VIEW_DJQXB ";
 
 RegisterQuery PendingDocumentsQuery(const Session& who, const QString& kindName)
@@ -125,7 +127,8 @@ RegisterQuery ApprovedDocumentsQuery(const Session& who, const QDate& from, cons
         values << who.name;
     }
     if (!allKinds(kindName)) {
-        sql += QStringLiteral(" AND djshmc = ?");
+        // The chooser lists the kind names, as the pending list's does.
+        sql += QStringLiteral(" AND djlxmc = ?");
         values << kindName;
     }
     return {sql + QStringLiteral(" ORDER BY shrq, ID"), values};

@@ -52,12 +52,15 @@ struct RegisterQuery {
 // Kind names of JC_DJLX for the filters, in kind order.
 QStringList DocumentKindNames(Database& db);
 
+// The approval definition with the lowest id, 0 when there is none.
+qint64 FirstApprovalDefinition(Database& db);
+
 // "待办事宜": unapproved documents whose approval code names the operator
 // among its approvers; `kindName` empty or "全部单据" for every kind.
 RegisterQuery PendingDocumentsQuery(const Session& who, const QString& kindName);
 // "已办单据": documents the operator approved in the date range (an
 // administrator sees every approved one), number containing the text,
-// `kindName` matched with the definition's kind name.
+// `kindName` matched with the kind name (JC_DJLX), as the pending list does.
 RegisterQuery ApprovedDocumentsQuery(const Session& who, const QDate& from, const QDate& to, const QString& number,
                                      const QString& kindName);
 // "我的单据": the operator's documents in the date range (an administrator

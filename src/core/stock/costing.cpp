@@ -3,6 +3,7 @@
 #include "data/amounts.h"
 #include "data/database.h"
 #include "data/doctypes.h"
+#include "stock/stockquery.h"
 
 #include <QHash>
 #include <algorithm>
@@ -247,12 +248,7 @@ double ItemCost(Database& db, qint64 itemId, qint64 warehouseId, const QDate& da
 
 double StockQuantity(Database& db, qint64 warehouseId, qint64 itemId)
 {
-    if (warehouseId > 0)
-        return db.queryDouble(QStringLiteral("SELECT COALESCE(SUM(sub_fg * sub_wpsl), 0) FROM dbjlsub WHERE sub_sh = 1 AND sub_wpid = ? "
-                                             "AND sub_ckid = ?"),
-                              {itemId, warehouseId});
-    return db.queryDouble(QStringLiteral("SELECT COALESCE(SUM(sub_fg * sub_wpsl), 0) FROM dbjlsub WHERE sub_sh = 1 AND sub_wpid = ?"),
-                          {itemId});
+    return warehouseId > 0 ? StockOf(db, warehouseId, itemId) : StockOfItem(db, itemId);
 }
 
 double LineCostPrice(Database& db, qint64 lineId)

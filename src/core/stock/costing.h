@@ -59,8 +59,8 @@ double FixedCostAt(Database& db, qint64 itemId, const QDate& date, bool* found =
 // approved lines of the warehouse (0: all warehouses).
 double ItemCost(Database& db, qint64 itemId, qint64 warehouseId, const QDate& date);
 
-// Approved quantity on hand of the item in the warehouse (0: all), summed
-// from the lines.
+// Approved quantity on hand of the item in the warehouse (0: all), as the
+// stored balance holds it.
 double StockQuantity(Database& db, qint64 warehouseId, qint64 itemId);
 
 // The lowest posting sequence a line of the date can have: every sequence of

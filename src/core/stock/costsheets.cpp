@@ -90,6 +90,16 @@ CostSheetForm LoadCostSheetForm(Database& db, qint64 id)
     return formOf(r);
 }
 
+QStringList CostSheetItemTexts(Database& db, qint64 itemId)
+{
+    QStringList texts(5);
+    Rows r = db.exec(QStringLiteral("SELECT WP_NO, WP_MC, WP_XH, WP_GG, WP_JLDW FROM JC_WPINFO WHERE ID = ?"), {itemId});
+    if (r.next())
+        for (int i = 0; i < texts.size(); ++i)
+            texts[i] = r.value(i).toString();
+    return texts;
+}
+
 qint64 SaveCostSheet(Database& db, const CostSheetForm& form)
 {
     qint64 id = 0;

@@ -6,6 +6,7 @@
 #include "masterdata/listquery.h"
 
 #include <QDate>
+#include <QStringList>
 
 namespace hl {
 struct Session;
@@ -35,6 +36,9 @@ struct CostSheetForm {
 // A new sheet of the item: entered today by the operator, not approved.
 CostSheetForm NewCostSheetForm(Database& db, qint64 itemId, const Session& who);
 CostSheetForm LoadCostSheetForm(Database& db, qint64 id);
+// The item's number, name, model, standard and unit, as the sheet shows
+// them; five empty texts for an unknown item.
+QStringList CostSheetItemTexts(Database& db, qint64 itemId);
 // Saves the sheet as one action; returns its id. Refuses an approved sheet
 // and an item that is a group.
 qint64 SaveCostSheet(Database& db, const CostSheetForm& form);

@@ -4,8 +4,10 @@
 #include "data/doctypes.h"
 #include "data/error.h"
 #include "data/toolkit.h"
+#include "security/permissions.h"
 #include "security/workflow.h"
 #include "stock/balance.h"
+#include "stock/orderprogress.h"
 #include "stock/orders.h"
 #include "stock/posting.h"
 
@@ -241,22 +243,6 @@ void Tdbjlsub::AfterDelete()
 // ---- the service ---------------------------------------------------------------
 
 namespace {
-
-// The right to approve a kind is the control name (kjmc) of its approval
-// definition, which the permission window grants.
-void requireApprover(Database& db, const Session& who, const DocKind& k)
-{
-    if (!*k.approvalCode || who.administrator)
-        return;
-    QString permission = db.scalar(QStringLiteral("SELECT kjmc FROM SYS_SHQXB WHERE DJBH = ? ORDER BY ID LIMIT 1"),
-                                   {QString::fromLatin1(k.approvalCode)})
-                             .toString()
-                             .trimmed();
-    if (permission.isEmpty())
-        permission = k.approvalPermission();
-    if (!HasPermission(db, who, permission))
-        RaiseError(QStringLiteral("无此权限: ") + permission);
-}
 
 // Loads the header under its row lock: a workstation approving the same
 // document waits, then reads what the first one committed.
@@ -546,7 +532,7 @@ qint64 SaveAndApproveStockDocument(Database& db, const Session& who, const Stock
     db.runAction([&] {
         const DocKind* k = DocKinds::find(doc.kind);
         if (k && k->isStockDocument())
-            requireApprover(db, who, *k);
+            RequireApprover(db, who, *k);
         id = saveInAction(db, who, doc);
         Tdbjl h(db);
         loadHeader(h, id);
@@ -560,7 +546,7 @@ void ApproveStockDocument(Database& db, const Session& who, qint64 id)
     db.runAction([&] {
         Tdbjl h(db);
         loadHeader(h, id);
-        requireApprover(db, who, h.kind());
+        RequireApprover(db, who, h.kind());
         ApproveDocument(db, who, h);
     });
 }
@@ -570,7 +556,7 @@ void CancelStockDocumentApproval(Database& db, const Session& who, qint64 id)
     db.runAction([&] {
         Tdbjl h(db);
         loadHeader(h, id);
-        requireApprover(db, who, h.kind());
+        RequireApprover(db, who, h.kind());
         CancelDocumentApproval(db, who, h);
     });
 }

@@ -4,6 +4,8 @@
 #include "data/database.h"
 #include "data/error.h"
 
+#include <algorithm>
+
 namespace hl {
 
 namespace {
@@ -113,27 +115,40 @@ void RefreshOrderProgress(Database& db, qint64 orderId, bool refuseForced)
                 {newState, newCompletion, orderId});
 }
 
-QList<qint64> OrdersOfDocument(Database& db, qint64 documentId)
+void OrdersOfDocument(Database& db, qint64 documentId, QSet<qint64>* orders, QSet<qint64>* boughtFor)
 {
+    // Deliveries and receipts: the order, or the order of the order line.
+    // Returns: their order line, else the returned delivery line's order line
+    // (sub_ddid of a return names the delivery, not an order).
     Rows r = db.exec(QStringLiteral(
-                         "SELECT l.SUB_FID FROM dbjlsub s JOIN XS_DDSUB l ON l.AUTOID = s.sub_ddsubid WHERE s.sub_id = ?"
-                         " UNION SELECT l.SUB_FID FROM dbjlsub s JOIN dbjlsub d ON d.autoid = s.sub_xsddsubid AND d.sub_djlx = 21"
-                         " JOIN XS_DDSUB l ON l.AUTOID = d.sub_ddsubid"
-                         " WHERE s.sub_id = ? AND s.sub_djlx = 22 AND COALESCE(s.sub_ddsubid, 0) = 0"
-                         " UNION SELECT l.SUB_FID FROM dbjlsub s JOIN XS_DDSUB l ON l.AUTOID = s.sub_xsddsubid"
-                         " WHERE s.sub_id = ? AND s.sub_djlx = 11"
-                         " ORDER BY 1"),
+                         "SELECT l.sub_ddid FROM dbjlsub l WHERE l.sub_id = ? AND l.sub_djlx IN (11, 21) AND l.sub_ddid > 0 "
+                         "UNION SELECT o.SUB_FID FROM dbjlsub l JOIN XS_DDSUB o ON o.AUTOID = l.sub_ddsubid "
+                         "WHERE l.sub_id = ? AND l.sub_djlx IN (11, 21, 22) "
+                         "UNION SELECT o.SUB_FID FROM dbjlsub l JOIN dbjlsub d ON d.autoid = l.sub_xsddsubid "
+                         "JOIN XS_DDSUB o ON o.AUTOID = d.sub_ddsubid "
+                         "WHERE l.sub_id = ? AND l.sub_djlx = 22 AND COALESCE(l.sub_ddsubid, 0) = 0"),
                      {documentId, documentId, documentId});
-    QList<qint64> ids;
     while (r.next())
-        ids << r.value(0).toLongLong();
-    return ids;
+        if (r.value(0).toLongLong() > 0)
+            orders->insert(r.value(0).toLongLong());
+    Rows b = db.exec(QStringLiteral("SELECT DISTINCT o.SUB_FID FROM dbjlsub l JOIN XS_DDSUB o ON o.AUTOID = l.sub_xsddsubid "
+                                    "WHERE l.sub_id = ? AND l.sub_djlx = 11"),
+                     {documentId});
+    while (b.next())
+        boughtFor->insert(b.value(0).toLongLong());
 }
 
-void RefreshOrders(Database& db, const QList<qint64>& orderIds, bool refuseForced)
+void RefreshOrders(Database& db, const QSet<qint64>& orders, const QSet<qint64>& boughtFor)
 {
-    for (qint64 id : orderIds)
-        RefreshOrderProgress(db, id, refuseForced);
+    QList<qint64> drawn(orders.cbegin(), orders.cend());
+    std::sort(drawn.begin(), drawn.end());
+    for (qint64 o : drawn)
+        RefreshOrderProgress(db, o, true);
+    QList<qint64> other(boughtFor.cbegin(), boughtFor.cend());
+    std::sort(other.begin(), other.end());
+    for (qint64 o : other)
+        if (!orders.contains(o))
+            RefreshOrderProgress(db, o, false);
 }
 
 QStringList OrderProgressFaults(Database& db, qint64 orderId)

@@ -3,6 +3,7 @@
 // deletion and repair.
 
 #include <QList>
+#include <QSet>
 #include <QStringList>
 #include <QtGlobal>
 
@@ -26,13 +27,16 @@ class Database;
 // An order without lines is left open.
 void RefreshOrderProgress(Database& db, qint64 orderId, bool refuseForced);
 
-// The orders a stock document's lines count for (the order of sub_ddsubid,
-// the order behind a returned delivery line, the sales order a purchase
-// receipt line was bought for), ascending, so callers lock them in one order.
+// The orders a stock document's lines count for: `orders` those its lines
+// are drawn from or return against (sub_ddid of a delivery or receipt, the
+// order of sub_ddsubid, or the order behind a returned delivery line; a
+// return's sub_ddid names the delivery and is never read as an order), and
+// `boughtFor` the sales orders its purchase receipt lines were bought for.
 // Read them before deleting lines.
-QList<qint64> OrdersOfDocument(Database& db, qint64 documentId);
-// RefreshOrderProgress for each of those orders.
-void RefreshOrders(Database& db, const QList<qint64>& orderIds, bool refuseForced);
+void OrdersOfDocument(Database& db, qint64 documentId, QSet<qint64>* orders, QSet<qint64>* boughtFor);
+// RefreshOrderProgress for each of those orders, ascending so callers lock
+// them in one order; the drawn ones refuse when force-completed.
+void RefreshOrders(Database& db, const QSet<qint64>& orders, const QSet<qint64>& boughtFor);
 
 // What differs between the order's stored progress and its documents, one
 // text per column or state that differs; empty when they agree.

@@ -2,6 +2,7 @@
 
 #include "data/amounts.h"
 #include "data/doctypes.h"
+#include "masterdata/prices.h"
 #include "security/permissions.h"
 #include "security/workflow.h"
 #include "stock/orderhooks.h"
@@ -27,12 +28,6 @@ void loadOrThrow(Tbase& r, qint64 id)
 {
     if (id <= 0 || !r.CreateLoad(id))
         RaiseError(QStringLiteral("单据不存在"));
-}
-
-void requireApprover(Database& db, const Session& who, int kind)
-{
-    const DocKind* k = DocKinds::find(kind);
-    RequirePermission(db, who, k ? k->approvalPermission() : QString());
 }
 
 void refuseDeleteOf(const TXS_DD& h)
@@ -90,7 +85,7 @@ void purchaseOrdersChanged(Database& db, int kind)
 void approveLoaded(Database& db, const Session& who, TXS_DD& h)
 {
     const int kind = int(h.integer(QStringLiteral("djlx")));
-    requireApprover(db, who, kind);
+    RequireApprover(db, who, kind);
     if (h.integer(QStringLiteral("DWID")) == 0)
         RaiseError(QStringLiteral("单位名称不能为空"));
     if (h.integer(QStringLiteral("shzt")) == 1)
@@ -214,7 +209,7 @@ void TXS_DDSUB::BeforeWrite()
     if (state() == Loaded &&
         db().queryInt(QStringLiteral("SELECT COALESCE(DJZT, 0) FROM XS_DD WHERE ID = ?"), {integer(QStringLiteral("SUB_FID"))}) == 1)
         RaiseError(QStringLiteral("已完成不能生成销售单或进货单"));
-    setValue(QStringLiteral("sub_wpbhsdj"), PriceExTax(real(QStringLiteral("SUB_WPDJ")), real(QStringLiteral("sub_wpsl"))));
+    setValue(QStringLiteral("sub_wpbhsdj"), PriceWithoutTax(real(QStringLiteral("SUB_WPDJ")), real(QStringLiteral("sub_wpsl"))));
 }
 
 void TXS_DDSUB::BeforeDelete()
@@ -395,7 +390,7 @@ void CancelOrderApproval(Database& db, const Session& who, qint64 id)
         TXS_DD h(db);
         loadOrThrow(h, id);
         const int kind = int(h.integer(QStringLiteral("djlx")));
-        requireApprover(db, who, kind);
+        RequireApprover(db, who, kind);
         if (kind == OrderKind::Sales) {
             if (h.integer(QStringLiteral("bomsh")) == 1)
                 RaiseError(QStringLiteral("已经BOM物料审核了，故不能反审"));
@@ -444,6 +439,9 @@ void ForceCompleteOrder(Database& db, qint64 id)
         loadOrThrow(h, id);
         if (h.integer(QStringLiteral("DJZT")) == 1)
             RaiseError(QStringLiteral("此单已经设置了，强制完成"));
+        // Only an approved order is open for deliveries; a draft is deleted instead.
+        if (h.integer(QStringLiteral("shzt")) != 1)
+            RaiseError(QStringLiteral("此单据还没有审核，不能强制完成"));
         h.setValue(QStringLiteral("DJZT"), 1);
         h.setValue(QStringLiteral("wcbz"), kForced);
         h.Write();
@@ -602,7 +600,7 @@ StockDocumentDraft DraftFromOrder(Database& db, const Session& who, int kind, qi
         l.price = r.value(3).toDouble();
         l.amount = link.roundAmount(l.quantity * l.price);
         l.taxRate = r.value(4).toDouble();
-        l.priceExTax = PriceExTax(l.price, l.taxRate);
+        l.priceExTax = PriceWithoutTax(l.price, l.taxRate);
         l.priceBeforeDiscount = l.price;
         l.orderId = orderId;
         l.orderLineId = r.value(0).toLongLong();

@@ -17,10 +17,6 @@ inline constexpr int Sales = 1;
 inline constexpr int Purchase = 2;
 }  // namespace OrderKind
 
-// Price without tax from a price with tax and a rate in per cent: the one
-// formula of records and entry windows.
-inline double PriceExTax(double price, double ratePercent) { return price / (1.0 + ratePercent / 100.0); }
-
 class TXS_DD : public Tbase {
 public:
     explicit TXS_DD(Database& db);
@@ -104,7 +100,8 @@ qint64 SaveOrder(Database& db, const Session& who, OrderForm& form, bool approve
 void ApproveOrder(Database& db, const Session& who, qint64 id);
 void CancelOrderApproval(Database& db, const Session& who, qint64 id);
 // "强制完成" and its undo ("取消完成"). After the undo the order's documents
-// decide again: it is "正常完成" when no line is open.
+// decide again: it is "正常完成" when no line is open. Only an approved
+// order can be force-completed. No permission guards them beyond the window's.
 void ForceCompleteOrder(Database& db, qint64 id);
 // Returns the state after the undo (DJZT: 0 open, 1 "正常完成").
 int UndoOrderCompletion(Database& db, qint64 id);

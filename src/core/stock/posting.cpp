@@ -55,42 +55,6 @@ void RegisterStockDocument(const Tdbjl& h)
     RegisterDocument(h.db(), r);
 }
 
-void OrdersOfDocument(Database& db, qint64 documentId, QSet<qint64>* orders, QSet<qint64>* boughtFor)
-{
-    // Deliveries and receipts: the order, or the order of the order line.
-    // Returns: their order line, else the returned delivery line's order line
-    // (sub_ddid of a return names the delivery, not an order).
-    Rows r = db.exec(QStringLiteral(
-                         "SELECT l.sub_ddid FROM dbjlsub l WHERE l.sub_id = ? AND l.sub_djlx IN (11, 21) AND l.sub_ddid > 0 "
-                         "UNION SELECT o.SUB_FID FROM dbjlsub l JOIN XS_DDSUB o ON o.AUTOID = l.sub_ddsubid "
-                         "WHERE l.sub_id = ? AND l.sub_djlx IN (11, 21, 22) "
-                         "UNION SELECT o.SUB_FID FROM dbjlsub l JOIN dbjlsub d ON d.autoid = l.sub_xsddsubid "
-                         "JOIN XS_DDSUB o ON o.AUTOID = d.sub_ddsubid "
-                         "WHERE l.sub_id = ? AND l.sub_djlx = 22 AND COALESCE(l.sub_ddsubid, 0) = 0"),
-                     {documentId, documentId, documentId});
-    while (r.next())
-        if (r.value(0).toLongLong() > 0)
-            orders->insert(r.value(0).toLongLong());
-    Rows b = db.exec(QStringLiteral("SELECT DISTINCT o.SUB_FID FROM dbjlsub l JOIN XS_DDSUB o ON o.AUTOID = l.sub_xsddsubid "
-                                    "WHERE l.sub_id = ? AND l.sub_djlx = 11"),
-                     {documentId});
-    while (b.next())
-        boughtFor->insert(b.value(0).toLongLong());
-}
-
-void RefreshOrders(Database& db, const QSet<qint64>& orders, const QSet<qint64>& boughtFor)
-{
-    QList<qint64> drawn(orders.cbegin(), orders.cend());
-    std::sort(drawn.begin(), drawn.end());
-    for (qint64 o : drawn)
-        RefreshOrderProgress(db, o, true);
-    QList<qint64> other(boughtFor.cbegin(), boughtFor.cend());
-    std::sort(other.begin(), other.end());
-    for (qint64 o : other)
-        if (!orders.contains(o))
-            RefreshOrderProgress(db, o, false);
-}
-
 ItemSequences DocumentItemSequences(Database& db, qint64 documentId)
 {
     ItemSequences out;

@@ -22,13 +22,6 @@ void CancelDocumentApproval(Database& db, const Session& who, Tdbjl& header);
 // register under their own documents).
 void RegisterStockDocument(const Tdbjl& header);
 
-// Orders the document's lines are drawn from or return against (through the
-// order line, or the returned delivery line's order line), and sales orders
-// its purchase receipt lines were bought for.
-void OrdersOfDocument(Database& db, qint64 documentId, QSet<qint64>* orders, QSet<qint64>* boughtFor);
-// Refreshes each order's progress; the drawn ones refuse when force-completed.
-void RefreshOrders(Database& db, const QSet<qint64>& orders, const QSet<qint64>& boughtFor);
-
 // Item -> lowest posting sequence of the document's lines of it.
 using ItemSequences = QHash<qint64, qint64>;
 ItemSequences DocumentItemSequences(Database& db, qint64 documentId);

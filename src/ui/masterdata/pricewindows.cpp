@@ -702,12 +702,10 @@ QList<QWidget*> CreatePriceWindowsForTour(QWidget* parent)
     qint64 customerId = 0, supplierId = 0, priceId = 0;
     if (HasApp())
         Guarded(parent, [&] {
-            Database& db = *App().db;
-            customerId = db.queryInt(QStringLiteral("SELECT MIN(dwid) FROM JC_KHWPZL p JOIN JC_DWINFO d ON d.ID = p.dwid WHERE d.dw_lx = 'K'"));
-            supplierId = db.queryInt(QStringLiteral("SELECT MIN(ID) FROM JC_DWINFO WHERE dw_lx = 'G' AND COALESCE(dw_sfxj, '') <> '*'"));
-            priceId = db.queryInt(QStringLiteral("SELECT MIN(id) FROM JC_KHWPZL WHERE dwid = ?"), {customerId});
-            if (!customerId)
-                customerId = db.queryInt(QStringLiteral("SELECT MIN(ID) FROM JC_DWINFO WHERE dw_lx = 'K' AND COALESCE(dw_sfxj, '') <> '*'"));
+            const PriceSamples samples = FirstPriceSamples(*App().db);
+            customerId = samples.customer;
+            supplierId = samples.supplier;
+            priceId = samples.price;
         });
     for (const QString& side : {PriceSide::Customer, PriceSide::Supplier}) {
         auto* w = new PriceListWindow(side);

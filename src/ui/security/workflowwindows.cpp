@@ -517,7 +517,7 @@ QList<QWidget*> CreateWorkflowWindowsForTour(QWidget* parent)
     out << definitions;
     qint64 first = 0;
     if (HasApp())
-        Guarded(parent, [&] { first = App().db->queryInt(QStringLiteral("SELECT MIN(ID) FROM SYS_SHQXB")); });
+        Guarded(parent, [&] { first = FirstApprovalDefinition(*App().db); });
     out << new ApprovalDefinitionEntry(first, parent) << new OperatorChooser(parent);
     return out;
 }

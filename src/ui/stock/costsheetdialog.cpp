@@ -32,15 +32,14 @@ CostSheetDialog::CostSheetDialog(const CostSheetForm& form, QWidget* parent)
     : EntryWindow(QStringLiteral("Tfrm_wpcbdj"), QStringLiteral("物品成本价"), parent), form_(form)
 {
     QFormLayout* f = addForm();
-    Rows item = App().db->exec(QStringLiteral("SELECT WP_NO, WP_MC, WP_XH, WP_GG, WP_JLDW FROM JC_WPINFO WHERE ID = ?"), {form.item});
-    const bool found = item.next();
+    const QStringList item = CostSheetItemTexts(*App().db, form.item);
     const QStringList captions = {QStringLiteral("物品编号"), QStringLiteral("物品名称"), QStringLiteral("型号"), QStringLiteral("规格"),
                                   QStringLiteral("单位")};
     const QStringList names = {QStringLiteral("wp_no"), QStringLiteral("wp_mc"), QStringLiteral("wp_xh"), QStringLiteral("wp_gg"),
                                QStringLiteral("wp_jldw")};
     for (int i = 0; i < names.size(); ++i) {
         QLineEdit* shown = shownField(names[i]);
-        shown->setText(found ? item.value(i).toString() : QString());
+        shown->setText(item.value(i));
         f->addRow(captions[i], shown);
     }
     cost_ = numberField(QStringLiteral("cbj"), kPriceScale);

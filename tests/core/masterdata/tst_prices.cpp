@@ -254,8 +254,9 @@ private slots:
 
         QCOMPARE(failure([&] { ApplyMarkup(*db, {p, q}, QStringLiteral("十")); }), QStringLiteral("录入浮动率不合法,请重新录入"));
         QVERIFY(Equal(column(p, QStringLiteral("wpdj")), 3.33, kPriceScale));
+        db->exec(QStringLiteral("UPDATE sys_xtcs SET defvalue = '0.00' WHERE ID = 25"));
         ApplyMarkup(*db, {p, q}, QStringLiteral("10"));
-        QVERIFY(Equal(column(p, QStringLiteral("wpdj")), 3.663, kPriceScale));
+        QVERIFY(Equal(column(p, QStringLiteral("wpdj")), 3.663, kPriceScale));  // not rounded to the price format
         QVERIFY(Equal(column(p, QStringLiteral("zkl")), 10, kRateScale));
         QVERIFY(Equal(column(q, QStringLiteral("wpbhsdj")), 5, kPriceScale));  // 5.5 / 1.1
         ApplyMarkup(*db, {p}, QStringLiteral("0"));

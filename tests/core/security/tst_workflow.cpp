@@ -157,6 +157,12 @@ private slots:
         };
         for (const Case& c : cases)
             QCOMPARE(numbers(ApprovedDocumentsQuery(c.who, c.from, c.to, c.number, c.kind)), c.expected);
+
+        // Both choosers offer the kind names, so a definition named otherwise
+        // does not hide its documents.
+        db->exec(QStringLiteral("UPDATE SYS_SHQXB SET DJLX = '出库审批' WHERE DJBH = 'XSD001'"));
+        QCOMPARE(numbers(PendingDocumentsQuery(user(QStringLiteral("张三")), sales)), QStringList{QStringLiteral("XS002")});
+        QCOMPARE(numbers(ApprovedDocumentsQuery(user(QStringLiteral("张三")), from, to, QString(), sales)), QStringList{QStringLiteral("XS001")});
     }
 
     void myDocumentsAndCounts()

@@ -2,6 +2,7 @@
 // of later lines and the fixed cost sheets.
 #include "data/amounts.h"
 #include "db/dblink.h"
+#include "stock/balance.h"
 #include "stock/costing.h"
 #include "stock/costsheets.h"
 #include "stockfixture.h"
@@ -91,6 +92,10 @@ private slots:
         QVERIFY(near(MovingAverageCost(*db, b, 1, 0), 9));
         QVERIFY(near(MovingAverageCost(*db, b, 1, SequenceBeforeDate(d3)), 3.5));
 
+        // The quantity on hand is the stored balance: these lines were written
+        // past posting, so it counts them once rebuilt, and no line beside it.
+        QCOMPARE(StockQuantity(*db, 0, a), 0.0);
+        RebuildStockBalance(*db);
         QVERIFY(Equal(StockQuantity(*db, 0, a), 25, kQuantityScale));
         QVERIFY(Equal(StockQuantity(*db, 2, a), 10, kQuantityScale));
         QVERIFY(Equal(StockQuantity(*db, 1, b), -1, kQuantityScale));

@@ -12,6 +12,7 @@
 #include "security/workflow.h"
 #include "stock/documents.h"
 #include "stock/invariants.h"
+#include "stock/orderprogress.h"
 #include "stock/orders.h"
 #include "stock/posting.h"
 #include "stock/stockquery.h"

@@ -185,6 +185,14 @@ private slots:
         QCOMPARE(typed.number, QStringLiteral("MY-1"));
     }
 
+    // Orders share the price list's ex-tax formula, guard against a rate of −100 included.
+    void exTaxPriceOfARateOfMinus100()
+    {
+        OrderForm f = salesForm(QStringLiteral("K-1"), {line(itemA, 1, 5, -100)});
+        SaveOrder(*db, admin, f);
+        QVERIFY(Equal(lineValue(lineIds(f.id).value(0), QStringLiteral("sub_wpbhsdj")), 5, kPriceScale));
+    }
+
     // Lines keep their ids, removed ones go, header values are copied and the
     // price history holds one row per line.
     void resaveKeepsLines()
@@ -279,8 +287,12 @@ private slots:
         Session clerk;
         clerk.operatorId = 42;
         clerk.name = QStringLiteral("李四");
-        QCOMPARE(failure([&] { ApproveOrder(*db, clerk, id); }), QStringLiteral("无此权限"));
+        QCOMPARE(failure([&] { ApproveOrder(*db, clerk, id); }), QStringLiteral("无此权限: 销售订单审核"));
+        // The right follows the approval definition's control name.
+        db->exec(QStringLiteral("UPDATE SYS_SHQXB SET kjmc = '订单审批' WHERE DJBH = 'XSDD01'"));
         addRow(QStringLiteral("SYS_CZYQXB1"), {{"qxmc", "销售订单审核"}, {"ryid", 42}, {"qxzt", 1}});
+        QCOMPARE(failure([&] { ApproveOrder(*db, clerk, id); }), QStringLiteral("无此权限: 订单审批"));
+        addRow(QStringLiteral("SYS_CZYQXB1"), {{"qxmc", "订单审批"}, {"ryid", 42}, {"qxzt", 1}});
         ApproveOrder(*db, clerk, id);
         QCOMPARE(orderValue(id, QStringLiteral("shzt")).toInt(), 1);
         QCOMPARE(orderValue(id, QStringLiteral("SHR")).toString(), QStringLiteral("李四"));
@@ -293,7 +305,7 @@ private slots:
         // A purchase order's approval only needs its own right.
         OrderForm p = purchaseForm({line(itemA, 1, 1)});
         SaveOrder(*db, admin, p);
-        QCOMPARE(failure([&] { ApproveOrder(*db, clerk, p.id); }), QStringLiteral("无此权限"));
+        QCOMPARE(failure([&] { ApproveOrder(*db, clerk, p.id); }), QStringLiteral("无此权限: 采购订单审核"));
 
         CancelOrderApproval(*db, clerk, id);
         QCOMPARE(orderValue(id, QStringLiteral("shzt")).toInt(), 0);
@@ -356,7 +368,15 @@ private slots:
         QCOMPARE(failure([&] { CancelOrderApproval(*db, admin, a); }), QString());
         QVERIFY(Equal(lineValue(bLine, QStringLiteral("sub_sjthsl")), 2, kQuantityScale));
         QVERIFY(Equal(lineValue(lineIds(a).first(), QStringLiteral("sub_sjthsl")), 0, kQuantityScale));
-        QCOMPARE(OrdersOfDocument(*db, 5001), QList<qint64>{b});
+        QSet<qint64> orders, boughtFor;
+        OrdersOfDocument(*db, 5001, &orders, &boughtFor);
+        QCOMPARE(orders, QSet<qint64>{b});
+        QVERIFY(boughtFor.isEmpty());
+        // A delivery's own sub_ddid names its order, even without an order line.
+        stockLine(21, itemA, 1, false, a, 0, 0, 5002);
+        orders.clear();
+        OrdersOfDocument(*db, 5002, &orders, &boughtFor);
+        QCOMPARE(orders, QSet<qint64>{a});
         QCOMPARE(orderValue(b, QStringLiteral("DJZT")).toInt(), 0);  // 5 − 5 + 2 still open
     }
 
@@ -414,8 +434,11 @@ private slots:
         QVERIFY(Equal(lineValue(salesLine, QStringLiteral("sub_cgddsl")), 6, kQuantityScale));
         const qint64 receipt = 8001;
         stockLine(11, itemA, 4, true, p.id, p.lines[0].id, salesLine, receipt);
-        QCOMPARE(OrdersOfDocument(*db, receipt), (QList<qint64>{qMin(sales, p.id), qMax(sales, p.id)}));
-        db->runAction([&] { RefreshOrders(*db, OrdersOfDocument(*db, receipt), true); });
+        QSet<qint64> orders, boughtFor;
+        OrdersOfDocument(*db, receipt, &orders, &boughtFor);
+        QCOMPARE(orders, QSet<qint64>{p.id});
+        QCOMPARE(boughtFor, QSet<qint64>{sales});
+        db->runAction([&] { RefreshOrders(*db, orders, boughtFor); });
         QVERIFY(Equal(lineValue(salesLine, QStringLiteral("sub_cgrksl")), 4, kQuantityScale));
         QVERIFY(Equal(lineValue(p.lines[0].id, QStringLiteral("sub_sjfhsl")), 4, kQuantityScale));
         QCOMPARE(orderValue(p.id, QStringLiteral("DJZT")).toInt(), 0);
@@ -483,6 +506,10 @@ private slots:
         ForceCompleteOrder(*db, id);
         QCOMPARE(UndoOrderCompletion(*db, id), 1);
         QCOMPARE(orderValue(id, QStringLiteral("wcbz")).toString(), QStringLiteral("正常完成"));
+        // A draft is not open for deliveries yet: nothing to force.
+        const qint64 draft = savedSales(QStringLiteral("K-2"), {line(itemA, 1, 1)}, false);
+        QCOMPARE(failure([&] { ForceCompleteOrder(*db, draft); }), QStringLiteral("此单据还没有审核，不能强制完成"));
+        QCOMPARE(orderValue(draft, QStringLiteral("DJZT")).toInt(), 0);
     }
 
     void openLineLookUps()
