@@ -148,7 +148,7 @@ ListQuery UnitPricesQuery(qint64 unitId, const QString& model);
 // Supplier prices of items whose name or model contains the text.
 ListQuery SupplierPricesByItemQuery(const QString& text);
 // The price chooser: the unit's rows matching the text in number, name,
-// model, specification or partner part number.
+// model, standard or partner part number.
 ListQuery PriceChooserQuery(qint64 unitId, const QString& text);
 // The price query: customer by name or mnemonic, item by model.
 ListQuery PriceSearchQuery(const QString& customerText, const QString& model);

@@ -51,7 +51,7 @@ void ApproveCostSheet(Database& db, qint64 id, const Session& who);
 // re-costed at the moving average.
 void CancelCostSheet(Database& db, qint64 id);
 
-// The item's sheets with the item's number, name, model, specification and
+// The item's sheets with the item's number, name, model, standard and
 // unit, newest effective date first.
 ListQuery CostSheetListQuery(qint64 itemId);
 

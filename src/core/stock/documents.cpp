@@ -278,7 +278,7 @@ void fillLine(Tdbjlsub& l, const StockLine& s)
     l.setValue(QStringLiteral("sub_ph"), s.batch);
     l.setValue(QStringLiteral("sub_xflh"), s.subItem);
     l.setValue(QStringLiteral("sub_cplb"), s.category);
-    l.setValue(QStringLiteral("sub_bz1"), s.specification);
+    l.setValue(QStringLiteral("sub_bz1"), s.standard);
 }
 
 void fillHeader(Tdbjl& h, const Session& who, const StockDocument& d)
@@ -512,7 +512,7 @@ StockDocument LoadStockDocument(Database& db, qint64 id)
             s.batch = l.text(QStringLiteral("sub_ph"));
             s.subItem = l.text(QStringLiteral("sub_xflh"));
             s.category = l.text(QStringLiteral("sub_cplb"));
-            s.specification = l.text(QStringLiteral("sub_bz1"));
+            s.standard = l.text(QStringLiteral("sub_bz1"));
             d.lines << s;
         }
     });

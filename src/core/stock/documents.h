@@ -79,7 +79,7 @@ struct StockLine {
     QString batch;
     QString subItem;
     QString category;
-    QString specification;
+    QString standard;  // sub_bz1: free size and model text
 };
 
 struct StockDocument {

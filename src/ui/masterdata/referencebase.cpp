@@ -132,16 +132,16 @@ void OpenReferenceList(const ReferenceTable& table, QWidget* parent)
 // ---- Entry -----------------------------------------------------------------
 
 ReferenceEntryWindow::ReferenceEntryWindow(
-    const ReferenceEntrySpec& spec, qint64 id, QWidget* parent, const ReferenceValues& preset)
-    : EntryWindow(spec.name, spec.caption, parent)
-    , spec_(spec)
+    const ReferenceEntryShape& shape, qint64 id, QWidget* parent, const ReferenceValues& preset)
+    : EntryWindow(shape.name, shape.caption, parent)
+    , shape_(shape)
     , id_(id)
 {
-    setMinimumSize(420, spec.minimumHeight);
+    setMinimumSize(420, shape.minimumHeight);
     QFormLayout* form = addForm();
     body()->addStretch();
     QWidget* first = nullptr;
-    for (const ReferenceField& f : spec.fields) {
+    for (const ReferenceField& f : shape.fields) {
         QWidget* w = nullptr;
         switch (f.kind) {
         case ReferenceField::Text:
@@ -185,8 +185,8 @@ ReferenceEntryWindow::ReferenceEntryWindow(
     ReferenceValues v;
     if (HasApp()) {
         Guarded(this, [&] {
-            v = spec.load(*App().db, id);
-            for (const ReferenceField& f : spec.fields)
+            v = shape.load(*App().db, id);
+            for (const ReferenceField& f : shape.fields)
                 if (f.options) {
                     auto* c = static_cast<QComboBox*>(fields_.value(f.name));
                     c->addItem(QString());
@@ -199,15 +199,15 @@ ReferenceEntryWindow::ReferenceEntryWindow(
             v.insert(it.key(), it.value());
     loaded_ = v;
     fill(v);
-    if (spec.extend)
-        spec.extend(*this);
+    if (shape.extend)
+        shape.extend(*this);
     if (first)
         first->setFocus();
 }
 
 void ReferenceEntryWindow::fill(const ReferenceValues& v)
 {
-    for (const ReferenceField& f : spec_.fields) {
+    for (const ReferenceField& f : shape_.fields) {
         QWidget* w = fields_.value(f.name);
         if (!v.contains(f.name))
             continue;
@@ -238,7 +238,7 @@ void ReferenceEntryWindow::fill(const ReferenceValues& v)
 ReferenceValues ReferenceEntryWindow::values() const
 {
     ReferenceValues v = loaded_;
-    for (const ReferenceField& f : spec_.fields) {
+    for (const ReferenceField& f : shape_.fields) {
         QWidget* w = fields_.value(f.name);
         switch (f.kind) {
         case ReferenceField::Shown:
@@ -264,7 +264,7 @@ ReferenceValues ReferenceEntryWindow::values() const
 
 qint64 ReferenceEntryWindow::saveRecord()
 {
-    return spec_.save(*App().db, id_, values());
+    return shape_.save(*App().db, id_, values());
 }
 
 } // namespace hl

@@ -38,7 +38,7 @@ struct ReferenceField {
     std::function<QStringList(Database&, const ReferenceValues& loaded)> options;
 };
 
-struct ReferenceEntrySpec {
+struct ReferenceEntryShape {
     QString name;
     QString caption;
     QList<ReferenceField> fields;
@@ -58,7 +58,7 @@ struct ReferenceTable {
     std::function<ListQuery()> query;
     std::function<void(Database&, qint64 id)> remove;
     QString deletedMessage; // empty: none
-    const ReferenceEntrySpec* entry = nullptr;
+    const ReferenceEntryShape* entry = nullptr;
 };
 
 class ReferenceListWindow : public QDialog
@@ -100,8 +100,8 @@ private:
 class ReferenceEntryWindow : public EntryWindow
 {
 public:
-    // id 0: a new record, its values from `preset` over those of the spec.
-    ReferenceEntryWindow(const ReferenceEntrySpec& spec, qint64 id, QWidget* parent, const ReferenceValues& preset = {});
+    // id 0: a new record, its values from `preset` over those of the shape.
+    ReferenceEntryWindow(const ReferenceEntryShape& shape, qint64 id, QWidget* parent, const ReferenceValues& preset = {});
 
     // The field of that name.
     QWidget* field(const QString& name) const { return fields_.value(name); }
@@ -113,7 +113,7 @@ protected:
 private:
     void fill(const ReferenceValues& v);
 
-    const ReferenceEntrySpec& spec_;
+    const ReferenceEntryShape& shape_;
     qint64 id_;
     ReferenceValues loaded_;
     QMap<QString, QWidget*> fields_;

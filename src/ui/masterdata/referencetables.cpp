@@ -49,9 +49,9 @@ qint64 version(const ReferenceValues& v)
 
 // ---- Warehouses ------------------------------------------------------------
 
-const ReferenceEntrySpec& warehouseEntry()
+const ReferenceEntryShape& warehouseEntry()
 {
-    static const ReferenceEntrySpec s {
+    static const ReferenceEntryShape s {
         QStringLiteral("Tfrm_ckdj"),
         QStringLiteral("仓库资料登记"),
         { field(Field::Text, QStringLiteral("CK_NO"), QStringLiteral("仓库编号：")),
@@ -74,9 +74,9 @@ const ReferenceEntrySpec& warehouseEntry()
 
 // ---- Departments -----------------------------------------------------------
 
-const ReferenceEntrySpec& departmentEntry()
+const ReferenceEntryShape& departmentEntry()
 {
-    static const ReferenceEntrySpec s {
+    static const ReferenceEntryShape s {
         QStringLiteral("Tfrm_bmzldj"),
         QStringLiteral("部门资料登记"),
         { field(Field::Text, QStringLiteral("bh"), QStringLiteral("部门编号：")),
@@ -121,9 +121,9 @@ void offerMnemonic(ReferenceEntryWindow& w)
     });
 }
 
-const ReferenceEntrySpec& staffEntry()
+const ReferenceEntryShape& staffEntry()
 {
-    static const ReferenceEntrySpec s {
+    static const ReferenceEntryShape s {
         QStringLiteral("Tfrm_rydj"),
         QStringLiteral("人员登记"),
         { field(Field::Text, QStringLiteral("BH"), QStringLiteral("人员编号：")),
@@ -149,9 +149,9 @@ const ReferenceEntrySpec& staffEntry()
 
 // ---- Money accounts --------------------------------------------------------
 
-const ReferenceEntrySpec& moneyAccountEntry()
+const ReferenceEntryShape& moneyAccountEntry()
 {
-    static const ReferenceEntrySpec s {
+    static const ReferenceEntryShape s {
         QStringLiteral("Tfrm_zkdj"),
         QStringLiteral("银行资料"),
         { field(Field::Shown, QStringLiteral("ID"), QStringLiteral("编号：")),
@@ -174,9 +174,9 @@ const ReferenceEntrySpec& moneyAccountEntry()
 
 // ---- Currencies ------------------------------------------------------------
 
-const ReferenceEntrySpec& currencyEntry()
+const ReferenceEntryShape& currencyEntry()
 {
-    static const ReferenceEntrySpec s {
+    static const ReferenceEntryShape s {
         QStringLiteral("Tfrm_jcbbzldj"),
         QStringLiteral("基础币别资料"),
         { field(Field::Text, QStringLiteral("BBFH"), QStringLiteral("币别代号：")),
@@ -199,9 +199,9 @@ const ReferenceEntrySpec& currencyEntry()
 
 // ---- In/out types ----------------------------------------------------------
 
-const ReferenceEntrySpec& inOutTypeEntry()
+const ReferenceEntryShape& inOutTypeEntry()
 {
-    static const ReferenceEntrySpec s {
+    static const ReferenceEntryShape s {
         QStringLiteral("Tfrm_crlxdj"),
         QStringLiteral("出入类型登记"),
         { field(Field::Text, QStringLiteral("crlx"), QStringLiteral("出入说明：")),
@@ -224,9 +224,9 @@ const ReferenceEntrySpec& inOutTypeEntry()
 
 // ---- Dictionary value ------------------------------------------------------
 
-const ReferenceEntrySpec& dictionaryEntry()
+const ReferenceEntryShape& dictionaryEntry()
 {
-    static const ReferenceEntrySpec s {
+    static const ReferenceEntryShape s {
         QStringLiteral("Tfrm_jbxxdj"),
         QStringLiteral("基本资料"),
         { field(Field::Text, QStringLiteral("SVALUE"), QStringLiteral("项目内容：")) },
@@ -313,7 +313,7 @@ const ReferenceTable& InOutTypes()
     return t;
 }
 
-const ReferenceEntrySpec& DictionaryEntry()
+const ReferenceEntryShape& DictionaryEntry()
 {
     return dictionaryEntry();
 }

@@ -16,7 +16,7 @@ const ReferenceTable& MoneyAccounts(); // "银行资料"
 const ReferenceTable& Currencies(); // "基础币别资料"
 const ReferenceTable& InOutTypes(); // "出入类型" / "出入类型登记"
 // "基本资料": one value of one dictionary type (preset "ZDLX" for a new one).
-const ReferenceEntrySpec& DictionaryEntry();
+const ReferenceEntryShape& DictionaryEntry();
 } // namespace ReferenceTables
 
 } // namespace hl

@@ -29,9 +29,9 @@ struct WindowCase {
     std::function<std::unique_ptr<EntryWindow>(qint64 id)> open;
 };
 
-std::function<std::unique_ptr<EntryWindow>(qint64)> referenceEntry(const ReferenceEntrySpec& spec)
+std::function<std::unique_ptr<EntryWindow>(qint64)> referenceEntry(const ReferenceEntryShape& shape)
 {
-    return [&spec](qint64 id) { return std::make_unique<ReferenceEntryWindow>(spec, id, nullptr); };
+    return [&shape](qint64 id) { return std::make_unique<ReferenceEntryWindow>(shape, id, nullptr); };
 }
 
 QMap<QString, WindowCase> windowCases()
