@@ -584,6 +584,8 @@ void DeleteStockDocument(Database& db, const Session&, qint64 id)
         const bool savedApproved = k.has(KindFlag::SavedApproved);
         if (h.integer(QStringLiteral("sh")) == 1 && !savedApproved)
             RaiseError(QStringLiteral("当前单据已经审核不能删除"));
+        if (DocumentLinesReturned(db, id))
+            RaiseError(QStringLiteral("已经有退货单据发生了，故不能删除"));
         QSet<qint64> orders, boughtFor;
         OrdersOfDocument(db, id, &orders, &boughtFor);
         const ItemSequences items = DocumentItemSequences(db, id);

@@ -91,6 +91,14 @@ void RefreshOrders(Database& db, const QSet<qint64>& orders, const QSet<qint64>&
             RefreshOrderProgress(db, o, false);
 }
 
+bool DocumentLinesReturned(Database& db, qint64 documentId)
+{
+    return db.queryInt(QStringLiteral("SELECT COUNT(*) FROM dbjlsub r WHERE r.sub_djlx = 22 AND r.sub_xsddsubid IN "
+                                      "(SELECT d.autoid FROM dbjlsub d WHERE d.sub_id = ?)"),
+                       {documentId})
+           > 0;
+}
+
 ItemSequences DocumentItemSequences(Database& db, qint64 documentId)
 {
     ItemSequences out;
@@ -185,6 +193,9 @@ void CancelDocumentApproval(Database& db, const Session&, Tdbjl& h)
         RaiseError(QStringLiteral("已经取消单据，不能再次审核了"));
     if (k.has(KindFlag::SavedApproved))
         RaiseError(QStringLiteral("此单据不能取消审核"));
+    // Stock would count both the returned goods and the delivery they came from.
+    if (DocumentLinesReturned(db, id))
+        RaiseError(QStringLiteral("已经有退货单据发生了，故不能反审"));
     h.setValue(QStringLiteral("sh"), 0);
     h.setValue(QStringLiteral("shrq"), QVariant());
     h.setValue(QStringLiteral("shy"), QString());

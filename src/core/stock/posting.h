@@ -29,6 +29,9 @@ void OrdersOfDocument(Database& db, qint64 documentId, QSet<qint64>* orders, QSe
 // Refreshes each order's progress; the drawn ones refuse when force-completed.
 void RefreshOrders(Database& db, const QSet<qint64>& orders, const QSet<qint64>& boughtFor);
 
+// Whether any return line, approved or not, names one of the document's lines.
+bool DocumentLinesReturned(Database& db, qint64 documentId);
+
 // Item -> lowest posting sequence of the document's lines of it.
 using ItemSequences = QHash<qint64, qint64>;
 ItemSequences DocumentItemSequences(Database& db, qint64 documentId);

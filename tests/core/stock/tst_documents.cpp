@@ -413,6 +413,21 @@ private slots:
         QSet<qint64> orders, boughtFor;
         OrdersOfDocument(*db, r2, &orders, &boughtFor);
         QVERIFY(orders.isEmpty());
+
+        // A delivery named by a return, even an unapproved one, keeps its approval and its rows.
+        QCOMPARE(failure([&] { CancelStockDocumentApproval(*db, admin, out); }), QStringLiteral("已经有退货单据发生了，故不能反审"));
+        QCOMPARE(col("dbjl", "sh", "ID", out).toInt(), 1);
+        const qint64 draft = save(doc(21, {line(itemA, 3, 5)}));
+        StockDocument back = doc(22, {line(itemA, 1, 5)});
+        back.lines[0].linkedLineId = col("dbjlsub", "autoid", "sub_id", draft).toLongLong();
+        const qint64 r3 = save(back);
+        QCOMPARE(failure([&] { DeleteStockDocument(*db, admin, draft); }), QStringLiteral("已经有退货单据发生了，故不能删除"));
+        QCOMPARE(count("dbjlsub", "sub_id = ?", {draft}), 1);
+        DeleteStockDocument(*db, admin, r3);
+        DeleteStockDocument(*db, admin, draft);
+        DeleteStockDocument(*db, admin, r2);
+        CancelStockDocumentApproval(*db, admin, out);
+        noBreaches();
     }
 
     void orderLinks()
