@@ -205,18 +205,23 @@ void Tdbjlsub::BeforeWrite()
 namespace {
 
 // A delivery line's returned quantity from every return line naming it,
-// approved or not; more returned than delivered refuses.
+// approved or not; more returned than delivered refuses. The delivery line is
+// locked before the sum is read, so a second return saved at the same time
+// waits and then sees the first.
 void RecountReturned(Database& db, qint64 deliveryLine)
 {
     if (deliveryLine <= 0)
         return;
-    db.exec(QStringLiteral("UPDATE dbjlsub SET sub_thsl = (SELECT COALESCE(SUM(r.sub_wpsl), 0) FROM dbjlsub r "
-                           "WHERE r.sub_xsddsubid = ? AND r.sub_djlx = 22), %1 WHERE autoid = ?")
-                .arg(BumpRowVersion()),
-            {deliveryLine, deliveryLine});
-    Rows r = db.exec(QStringLiteral("SELECT COALESCE(sub_wpsl, 0), COALESCE(sub_thsl, 0) FROM dbjlsub WHERE autoid = ?"), {deliveryLine});
-    if (r.next() && Less(r.value(0).toDouble(), r.value(1).toDouble(), kQuantityScale))
+    Rows r = db.exec(QStringLiteral("SELECT COALESCE(sub_wpsl, 0) FROM dbjlsub WHERE autoid = ?") + db.dialect().forUpdate(),
+                     {deliveryLine});
+    if (!r.next())
+        return;
+    const double delivered = r.value(0).toDouble();
+    const double returned = db.queryDouble(
+        QStringLiteral("SELECT COALESCE(SUM(sub_wpsl), 0) FROM dbjlsub WHERE sub_xsddsubid = ? AND sub_djlx = 22"), {deliveryLine});
+    if (Less(delivered, returned, kQuantityScale))
         RaiseError(QStringLiteral("退货数量不能大于销售数量,请重新选单"));
+    db.exec(QStringLiteral("UPDATE dbjlsub SET sub_thsl = ?, %1 WHERE autoid = ?").arg(BumpRowVersion()), {returned, deliveryLine});
 }
 
 }  // namespace
