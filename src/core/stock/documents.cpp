@@ -419,13 +419,14 @@ qint64 saveInAction(Database& db, const Session& who, const StockDocument& d)
     if (k->has(KindFlag::NeedsLines) && db.queryInt(QStringLiteral("SELECT COUNT(*) FROM dbjlsub WHERE sub_id = ?"), {id}) == 0)
         RaiseError(QStringLiteral("没有明细不能保存"));
 
+    MergeItemSequences(items, DocumentItemSequences(db, id));
     if (savedApproved) {
+        LockItems(db, items.keys());
         moves += approvedMoves(db, id, +1);
         MoveStock(db, moves, !switchOn(db, 5));
     }
     // Saved lines take their costs, and lines after them follow (an
     // unapproved line is costed too, though it moves no average).
-    MergeItemSequences(items, DocumentItemSequences(db, id));
     RecostItems(db, items, true);
     QSet<qint64> orders, boughtFor;
     OrdersOfDocument(db, id, &orders, &boughtFor);
@@ -594,8 +595,10 @@ void DeleteStockDocument(Database& db, const Session&, qint64 id)
         QSet<qint64> orders, boughtFor;
         OrdersOfDocument(db, id, &orders, &boughtFor);
         const ItemSequences items = DocumentItemSequences(db, id);
-        if (savedApproved)
+        if (savedApproved) {
+            LockItems(db, items.keys());
             MoveStock(db, approvedMoves(db, id, -1), !switchOn(db, 5));
+        }
         for (qint64 lineId : h.lineIds()) {
             Tdbjlsub l(db);
             l.setHeader(&h);

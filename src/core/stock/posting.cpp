@@ -119,10 +119,18 @@ void MergeItemSequences(ItemSequences& into, const ItemSequences& more)
     }
 }
 
+void LockItems(Database& db, QList<qint64> items)
+{
+    std::sort(items.begin(), items.end());
+    for (qint64 item : items)
+        db.exec(QStringLiteral("SELECT ID FROM JC_WPINFO WHERE ID = ?") + db.dialect().forUpdate(), {item});
+}
+
 void RecostItems(Database& db, const ItemSequences& items, bool fromTheLine)
 {
     QList<qint64> ids = items.keys();
     std::sort(ids.begin(), ids.end());
+    LockItems(db, ids);
     for (qint64 item : ids)
         RecostItemAfter(db, item, items.value(item) - (fromTheLine ? 1 : 0));
 }
@@ -144,6 +152,7 @@ void ApproveDocument(Database& db, const Session& who, Tdbjl& h)
         h.setValue(QStringLiteral("yczkl"), 1);
         h.setValue(QStringLiteral("zhje"), total);
     }
+    LockItems(db, DocumentItemSequences(db, id).keys());
     h.Write();
     RegisterStockDocument(h);
 
@@ -196,6 +205,7 @@ void CancelDocumentApproval(Database& db, const Session&, Tdbjl& h)
     // Stock would count both the returned goods and the delivery they came from.
     if (DocumentLinesReturned(db, id))
         RaiseError(QStringLiteral("已经有退货单据发生了，故不能反审"));
+    LockItems(db, DocumentItemSequences(db, id).keys());
     h.setValue(QStringLiteral("sh"), 0);
     h.setValue(QStringLiteral("shrq"), QVariant());
     h.setValue(QStringLiteral("shy"), QString());

@@ -9,6 +9,8 @@
 #include "db/dblink.h"
 #include "db/schema.h"
 #include "stock/balance.h"
+#include "stock/costing.h"
+#include "stock/costsheets.h"
 #include "security/workflow.h"
 #include "stock/documents.h"
 #include "stock/invariants.h"
@@ -19,6 +21,7 @@
 
 #include <QMutex>
 #include <QTest>
+#include <QThread>
 #include <atomic>
 #include <random>
 #include <thread>
@@ -335,6 +338,33 @@ private slots:
         QCOMPARE(StockOf(*db, wh1, itemA), 0.0);
         QCOMPARE(count("dbjl", "DJLX = 21 AND sh = 1"), 1);
         noBreaches();
+    }
+
+    // A delivery approved while a cost sheet of its item is being approved
+    // waits for the sheet and takes its cost.
+    void approvalWaitsForTheItemsCostSheet()
+    {
+        db->exec(QStringLiteral("UPDATE JC_WPINFO SET wp_cbhx = ? WHERE ID = ?"), {QString::fromUtf8(kFixedCostMethod), itemA});
+        receive(itemA, 10);
+        const qint64 out = save(doc(21, {line(itemA, 4, 9)}));
+        CostSheetForm sheet = NewCostSheetForm(*db, itemA, admin);
+        sheet.cost = 3;
+        sheet.effective = day.addDays(-30);
+        const qint64 sheetId = SaveCostSheet(*db, sheet);
+        QString e;
+        std::thread worker;
+        db->runAction([&] {
+            ApproveCostSheet(*db, sheetId, admin);
+            worker = std::thread([&] {
+                auto conn = test::connectAgain(*db);
+                e = failure([&] { ApproveStockDocument(*conn, admin, out); });
+            });
+            QThread::msleep(1000);  // the approval reaches the item and waits
+        });
+        worker.join();
+        QVERIFY2(e.isEmpty(), qPrintable(e));
+        QVERIFY(Equal(col("dbjlsub", "sub_cbj", "sub_id", out).toDouble(), 3, kPriceScale));
+        QVERIFY(LinesOffTheirCost(*db, itemA).isEmpty());
     }
 
     // Four workstations approve and cancel documents sharing items for a
