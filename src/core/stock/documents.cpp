@@ -6,6 +6,7 @@
 #include "data/toolkit.h"
 #include "security/workflow.h"
 #include "stock/balance.h"
+#include "stock/costing.h"
 #include "stock/orders.h"
 #include "stock/posting.h"
 
@@ -358,6 +359,7 @@ qint64 saveInAction(Database& db, const Session& who, const StockDocument& d)
     QList<StockMove> moves;
     QSet<qint64> ordersBefore, boughtForBefore;
     ItemSequences items;
+    bool returned = false;
     if (d.id > 0) {
         loadHeader(h, d.id);
         if (h.integer(QStringLiteral("DJLX")) != d.kind)
@@ -366,6 +368,7 @@ qint64 saveInAction(Database& db, const Session& who, const StockDocument& d)
         held = h.lineIds();
         OrdersOfDocument(db, d.id, &ordersBefore, &boughtForBefore);
         items = DocumentItemSequences(db, d.id);
+        returned = DocumentLinesReturned(db, d.id);
         if (savedApproved)
             moves = approvedMoves(db, d.id, -1);
     }
@@ -425,9 +428,22 @@ qint64 saveInAction(Database& db, const Session& who, const StockDocument& d)
         moves += approvedMoves(db, id, +1);
         MoveStock(db, moves, !switchOn(db, 5));
     }
-    // Saved lines take their costs, and lines after them follow (an
-    // unapproved line is costed too, though it moves no average).
-    RecostItems(db, items, true);
+    if (savedApproved || returned || DocumentLinesReturned(db, id)) {
+        // Approved lines move the averages of the lines after them; returns
+        // take the cost of the delivery lines they name.
+        RecostItems(db, items, true);
+    } else {
+        // A draft moves no average: only its own lines take their costs.
+        Rows r = db.exec(QStringLiteral("SELECT autoid, sub_cbj FROM dbjlsub WHERE sub_id = ?"), {id});
+        QList<QPair<qint64, QVariant>> lines;
+        while (r.next())
+            lines.append({r.value(0).toLongLong(), r.value(1)});
+        for (const auto& [lineId, old] : lines) {
+            const double cost = LineCostPrice(db, lineId);
+            if (old.isNull() || !Equal(cost, old.toDouble(), kPriceScale))
+                db.exec(QStringLiteral("UPDATE dbjlsub SET sub_cbj = ?, %1 WHERE autoid = ?").arg(BumpRowVersion()), {cost, lineId});
+        }
+    }
     QSet<qint64> orders, boughtFor;
     OrdersOfDocument(db, id, &orders, &boughtFor);
     RefreshOrders(db, orders + ordersBefore, boughtFor + boughtForBefore);

@@ -340,6 +340,25 @@ private slots:
         noBreaches();
     }
 
+    // A draft moves no average: its save costs its own lines at their place
+    // and leaves the later lines alone.
+    void draftCostsOnlyItsOwnLines()
+    {
+        receive(itemA, 10, wh1, 4);
+        approved(doc(11, {line(itemA, 10, 8)}, wh1, day.addDays(2)));
+        const qint64 later = approved(doc(21, {line(itemA, 5, 9)}, wh1, day.addDays(3)));
+        const qint64 laterLine = col("dbjlsub", "autoid", "sub_id", later).toLongLong();
+        QVERIFY(Equal(col("dbjlsub", "sub_cbj", "autoid", laterLine).toDouble(), 6, kPriceScale));
+        db->exec(QStringLiteral("UPDATE dbjlsub SET sub_cbj = 99 WHERE autoid = ?"), {laterLine});
+        const qint64 draft = save(doc(21, {line(itemA, 2, 9)}, wh1, day.addDays(1)));
+        QVERIFY(Equal(col("dbjlsub", "sub_cbj", "sub_id", draft).toDouble(), 4, kPriceScale));
+        QVERIFY(Equal(col("dbjlsub", "sub_cbj", "autoid", laterLine).toDouble(), 99, kPriceScale));
+        // Its approval moves the average and re-costs what follows.
+        ApproveStockDocument(*db, admin, draft);
+        QVERIFY(Equal(col("dbjlsub", "sub_cbj", "autoid", laterLine).toDouble(), 112.0 / 18, kPriceScale));
+        noBreaches();
+    }
+
     // A delivery approved while a cost sheet of its item is being approved
     // waits for the sheet and takes its cost.
     void approvalWaitsForTheItemsCostSheet()
