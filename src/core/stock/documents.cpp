@@ -47,7 +47,11 @@ qint64 NextPostingSequence(Database& db, const QDate& day, int direction)
     // Lines written past this function (imports, older programs) count too.
     const qint64 held = db.queryInt(QStringLiteral("SELECT COALESCE(MAX(sub_blxh), 0) FROM dbjlsub WHERE sub_djrq = ? AND sub_fg = ?"),
                                     {day, direction > 0 ? 1 : -1});
-    return NextDailySerial(db, day, direction > 0 ? 1 : -1, std::max(first, held + 1));
+    const qint64 next = NextDailySerial(db, day, direction > 0 ? 1 : -1, std::max(first, held + 1));
+    // Receipts must stay below the issues, issues within the day.
+    if (next > first + (direction > 0 ? 999999LL : 7999998LL))
+        RaiseError(QStringLiteral("当日单据行数超出范围"));
+    return next;
 }
 
 // ---- Tdbjl -------------------------------------------------------------------

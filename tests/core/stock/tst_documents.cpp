@@ -25,6 +25,7 @@
 #include <atomic>
 #include <random>
 #include <thread>
+#include <tuple>
 
 using namespace hl;
 using hl::test::failure;
@@ -166,6 +167,14 @@ private slots:
         save(again);
         QCOMPARE(col("dbjl", "dqsl", "ID", d1).toInt(), 1);
         QCOMPARE(col("dbjlsub", "sub_blxh", "sub_id", d1).toLongLong(), 202401152000001LL);
+
+        // The last sequence of each range is handed out, the next one refused.
+        for (const auto& [kind, series, last] : {std::tuple{11, 1, 202401152000000LL}, std::tuple{21, -1, 202401159999999LL}}) {
+            db->exec(QStringLiteral("UPDATE hl_daily_serial SET last = ? WHERE day = ? AND series = ?"), {last - 1, day, series});
+            const qint64 full = save(doc(kind, {line(itemA, 1, 3)}));
+            QCOMPARE(col("dbjlsub", "sub_blxh", "sub_id", full).toLongLong(), last);
+            QCOMPARE(failure([&] { save(doc(kind, {line(itemA, 1, 3)})); }), QStringLiteral("当日单据行数超出范围"));
+        }
     }
 
     void checksRefuseAndWriteNothing_data()
