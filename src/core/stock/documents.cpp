@@ -7,6 +7,7 @@
 #include "security/permissions.h"
 #include "security/workflow.h"
 #include "stock/balance.h"
+#include "stock/costing.h"
 #include "stock/orderprogress.h"
 #include "stock/orders.h"
 #include "stock/posting.h"
@@ -48,7 +49,11 @@ qint64 NextPostingSequence(Database& db, const QDate& day, int direction)
     // Lines written past this function (imports, older programs) count too.
     const qint64 held = db.queryInt(QStringLiteral("SELECT COALESCE(MAX(sub_blxh), 0) FROM dbjlsub WHERE sub_djrq = ? AND sub_fg = ?"),
                                     {day, direction > 0 ? 1 : -1});
-    return NextDailySerial(db, day, direction > 0 ? 1 : -1, std::max(first, held + 1));
+    const qint64 next = NextDailySerial(db, day, direction > 0 ? 1 : -1, std::max(first, held + 1));
+    // Receipts must stay below the issues, issues within the day.
+    if (next > first + (direction > 0 ? 999999LL : 7999998LL))
+        RaiseError(QStringLiteral("当日单据行数超出范围"));
+    return next;
 }
 
 // ---- Tdbjl -------------------------------------------------------------------
@@ -207,18 +212,23 @@ void Tdbjlsub::BeforeWrite()
 namespace {
 
 // A delivery line's returned quantity from every return line naming it,
-// approved or not; more returned than delivered refuses.
+// approved or not; more returned than delivered refuses. The delivery line is
+// locked before the sum is read, so a second return saved at the same time
+// waits and then sees the first.
 void RecountReturned(Database& db, qint64 deliveryLine)
 {
     if (deliveryLine <= 0)
         return;
-    db.exec(QStringLiteral("UPDATE dbjlsub SET sub_thsl = (SELECT COALESCE(SUM(r.sub_wpsl), 0) FROM dbjlsub r "
-                           "WHERE r.sub_xsddsubid = ? AND r.sub_djlx = 22), %1 WHERE autoid = ?")
-                .arg(BumpRowVersion()),
-            {deliveryLine, deliveryLine});
-    Rows r = db.exec(QStringLiteral("SELECT COALESCE(sub_wpsl, 0), COALESCE(sub_thsl, 0) FROM dbjlsub WHERE autoid = ?"), {deliveryLine});
-    if (r.next() && Less(r.value(0).toDouble(), r.value(1).toDouble(), kQuantityScale))
+    Rows r = db.exec(QStringLiteral("SELECT COALESCE(sub_wpsl, 0) FROM dbjlsub WHERE autoid = ?") + db.dialect().forUpdate(),
+                     {deliveryLine});
+    if (!r.next())
+        return;
+    const double delivered = r.value(0).toDouble();
+    const double returned = db.queryDouble(
+        QStringLiteral("SELECT COALESCE(SUM(sub_wpsl), 0) FROM dbjlsub WHERE sub_xsddsubid = ? AND sub_djlx = 22"), {deliveryLine});
+    if (Less(delivered, returned, kQuantityScale))
         RaiseError(QStringLiteral("退货数量不能大于销售数量,请重新选单"));
+    db.exec(QStringLiteral("UPDATE dbjlsub SET sub_thsl = ?, %1 WHERE autoid = ?").arg(BumpRowVersion()), {returned, deliveryLine});
 }
 
 }  // namespace
@@ -339,6 +349,7 @@ qint64 saveInAction(Database& db, const Session& who, const StockDocument& d)
     QList<StockMove> moves;
     QSet<qint64> ordersBefore, boughtForBefore;
     ItemSequences items;
+    bool returned = false;
     if (d.id > 0) {
         loadHeader(h, d.id);
         if (h.integer(QStringLiteral("DJLX")) != d.kind)
@@ -347,6 +358,7 @@ qint64 saveInAction(Database& db, const Session& who, const StockDocument& d)
         held = h.lineIds();
         OrdersOfDocument(db, d.id, &ordersBefore, &boughtForBefore);
         items = DocumentItemSequences(db, d.id);
+        returned = DocumentLinesReturned(db, d.id);
         if (savedApproved)
             moves = approvedMoves(db, d.id, -1);
     }
@@ -400,14 +412,28 @@ qint64 saveInAction(Database& db, const Session& who, const StockDocument& d)
     if (k->has(KindFlag::NeedsLines) && db.queryInt(QStringLiteral("SELECT COUNT(*) FROM dbjlsub WHERE sub_id = ?"), {id}) == 0)
         RaiseError(QStringLiteral("没有明细不能保存"));
 
+    MergeItemSequences(items, DocumentItemSequences(db, id));
     if (savedApproved) {
+        LockItems(db, items.keys());
         moves += approvedMoves(db, id, +1);
         MoveStock(db, moves, !switchOn(db, 5));
     }
-    // Saved lines take their costs, and lines after them follow (an
-    // unapproved line is costed too, though it moves no average).
-    MergeItemSequences(items, DocumentItemSequences(db, id));
-    RecostItems(db, items, true);
+    if (savedApproved || returned || DocumentLinesReturned(db, id)) {
+        // Approved lines move the averages of the lines after them; returns
+        // take the cost of the delivery lines they name.
+        RecostItems(db, items, true);
+    } else {
+        // A draft moves no average: only its own lines take their costs.
+        Rows r = db.exec(QStringLiteral("SELECT autoid, sub_cbj FROM dbjlsub WHERE sub_id = ?"), {id});
+        QList<QPair<qint64, QVariant>> lines;
+        while (r.next())
+            lines.append({r.value(0).toLongLong(), r.value(1)});
+        for (const auto& [lineId, old] : lines) {
+            const double cost = LineCostPrice(db, lineId);
+            if (old.isNull() || !Equal(cost, old.toDouble(), kPriceScale))
+                db.exec(QStringLiteral("UPDATE dbjlsub SET sub_cbj = ?, %1 WHERE autoid = ?").arg(BumpRowVersion()), {cost, lineId});
+        }
+    }
     QSet<qint64> orders, boughtFor;
     OrdersOfDocument(db, id, &orders, &boughtFor);
     RefreshOrders(db, orders + ordersBefore, boughtFor + boughtForBefore);
@@ -570,11 +596,15 @@ void DeleteStockDocument(Database& db, const Session&, qint64 id)
         const bool savedApproved = k.has(KindFlag::SavedApproved);
         if (h.integer(QStringLiteral("sh")) == 1 && !savedApproved)
             RaiseError(QStringLiteral("当前单据已经审核不能删除"));
+        if (DocumentLinesReturned(db, id))
+            RaiseError(QStringLiteral("已经有退货单据发生了，故不能删除"));
         QSet<qint64> orders, boughtFor;
         OrdersOfDocument(db, id, &orders, &boughtFor);
         const ItemSequences items = DocumentItemSequences(db, id);
-        if (savedApproved)
+        if (savedApproved) {
+            LockItems(db, items.keys());
             MoveStock(db, approvedMoves(db, id, -1), !switchOn(db, 5));
+        }
         for (qint64 lineId : h.lineIds()) {
             Tdbjlsub l(db);
             l.setHeader(&h);

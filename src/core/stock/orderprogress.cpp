@@ -33,8 +33,8 @@ QString returnedSum(bool approvedOnly)
     return QStringLiteral(
                "(SELECT COALESCE(SUM(s.sub_wpsl), 0) FROM dbjlsub s WHERE s.sub_ddsubid = l.AUTOID AND s.sub_djlx = 22%1)"
                " + (SELECT COALESCE(SUM(s.sub_wpsl), 0) FROM dbjlsub s WHERE s.sub_djlx = 22 AND COALESCE(s.sub_ddsubid, 0) = 0%1"
-               " AND s.sub_xsddsubid IN (SELECT d.autoid FROM dbjlsub d WHERE d.sub_ddsubid = l.AUTOID AND d.sub_djlx = 21))")
-        .arg(approved);
+               " AND s.sub_xsddsubid IN (SELECT d.autoid FROM dbjlsub d WHERE d.sub_ddsubid = l.AUTOID AND d.sub_djlx = 21%2))")
+        .arg(approved, approvedOnly ? QStringLiteral(" AND d.sub_sh = 1") : QString());
 }
 
 QList<LineProgress> readProgress(Database& db, qint64 orderId)

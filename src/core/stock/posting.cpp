@@ -55,6 +55,14 @@ void RegisterStockDocument(const Tdbjl& h)
     RegisterDocument(h.db(), r);
 }
 
+bool DocumentLinesReturned(Database& db, qint64 documentId)
+{
+    return db.queryInt(QStringLiteral("SELECT COUNT(*) FROM dbjlsub r WHERE r.sub_djlx = 22 AND r.sub_xsddsubid IN "
+                                      "(SELECT d.autoid FROM dbjlsub d WHERE d.sub_id = ?)"),
+                       {documentId})
+           > 0;
+}
+
 ItemSequences DocumentItemSequences(Database& db, qint64 documentId)
 {
     ItemSequences out;
@@ -75,10 +83,18 @@ void MergeItemSequences(ItemSequences& into, const ItemSequences& more)
     }
 }
 
+void LockItems(Database& db, QList<qint64> items)
+{
+    std::sort(items.begin(), items.end());
+    for (qint64 item : items)
+        db.exec(QStringLiteral("SELECT ID FROM JC_WPINFO WHERE ID = ?") + db.dialect().forUpdate(), {item});
+}
+
 void RecostItems(Database& db, const ItemSequences& items, bool fromTheLine)
 {
     QList<qint64> ids = items.keys();
     std::sort(ids.begin(), ids.end());
+    LockItems(db, ids);
     for (qint64 item : ids)
         RecostItemAfter(db, item, items.value(item) - (fromTheLine ? 1 : 0));
 }
@@ -100,6 +116,7 @@ void ApproveDocument(Database& db, const Session& who, Tdbjl& h)
         h.setValue(QStringLiteral("yczkl"), 1);
         h.setValue(QStringLiteral("zhje"), total);
     }
+    LockItems(db, DocumentItemSequences(db, id).keys());
     h.Write();
     RegisterStockDocument(h);
 
@@ -149,6 +166,10 @@ void CancelDocumentApproval(Database& db, const Session&, Tdbjl& h)
         RaiseError(QStringLiteral("已经取消单据，不能再次审核了"));
     if (k.has(KindFlag::SavedApproved))
         RaiseError(QStringLiteral("此单据不能取消审核"));
+    // Stock would count both the returned goods and the delivery they came from.
+    if (DocumentLinesReturned(db, id))
+        RaiseError(QStringLiteral("已经有退货单据发生了，故不能反审"));
+    LockItems(db, DocumentItemSequences(db, id).keys());
     h.setValue(QStringLiteral("sh"), 0);
     h.setValue(QStringLiteral("shrq"), QVariant());
     h.setValue(QStringLiteral("shy"), QString());

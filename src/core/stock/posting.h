@@ -9,6 +9,7 @@
 #include "db/dblink.h"
 
 #include <QHash>
+#include <QList>
 #include <QSet>
 
 namespace hl {
@@ -22,10 +23,17 @@ void CancelDocumentApproval(Database& db, const Session& who, Tdbjl& header);
 // register under their own documents).
 void RegisterStockDocument(const Tdbjl& header);
 
+// Whether any return line, approved or not, names one of the document's lines.
+bool DocumentLinesReturned(Database& db, qint64 documentId);
+
 // Item -> lowest posting sequence of the document's lines of it.
 using ItemSequences = QHash<qint64, qint64>;
 ItemSequences DocumentItemSequences(Database& db, qint64 documentId);
 void MergeItemSequences(ItemSequences& into, const ItemSequences& more);
+// Locks the items' rows, in id order: whatever moves or re-costs an item
+// (approval, cancellation, a cost sheet) waits for the others on it. Taken
+// before the balance rows.
+void LockItems(Database& db, QList<qint64> items);
 // Re-costs each item's lines after its sequence; `fromTheLine` re-costs the
 // line at the sequence too (a line just saved).
 void RecostItems(Database& db, const ItemSequences& items, bool fromTheLine = false);

@@ -9,6 +9,8 @@
 #include "db/dblink.h"
 #include "db/schema.h"
 #include "stock/balance.h"
+#include "stock/costing.h"
+#include "stock/costsheets.h"
 #include "security/workflow.h"
 #include "stock/documents.h"
 #include "stock/invariants.h"
@@ -20,9 +22,11 @@
 
 #include <QMutex>
 #include <QTest>
+#include <QThread>
 #include <atomic>
 #include <random>
 #include <thread>
+#include <tuple>
 
 using namespace hl;
 using hl::test::failure;
@@ -164,6 +168,14 @@ private slots:
         save(again);
         QCOMPARE(col("dbjl", "dqsl", "ID", d1).toInt(), 1);
         QCOMPARE(col("dbjlsub", "sub_blxh", "sub_id", d1).toLongLong(), 202401152000001LL);
+
+        // The last sequence of each range is handed out, the next one refused.
+        for (const auto& [kind, series, last] : {std::tuple{11, 1, 202401152000000LL}, std::tuple{21, -1, 202401159999999LL}}) {
+            db->exec(QStringLiteral("UPDATE hl_daily_serial SET last = ? WHERE day = ? AND series = ?"), {last - 1, day, series});
+            const qint64 full = save(doc(kind, {line(itemA, 1, 3)}));
+            QCOMPARE(col("dbjlsub", "sub_blxh", "sub_id", full).toLongLong(), last);
+            QCOMPARE(failure([&] { save(doc(kind, {line(itemA, 1, 3)})); }), QStringLiteral("当日单据行数超出范围"));
+        }
     }
 
     void checksRefuseAndWriteNothing_data()
@@ -338,6 +350,52 @@ private slots:
         noBreaches();
     }
 
+    // A draft moves no average: its save costs its own lines at their place
+    // and leaves the later lines alone.
+    void draftCostsOnlyItsOwnLines()
+    {
+        receive(itemA, 10, wh1, 4);
+        approved(doc(11, {line(itemA, 10, 8)}, wh1, day.addDays(2)));
+        const qint64 later = approved(doc(21, {line(itemA, 5, 9)}, wh1, day.addDays(3)));
+        const qint64 laterLine = col("dbjlsub", "autoid", "sub_id", later).toLongLong();
+        QVERIFY(Equal(col("dbjlsub", "sub_cbj", "autoid", laterLine).toDouble(), 6, kPriceScale));
+        db->exec(QStringLiteral("UPDATE dbjlsub SET sub_cbj = 99 WHERE autoid = ?"), {laterLine});
+        const qint64 draft = save(doc(21, {line(itemA, 2, 9)}, wh1, day.addDays(1)));
+        QVERIFY(Equal(col("dbjlsub", "sub_cbj", "sub_id", draft).toDouble(), 4, kPriceScale));
+        QVERIFY(Equal(col("dbjlsub", "sub_cbj", "autoid", laterLine).toDouble(), 99, kPriceScale));
+        // Its approval moves the average and re-costs what follows.
+        ApproveStockDocument(*db, admin, draft);
+        QVERIFY(Equal(col("dbjlsub", "sub_cbj", "autoid", laterLine).toDouble(), 112.0 / 18, kPriceScale));
+        noBreaches();
+    }
+
+    // A delivery approved while a cost sheet of its item is being approved
+    // waits for the sheet and takes its cost.
+    void approvalWaitsForTheItemsCostSheet()
+    {
+        db->exec(QStringLiteral("UPDATE JC_WPINFO SET wp_cbhx = ? WHERE ID = ?"), {QString::fromUtf8(kFixedCostMethod), itemA});
+        receive(itemA, 10);
+        const qint64 out = save(doc(21, {line(itemA, 4, 9)}));
+        CostSheetForm sheet = NewCostSheetForm(*db, itemA, admin);
+        sheet.cost = 3;
+        sheet.effective = day.addDays(-30);
+        const qint64 sheetId = SaveCostSheet(*db, sheet);
+        QString e;
+        std::thread worker;
+        db->runAction([&] {
+            ApproveCostSheet(*db, sheetId, admin);
+            worker = std::thread([&] {
+                auto conn = test::connectAgain(*db);
+                e = failure([&] { ApproveStockDocument(*conn, admin, out); });
+            });
+            QThread::msleep(1000);  // the approval reaches the item and waits
+        });
+        worker.join();
+        QVERIFY2(e.isEmpty(), qPrintable(e));
+        QVERIFY(Equal(col("dbjlsub", "sub_cbj", "sub_id", out).toDouble(), 3, kPriceScale));
+        QVERIFY(LinesOffTheirCost(*db, itemA).isEmpty());
+    }
+
     // Four workstations approve and cancel documents sharing items for a
     // while: no duplicate number or sequence, no forbidden negative stock,
     // and the balance equals the lines.
@@ -414,6 +472,21 @@ private slots:
         QSet<qint64> orders, boughtFor;
         OrdersOfDocument(*db, r2, &orders, &boughtFor);
         QVERIFY(orders.isEmpty());
+
+        // A delivery named by a return, even an unapproved one, keeps its approval and its rows.
+        QCOMPARE(failure([&] { CancelStockDocumentApproval(*db, admin, out); }), QStringLiteral("已经有退货单据发生了，故不能反审"));
+        QCOMPARE(col("dbjl", "sh", "ID", out).toInt(), 1);
+        const qint64 draft = save(doc(21, {line(itemA, 3, 5)}));
+        StockDocument back = doc(22, {line(itemA, 1, 5)});
+        back.lines[0].linkedLineId = col("dbjlsub", "autoid", "sub_id", draft).toLongLong();
+        const qint64 r3 = save(back);
+        QCOMPARE(failure([&] { DeleteStockDocument(*db, admin, draft); }), QStringLiteral("已经有退货单据发生了，故不能删除"));
+        QCOMPARE(count("dbjlsub", "sub_id = ?", {draft}), 1);
+        DeleteStockDocument(*db, admin, r3);
+        DeleteStockDocument(*db, admin, draft);
+        DeleteStockDocument(*db, admin, r2);
+        CancelStockDocumentApproval(*db, admin, out);
+        noBreaches();
     }
 
     void orderLinks()
