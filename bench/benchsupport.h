@@ -5,9 +5,14 @@
 #include "data/connectionsettings.h"
 #include "data/database.h"
 
+#include <QElapsedTimer>
 #include <QString>
+
+#include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <optional>
+#include <vector>
 
 namespace hl::bench {
 
@@ -39,5 +44,23 @@ inline void RecreateDatabase(const ConnectionSettings& pg)
         a.execRaw(QStringLiteral("CREATE DATABASE ") + pg.database);
     }
 }
+
+// Median milliseconds of `repeat` timed runs of f, each after setup (not
+// timed); one run before them warms the caches.
+inline double MedianMs(int repeat, const std::function<void()>& setup, const std::function<void()>& f)
+{
+    std::vector<double> t;
+    for (int i = 0; i <= repeat; ++i) {
+        setup();
+        QElapsedTimer timer;
+        timer.start();
+        f();
+        if (i > 0)
+            t.push_back(timer.nsecsElapsed() / 1e6);
+    }
+    std::sort(t.begin(), t.end());
+    return t[t.size() / 2];
+}
+inline double MedianMs(int repeat, const std::function<void()>& f) { return MedianMs(repeat, [] {}, f); }
 
 }  // namespace hl::bench

@@ -30,20 +30,7 @@ namespace {
 
 const QString kColumns = QStringLiteral("id, code, name, unit, qty, price, amount");
 
-double medianMs(int repeat, const std::function<void()>& setup, const std::function<void()>& f)
-{
-    std::vector<double> t;
-    for (int i = 0; i <= repeat; ++i) {
-        setup();
-        QElapsedTimer timer;
-        timer.start();
-        f();
-        if (i > 0)  // the first run warms caches
-            t.push_back(timer.nsecsElapsed() / 1e6);
-    }
-    std::sort(t.begin(), t.end());
-    return t[t.size() / 2];
-}
+using bench::MedianMs;
 
 // Counts the paints of the grid's cells, to be sure a timed repaint drew them.
 struct PaintProbe : QObject {
@@ -142,34 +129,34 @@ void run(const char* engine, const ConnectionSettings& s, const QList<int>& size
         // Painted, or the figure means nothing.
         const int before = probe.paints;
         auto paint = [&] { grid.repaint(); };
-        const double gridLoad = medianMs(repeat, settle, [&] {
+        const double gridLoad = MedianMs(repeat, settle, [&] {
             grid.load(db, list);
             paint();
         });
         if (probe.paints == before || !grid.isPaged())
             std::fprintf(stderr, "%s: the grid did not paint a paged first page\n", engine);
         Bare bareList(db, list + paged);
-        const double bareLoad = medianMs(repeat, [] {}, [&] { bareList.run(); });
+        const double bareLoad = MedianMs(repeat, [] {}, [&] { bareList.run(); });
         line(engine, rows, "load, first page", gridLoad, bareLoad);
         // Where the grid's time goes: reading into the model, then laying
         // out and drawing the page.
-        const double loadOnly = medianMs(repeat, settle, [&] { grid.load(db, list); });
+        const double loadOnly = MedianMs(repeat, settle, [&] { grid.load(db, list); });
         std::printf("%-10s %9d  %-22s %9.2f\n", engine, rows, "  of which load()", loadOnly);
 
         // Header click on a column without an index: the query sorts.
-        const double gridSort = medianMs(
+        const double gridSort = MedianMs(
             repeat, [&] { grid.clearSort(); settle(); },
             [&] {
                 grid.sortBy(QStringLiteral("amount"), Qt::DescendingOrder);
                 paint();
             });
         Bare bareSort(db, QStringLiteral("SELECT %1 FROM %2 ORDER BY amount DESC").arg(kColumns, table) + paged);
-        const double bareSorted = medianMs(repeat, [] {}, [&] { bareSort.run(); });
+        const double bareSorted = MedianMs(repeat, [] {}, [&] { bareSort.run(); });
         line(engine, rows, "sort, first page", gridSort, bareSorted);
         grid.clearSort();
 
         const QString text = QStringLiteral("物品42");
-        const double gridFilter = medianMs(
+        const double gridFilter = MedianMs(
             repeat, [&] { grid.setFilter(QString(), QString()); settle(); },
             [&] {
                 grid.setFilter(QStringLiteral("name"), text);
@@ -177,16 +164,16 @@ void run(const char* engine, const ConnectionSettings& s, const QList<int>& size
             });
         Bare bareFilter(db, QStringLiteral("SELECT %1 FROM %2 WHERE ").arg(kColumns, table)
                                 + db.dialect().containsText(QStringLiteral("name")) + QStringLiteral(" ORDER BY id") + paged);
-        const double bareFiltered = medianMs(repeat, [] {}, [&] { bareFilter.run({QStringLiteral("%物品42%")}); });
+        const double bareFiltered = MedianMs(repeat, [] {}, [&] { bareFilter.run({QStringLiteral("%物品42%")}); });
         line(engine, rows, "filter, first page", gridFilter, bareFiltered);
         grid.setFilter(QString(), QString());
 
         // Count and sums: read after the first paint, here asked for at once.
-        const double gridTotals = medianMs(
+        const double gridTotals = MedianMs(
             repeat, [&] { grid.load(db, list); },
             [&] { (void)grid.rowCount(); });
         Bare bareSum(db, QStringLiteral("SELECT COUNT(*), SUM(qty), SUM(amount) FROM %1").arg(table));
-        const double bareTotals = medianMs(repeat, [] {}, [&] { bareSum.run(); });
+        const double bareTotals = MedianMs(repeat, [] {}, [&] { bareSum.run(); });
         line(engine, rows, "count and sums", gridTotals, bareTotals);
         if (grid.rowCount() != rows)
             std::fprintf(stderr, "%s: count %d, expected %d\n", engine, grid.rowCount(), rows);

@@ -36,19 +36,7 @@ struct Change {
     double cost;
 };
 
-double medianMs(int repeat, const std::function<void()>& f)
-{
-    std::vector<double> t;
-    f();  // warm caches
-    for (int i = 0; i < repeat; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        f();
-        t.push_back(timer.nsecsElapsed() / 1e6);
-    }
-    std::sort(t.begin(), t.end());
-    return t[t.size() / 2];
-}
+using bench::MedianMs;
 
 // The same updates in one transaction, rolled back, so every run writes.
 struct Native {
@@ -196,7 +184,7 @@ void run(const char* engine, const ConnectionSettings& s, int lines, int items, 
     }
     const qint64 otherLines = db.queryInt(QStringLiteral("SELECT COUNT(*) FROM dbjlsub WHERE sub_wpid <> ?"), {item});
 
-    const double program = medianMs(repeat, [&] {
+    const double program = MedianMs(repeat, [&] {
         Transaction t(db);  // rolled back: every run has the same work
         RecostItemLines(db, item, sequence);
     });
@@ -205,7 +193,7 @@ void run(const char* engine, const ConnectionSettings& s, int lines, int items, 
         native = std::make_unique<NativeSqlite>(s.sqlitePath);
     else
         native = std::make_unique<NativePg>(s);
-    const double bare = medianMs(repeat, [&] { native->write(changes); });
+    const double bare = MedianMs(repeat, [&] { native->write(changes); });
 
     // Once for real: the other items' lines keep their versions.
     const qint64 v0 = othersVersion();

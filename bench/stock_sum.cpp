@@ -36,19 +36,7 @@ struct Row {
     double qty;
 };
 
-double medianMs(int repeat, const std::function<void()>& f)
-{
-    std::vector<double> t;
-    f();  // warm caches
-    for (int i = 0; i < repeat; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        f();
-        t.push_back(timer.nsecsElapsed() / 1e6);
-    }
-    std::sort(t.begin(), t.end());
-    return t[t.size() / 2];
-}
+using bench::MedianMs;
 
 struct Native {
     virtual ~Native() = default;
@@ -153,8 +141,8 @@ void run(const char* engine, const ConnectionSettings& s, double factor, int rep
         return;
     }
 
-    const double programSum = medianMs(repeat, [&] { (void)StockByWarehouseAndItem(db); });
-    const double bareSum = medianMs(repeat, [&] { (void)native->sum(); });
+    const double programSum = MedianMs(repeat, [&] { (void)StockByWarehouseAndItem(db); });
+    const double bareSum = MedianMs(repeat, [&] { (void)native->sum(); });
 
     std::vector<std::pair<long long, long long>> keys;
     {
@@ -162,11 +150,11 @@ void run(const char* engine, const ConnectionSettings& s, double factor, int rep
         while (r.next())
             keys.emplace_back(r.value(0).toLongLong(), r.value(1).toLongLong());
     }
-    const double programOne = medianMs(repeat, [&] {
+    const double programOne = MedianMs(repeat, [&] {
         for (const auto& [i, w] : keys)
             (void)StockOf(db, w, i);
     });
-    const double bareOne = medianMs(repeat, [&] {
+    const double bareOne = MedianMs(repeat, [&] {
         for (const auto& [i, w] : keys)
             (void)native->one(i, w);
     });
