@@ -126,16 +126,19 @@ struct UpgradeStep {
     int version;
     std::function<void(Database&)> apply;
 };
+void FillStockBalanceFromLines(Database& db)
+{
+    db.exec(QStringLiteral("DELETE FROM hl_stock_balance"));
+    db.exec(QStringLiteral("INSERT INTO hl_stock_balance (ckid, wpid, quantity) "
+                           "SELECT COALESCE(sub_ckid, 0), COALESCE(sub_wpid, 0), COALESCE(SUM(sub_fg * sub_wpsl), 0) FROM dbjlsub "
+                           "WHERE sub_sh = 1 GROUP BY COALESCE(sub_ckid, 0), COALESCE(sub_wpid, 0)"));
+}
+
 static const QList<UpgradeStep>& upgradeSteps()
 {
     static const QList<UpgradeStep> steps = {
         // The stored stock balance starts from the lines approved so far.
-        {3, [](Database& db) {
-             db.exec(QStringLiteral("DELETE FROM hl_stock_balance"));
-             db.exec(QStringLiteral("INSERT INTO hl_stock_balance (ckid, wpid, quantity) "
-                                    "SELECT COALESCE(sub_ckid, 0), COALESCE(sub_wpid, 0), COALESCE(SUM(sub_fg * sub_wpsl), 0) FROM dbjlsub "
-                                    "WHERE sub_sh = 1 GROUP BY COALESCE(sub_ckid, 0), COALESCE(sub_wpid, 0)"));
-         }},
+        {3, [](Database& db) { FillStockBalanceFromLines(db); }},
     };
     return steps;
 }

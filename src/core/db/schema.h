@@ -40,6 +40,10 @@ SchemaStatus ensureSchema(Database& db, const std::function<void(Database&)>& on
 void upgradeSchema(Database& db, int fromVersion);
 int storedSchemaVersion(Database& db);  // 0 when the database has no schema
 
+// Writes the stored stock balance afresh from the approved lines (the
+// upgrade that adds it, and the repair command).
+void FillStockBalanceFromLines(Database& db);
+
 // Re-creates every view (used after upgrades).
 void createViews(Database& db);
 

@@ -3,6 +3,7 @@
 #include "data/amounts.h"
 #include "data/database.h"
 #include "data/error.h"
+#include "db/schema.h"
 
 #include <QMap>
 #include <QPair>
@@ -50,12 +51,7 @@ double StoredStock(Database& db, qint64 warehouse, qint64 item)
 
 void RebuildStockBalance(Database& db)
 {
-    db.runAction([&] {
-        db.exec(QStringLiteral("DELETE FROM hl_stock_balance"));
-        db.exec(QStringLiteral("INSERT INTO hl_stock_balance (ckid, wpid, quantity) "
-                               "SELECT COALESCE(sub_ckid, 0), COALESCE(sub_wpid, 0), COALESCE(SUM(sub_fg * sub_wpsl), 0) FROM dbjlsub "
-                               "WHERE sub_sh = 1 GROUP BY COALESCE(sub_ckid, 0), COALESCE(sub_wpid, 0)"));
-    });
+    db.runAction([&] { db::FillStockBalanceFromLines(db); });
 }
 
 }  // namespace hl
