@@ -45,7 +45,7 @@ qint64 NextDailySerial(Database& db, const QDate& day, int series, qint64 floor)
 
 qint64 NextPostingSequence(Database& db, const QDate& day, int direction)
 {
-    const qint64 first = TKVRTOOL::DateCode(day).toLongLong() * 10000000LL + (direction > 0 ? 1000001LL : 2000001LL);
+    const qint64 first = SequenceBeforeDate(day) + (direction > 0 ? 1000001LL : 2000001LL);
     // Lines written past this function (imports, older programs) count too.
     const qint64 held = db.queryInt(QStringLiteral("SELECT COALESCE(MAX(sub_blxh), 0) FROM dbjlsub WHERE sub_djrq = ? AND sub_fg = ?"),
                                     {day, direction > 0 ? 1 : -1});
