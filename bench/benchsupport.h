@@ -7,6 +7,7 @@
 
 #include <QElapsedTimer>
 #include <QString>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
@@ -42,6 +43,20 @@ inline void RecreateDatabase(const ConnectionSettings& pg)
     if (a.open()) {
         a.execRaw(QStringLiteral("DROP DATABASE IF EXISTS ") + pg.database);
         a.execRaw(QStringLiteral("CREATE DATABASE ") + pg.database);
+    }
+}
+
+// Runs the benchmark on a new SQLite file, then, when a cluster is
+// configured, on the PostgreSQL database `pgName` made anew.
+inline void OnBothEngines(const QString& pgName, const std::function<void(const char* engine, const ConnectionSettings&)>& run)
+{
+    QTemporaryDir dir;
+    ConnectionSettings lite;
+    lite.sqlitePath = dir.filePath(QStringLiteral("bench.db"));
+    run("SQLite", lite);
+    if (const auto pg = PostgresSettings(pgName)) {
+        RecreateDatabase(*pg);
+        run("PostgreSQL", *pg);
     }
 }
 

@@ -216,14 +216,7 @@ int main(int argc, char** argv)
                 DataGrid::kFirstPage + 1, repeat);
     std::printf("%-10s %9s  %-22s %9s %9s %7s\n", "engine", "rows", "step", "grid ms", "bare ms", "ratio");
 
-    QTemporaryDir dir;
-    ConnectionSettings lite;
-    lite.sqlitePath = dir.filePath(QStringLiteral("bench.db"));
-    run("SQLite", lite, sizes, repeat);
-
-    if (const auto pg = bench::PostgresSettings(QStringLiteral("hanlin_bench_grid"))) {
-        bench::RecreateDatabase(*pg);
-        run("PostgreSQL", *pg, sizes, repeat);
-    }
+    bench::OnBothEngines(QStringLiteral("hanlin_bench_grid"),
+                         [&](const char* engine, const ConnectionSettings& s) { run(engine, s, sizes, repeat); });
     return 0;
 }

@@ -137,9 +137,8 @@ qint64 generate(Database& db, int lines, int items)
     return 1;
 }
 
-void run(const char* engine, const ConnectionSettings& s, int lines, int items, int repeat, const std::function<void()>& prepare)
+void run(const char* engine, const ConnectionSettings& s, int lines, int items, int repeat)
 {
-    prepare();
     Database db(s);
     QString why;
     if (!db.open(&why)) {
@@ -222,12 +221,7 @@ int main(int argc, char** argv)
     }
     std::printf("re-costing, median of %d runs\n", repeat);
 
-    QTemporaryDir dir;
-    ConnectionSettings lite;
-    lite.sqlitePath = dir.filePath(QStringLiteral("bench.db"));
-    run("SQLite", lite, lines, items, repeat, [] {});
-
-    if (const auto pg = bench::PostgresSettings(QStringLiteral("hanlin_bench_recost")))
-        run("PostgreSQL", *pg, lines, items, repeat, [pg] { bench::RecreateDatabase(*pg); });
+    bench::OnBothEngines(QStringLiteral("hanlin_bench_recost"),
+                         [&](const char* engine, const ConnectionSettings& s) { run(engine, s, lines, items, repeat); });
     return 0;
 }

@@ -211,14 +211,7 @@ int main(int argc, char** argv)
     }
     std::printf("median of %d approvals\n", repeat);
 
-    QTemporaryDir dir;
-    ConnectionSettings lite;
-    lite.sqlitePath = dir.filePath(QStringLiteral("approve.db"));
-    run("SQLite", lite, lines, repeat);
-
-    if (const auto pg = bench::PostgresSettings(QStringLiteral("hanlin_bench_approve"))) {
-        bench::RecreateDatabase(*pg);
-        run("PostgreSQL", *pg, lines, repeat);
-    }
+    bench::OnBothEngines(QStringLiteral("hanlin_bench_approve"),
+                         [&](const char* engine, const ConnectionSettings& s) { run(engine, s, lines, repeat); });
     return 0;
 }

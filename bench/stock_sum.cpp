@@ -107,9 +107,8 @@ struct NativePg : Native {
     }
 };
 
-void run(const char* engine, const ConnectionSettings& s, double factor, int repeat, const std::function<void()>& prepare)
+void run(const char* engine, const ConnectionSettings& s, double factor, int repeat)
 {
-    prepare();
     Database db(s);
     QString why;
     if (!db.open(&why)) {
@@ -181,12 +180,7 @@ int main(int argc, char** argv)
     }
     std::printf("scale factor %.2f, median of %d runs\n", factor, repeat);
 
-    QTemporaryDir dir;
-    ConnectionSettings lite;
-    lite.sqlitePath = dir.filePath(QStringLiteral("bench.db"));
-    run("SQLite", lite, factor, repeat, [] {});
-
-    if (const auto pg = bench::PostgresSettings(QStringLiteral("hanlin_bench")))
-        run("PostgreSQL", *pg, factor, repeat, [pg] { bench::RecreateDatabase(*pg); });
+    bench::OnBothEngines(QStringLiteral("hanlin_bench"),
+                         [&](const char* engine, const ConnectionSettings& s) { run(engine, s, factor, repeat); });
     return 0;
 }
