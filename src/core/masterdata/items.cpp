@@ -852,6 +852,21 @@ bool emptyRow(const QVariantList& row)
     return true;
 }
 
+// Calls f(row, sheet row number) for each row of data; an empty row is a failure of its own.
+template <class F>
+void forEachDataRow(const SheetData& sheet, SheetImportResult& result, F&& f)
+{
+    result.rows = int(sheet.rows.size());
+    for (int i = 0; i < sheet.rows.size(); ++i) {
+        const QVariantList& row = sheet.rows.at(i);
+        const int sheetRow = i + 2;  // the headers are row 1
+        if (emptyRow(row))
+            result.failures.append({sheetRow, QString(), QStringLiteral("空行，没有数据")});
+        else
+            f(row, sheetRow);
+    }
+}
+
 void checkSheet(const SheetData& sheet, const QList<int>& needed)
 {
     if (sheet.headers.isEmpty())
@@ -919,14 +934,7 @@ SheetImportResult ImportItemsFromSheet(Database& db, const SheetData& sheet, con
     if (parent != Root && db.queryInt(QStringLiteral("SELECT COUNT(*) FROM JC_WPINFO WHERE WP_CCBM = ?"), {parent}) == 0)
         RaiseError(QStringLiteral("上级分类不存在"));
     SheetImportResult result;
-    result.rows = int(sheet.rows.size());
-    for (int i = 0; i < sheet.rows.size(); ++i) {
-        const QVariantList& row = sheet.rows.at(i);
-        const int sheetRow = i + 2;
-        if (emptyRow(row)) {
-            result.failures.append({sheetRow, QString(), QStringLiteral("空行，没有数据")});
-            continue;
-        }
+    forEachDataRow(sheet, result, [&](const QVariantList& row, int sheetRow) {
         runRow(db, result, sheetRow, [&] {
             TJC_WPINFO w(db);
             w.setValue(QStringLiteral("WP_SJBM"), parent);
@@ -939,7 +947,7 @@ SheetImportResult ImportItemsFromSheet(Database& db, const SheetData& sheet, con
             w.Save();
             return w.idValue();
         });
-    }
+    });
     return result;
 }
 
@@ -954,14 +962,7 @@ SheetImportResult UpdateItemsFromSheet(Database& db, const SheetData& sheet)
     // import leaves alone.
     checkSheet(sheet, {ColNumber, ColName, ColPrice});
     SheetImportResult result;
-    result.rows = int(sheet.rows.size());
-    for (int i = 0; i < sheet.rows.size(); ++i) {
-        const QVariantList& row = sheet.rows.at(i);
-        const int sheetRow = i + 2;
-        if (emptyRow(row)) {
-            result.failures.append({sheetRow, QString(), QStringLiteral("空行，没有数据")});
-            continue;
-        }
+    forEachDataRow(sheet, result, [&](const QVariantList& row, int sheetRow) {
         const QString number = cellText(cell(row, ColNumber));
         const QVariant rawPrice = cell(row, ColPrice);
         const QString priceText = cellText(rawPrice);
@@ -977,16 +978,16 @@ SheetImportResult UpdateItemsFromSheet(Database& db, const SheetData& sheet)
             result.failures.append({sheetRow, columnLabel(ColPrice),
                                     priceText.isEmpty() ? QStringLiteral("采购价为空")
                                                         : QStringLiteral("“%1”不是数字").arg(priceText)});
-            continue;
+            return;
         }
         if (number.isEmpty()) {
             result.failures.append({sheetRow, columnLabel(ColNumber), QStringLiteral("物品编号为空")});
-            continue;
+            return;
         }
         const qint64 id = db.queryInt(QStringLiteral("SELECT ID FROM JC_WPINFO WHERE WP_NO = ?"), {number});
         if (id <= 0) {
             result.failures.append({sheetRow, columnLabel(ColNumber), QStringLiteral("物品编号“%1”不存在").arg(number)});
-            continue;
+            return;
         }
         runRow(db, result, sheetRow, [&] {
             TJC_WPINFO w(db);
@@ -996,7 +997,7 @@ SheetImportResult UpdateItemsFromSheet(Database& db, const SheetData& sheet)
             w.Save();
             return id;
         });
-    }
+    });
     return result;
 }
 
