@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build ccache pkg-config
-  qt6-base-dev libqt6sql6-sqlite libqt6sql6-psql
+  qt6-base-dev qt6-declarative-dev libqt6sql6-sqlite libqt6sql6-psql
   libicu-dev libsodium-dev libxlsxwriter-dev libfreexl-dev libminizip-dev
   libsqlite3-dev libpq-dev  # the benchmarks' bare baselines
   fonts-noto-cjk

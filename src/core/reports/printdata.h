@@ -1,0 +1,31 @@
+#pragma once
+// What a print template is filled with: the document's header, its lines
+// and the variables ("总金额", "大写金额", "上欠余额" ...). Built from the
+// document as the window holds it, saved or not; reading only.
+
+#include <QList>
+#include <QString>
+#include <QVariantMap>
+
+namespace hl {
+
+class Database;
+struct StockDocument;
+struct OrderForm;
+
+struct PrintData {
+    QVariantMap header;        // header columns by name (lower case), with unit and warehouse names
+    QList<QVariantMap> lines;  // line columns by name (lower case), with item number, name, model, unit
+    QVariantMap variables;     // by their Chinese names
+};
+
+// A stock document: header of dbjl with the unit's columns (dw_mc, dw_lxr ...),
+// lines of dbjlsub with the item's columns (wp_no, wp_mc ...); variables
+// "总金额", "大写金额", "上欠余额" (the unit's balance before this document),
+// "本次余额" (after it), "退货金额", "备注".
+PrintData StockDocumentPrintData(Database& db, const StockDocument& doc);
+// An order: header of XS_DD with the unit's columns, lines of XS_DDSUB with the
+// item's; variables "总金额", "大写金额".
+PrintData OrderPrintData(Database& db, const OrderForm& order);
+
+}  // namespace hl
