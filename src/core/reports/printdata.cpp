@@ -7,5 +7,6 @@ namespace hl {
 
 PrintData StockDocumentPrintData(Database&, const StockDocument&) { return {}; }
 PrintData OrderPrintData(Database&, const OrderForm&) { return {}; }
+PrintData SamplePrintData(const QString&) { return {}; }
 
 }  // namespace hl

@@ -27,5 +27,7 @@ PrintData StockDocumentPrintData(Database& db, const StockDocument& doc);
 // An order: header of XS_DD with the unit's columns, lines of XS_DDSUB with the
 // item's; variables "总金额", "大写金额".
 PrintData OrderPrintData(Database& db, const OrderForm& order);
+// Made-up data of a template's shape, for the designer's preview.
+PrintData SamplePrintData(const QString& templateName);
 
 }  // namespace hl
