@@ -260,4 +260,22 @@ qint64 ItemDefaultWarehouse(Database& db, qint64 item)
     return db.queryInt(QStringLiteral("SELECT COALESCE(wp_ckid, 0) FROM JC_WPINFO WHERE ID = ?"), {item});
 }
 
+QList<NamedChoice> DepartmentChoices(Database& db)
+{
+    Rows r = db.exec(QStringLiteral("SELECT ID, mc FROM JC_BMINFO ORDER BY bh, ID"));
+    QList<NamedChoice> out;
+    while (r.next())
+        out << NamedChoice{r.value(0).toLongLong(), r.value(1).toString()};
+    return out;
+}
+
+QList<NamedChoice> InOutTypeChoices(Database& db, const QString& direction)
+{
+    Rows r = db.exec(QStringLiteral("SELECT id, crlx FROM JC_QTCRLX WHERE COALESCE(djlb, '') IN (?, '') ORDER BY id"), {direction});
+    QList<NamedChoice> out;
+    while (r.next())
+        out << NamedChoice{r.value(0).toLongLong(), r.value(1).toString()};
+    return out;
+}
+
 }  // namespace hl

@@ -130,4 +130,15 @@ IssueImport IssueLinesFromSpreadsheet(Database& db, const QString& path);
 // The item's default warehouse (wp_ckid); 0 without one.
 qint64 ItemDefaultWarehouse(Database& db, qint64 item);
 
+// Header choices of the other receipt and issue: id and name.
+struct NamedChoice {
+    qint64 id = 0;
+    QString text;
+};
+// Departments by number.
+QList<NamedChoice> DepartmentChoices(Database& db);
+// In/out types of a direction ("R" receipts, "C" issues) by id; the types
+// without direction too.
+QList<NamedChoice> InOutTypeChoices(Database& db, const QString& direction);
+
 }  // namespace hl
