@@ -2,10 +2,10 @@
 
 #include "data/amounts.h"
 #include "data/toolkit.h"
+#include "masterdata/prices.h"
 
 namespace hl {
 
-double PriceWithoutTax(double priceWithTax, double taxRate) { return priceWithTax / (1 + taxRate / 100); }
 double PriceWithTax(double priceWithoutTax, double taxRate) { return priceWithoutTax * (1 + taxRate / 100); }
 
 bool FamilyRounds(LineFamily family)

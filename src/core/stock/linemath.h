@@ -52,8 +52,7 @@ bool LineCellEditable(LineFamily family, LineCell cell);
 // The line after `changed` was set to the value already in `v`.
 LineValues RecalculateLine(LineFamily family, LineValues v, LineCell changed, const LineRounding& rounding = {});
 
-// One ex-tax rule everywhere: price / (1 + rate/100), and back.
-double PriceWithoutTax(double priceWithTax, double taxRate);
+// The way back from the one ex-tax rule (PriceWithoutTax in masterdata/prices.h).
 double PriceWithTax(double priceWithoutTax, double taxRate);
 
 }  // namespace hl
