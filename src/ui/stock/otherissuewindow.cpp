@@ -6,6 +6,9 @@
 #include "stock/bomtemplatedialog.h"
 #include "stock/orders.h"
 
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDoubleSpinBox>
 #include <QLineEdit>
 
 namespace hl {

@@ -10,6 +10,10 @@
 
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDoubleSpinBox>
+#include <QLineEdit>
+#include <QLineEdit>
+#include <QDateEdit>
 #include <QPushButton>
 
 namespace hl {

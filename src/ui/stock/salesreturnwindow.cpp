@@ -8,6 +8,9 @@
 #include "stock/returnpickers.h"
 
 #include <QComboBox>
+#include <QDateEdit>
+#include <QDoubleSpinBox>
+#include <QLineEdit>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>

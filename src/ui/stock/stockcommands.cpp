@@ -5,6 +5,7 @@
 #include "data/database.h"
 #include "stock/costmanagementwindow.h"
 #include "stock/costsheetdialog.h"
+#include "stock/documentwindows.h"
 #include "stock/salesdeliverywindow.h"
 #include "stock/stockwindows.h"
 
@@ -20,6 +21,7 @@ void RegisterStockCommands()
 {
     RegisterCommand(QString::fromLatin1(kCostManagementCommand), [] { OpenCostManagement(); });
     RegisterEntryCommands();
+    RegisterDocumentWindowCommands();
 }
 
 QList<QWidget*> CreateStockWindowsForTour(QWidget* parent)
@@ -42,7 +44,7 @@ QList<QWidget*> CreateStockWindowsForTour(QWidget* parent)
         if (!IsGroupMark(costs->items()->value(row, QStringLiteral("WP_SFXJ"))))
             item = costs->items()->value(row, QStringLiteral("ID")).toLongLong();
     auto* sheet = new CostSheetDialog(NewCostSheetForm(*App().db, item, App().session), parent);
-    return QList<QWidget*>{costs, sheet} + CreateEntryWindowsForTour(parent);
+    return QList<QWidget*>{costs, sheet} + CreateEntryWindowsForTour(parent) + CreateDocumentWindowsForTour(parent);
 }
 
 }  // namespace hl
