@@ -18,6 +18,7 @@
 #include "stock/orderlinepicker.h"
 #include "stock/orders.h"
 #include "stock/otherissuewindow.h"
+#include "stock/otherreceiptwindow.h"
 #include "stock/purchasereceiptwindow.h"
 #include "stock/returnpickers.h"
 #include "stock/salesreturnwindow.h"
@@ -25,6 +26,7 @@
 #include "testdb.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -314,6 +316,44 @@ private slots:
         QCOMPARE(typed->lineValue(0, QStringLiteral("sub_ddsubid")).toLongLong(), soLine);
         QVERIFY(Equal(typed->lineNumber(0, QStringLiteral("sub_wpsl")), 3, kQuantityScale));
         QVERIFY(IsZero(typed->lineNumber(0, QStringLiteral("sub_wpdj")), kPriceScale));
+    }
+
+    // Quantity, price and amount: department and in/out type, the item's
+    // cost suggested, the amount back-solving the price, rows without item
+    // left out, the cost the approval gives the line.
+    void otherReceipt()
+    {
+        const qint64 department = addRow(QStringLiteral("JC_BMINFO"), {{"bh", "01"}, {"mc", "仓储部"}});
+        const qint64 inType = addRow(QStringLiteral("JC_QTCRLX"), {{"crlx", "盘盈入库"}, {"djlb", "R"}});
+        const qint64 outType = addRow(QStringLiteral("JC_QTCRLX"), {{"crlx", "领料出库"}, {"djlb", "C"}});
+        auto w = window<OtherReceiptWindow>();
+        w->setWarehouseId(wh);
+        QCOMPARE(w->postButton()->text(), QStringLiteral("审核"));
+        QCOMPARE(w->typeBox()->findData(outType), -1);
+        w->typeBox()->setCurrentIndex(w->typeBox()->findData(inType));
+        w->departmentBox()->setCurrentIndex(w->departmentBox()->findData(department));
+
+        const int row = w->appendLine();
+        QVERIFY(w->quickSearch(row, QStringLiteral("S01")));
+        w->takeQuickSearch(0);
+        QVERIFY(Equal(w->lineNumber(row, QStringLiteral("sub_wpdj")), 5, kPriceScale));
+        QVERIFY(Equal(w->lineNumber(row, QStringLiteral("kcs")), StockOf(*db, wh, sold), kQuantityScale));
+        w->editCell(row, QStringLiteral("sub_wpsl"), 4.0);
+        QVERIFY(Equal(w->lineNumber(row, QStringLiteral("sub_wpje")), 20, kAmountScale));
+        w->editCell(row, QStringLiteral("sub_wpje"), 30.0);
+        QVERIFY(Equal(w->lineNumber(row, QStringLiteral("sub_wpdj")), 7.5, kPriceScale));
+        const int note = w->appendLine();
+        w->editCell(note, QStringLiteral("sub_bz"), QStringLiteral("只有备注"));
+
+        QVERIFY(w->saveAndPost());
+        QCOMPARE(MessageLog::last(), QStringLiteral("保存过账成功!!!"));
+        const StockDocument saved = LoadStockDocument(*db, w->documentId());
+        QCOMPARE(saved.lines.size(), 1);
+        QCOMPARE(saved.department, department);
+        QCOMPARE(saved.otherType, inType);
+        QVERIFY(Equal(saved.lines.first().cost, 7.5, kPriceScale));
+        QCOMPARE(w->departmentBox()->currentData().toLongLong(), department);
+        cancelAndDelete(w.get(), QStringLiteral("删除成功!!!"));
     }
 
     // Only quantities are typed: lines from the bill of materials template
