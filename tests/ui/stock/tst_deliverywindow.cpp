@@ -9,6 +9,7 @@
 #include "security/password.h"
 #include "security/permissions.h"
 #include "security/users.h"
+#include "masterdata/itemsetchooser.h"
 #include "stock/documents.h"
 #include "stock/orderlinepicker.h"
 #include "stock/orders.h"
@@ -16,6 +17,8 @@
 #include "testdb.h"
 
 #include <QCheckBox>
+#include <QSpinBox>
+#include <QTreeWidget>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -336,6 +339,56 @@ private slots:
         QVERIFY(w->openDocument(id));
         QVERIFY(w->saveButton()->isEnabled());
         QVERIFY(!w->deleteButton()->isEnabled());
+    }
+
+    // "物品选择": the customer's region, the unit's priced items, groups
+    // opened by double-click, and what "选中" accepts.
+    void itemChooser()
+    {
+        const qint64 group = addRow(QStringLiteral("JC_WPINFO"),
+            {{"WP_NO", "G9"}, {"WP_MC", "紧固件"}, {"WP_CCBM", "00077"}, {"WP_SJBM", "00000"}, {"WP_SFXJ", "*"}, {"wp_qy", "客户甲"}});
+        const qint64 member = addRow(QStringLiteral("JC_WPINFO"),
+            {{"WP_NO", "G9-1"}, {"WP_MC", "垫圈"}, {"WP_CCBM", "0007700001"}, {"WP_SJBM", "00077"}, {"wp_qy", "客户甲"}});
+        addRow(QStringLiteral("JC_KHWPZL"), {{"dwid", customer}, {"wpid", nut}, {"khlb", "K"}, {"djrq", QDate(2026, 1, 1)}, {"zqdj", 2}});
+        auto ids = [](DataGrid* g) {
+            QList<qint64> out;
+            for (int r = 0; r < g->rowCount(); ++r)
+                out << g->value(r, QStringLiteral("ID")).toLongLong();
+            std::sort(out.begin(), out.end());
+            return out;
+        };
+        ItemSetRequest request;
+        request.title = QStringLiteral("当前搜索：客户甲");
+        request.region = QStringLiteral("客户甲");
+        request.unit = customer;
+        ItemSetWindow w(request);
+        QCOMPARE(w.windowTitle(), QStringLiteral("当前搜索：客户甲"));
+        QVERIFY(w.tree()->isHidden());
+        QCOMPARE(ids(w.grid()), (QList<qint64>{bolt, nut, member}));
+        w.unitItemsBox()->setChecked(true);  // searches at once
+        QCOMPARE(ids(w.grid()), QList<qint64>{nut});
+        w.unitItemsBox()->setChecked(false);
+        w.allItemsBox()->setChecked(true);
+        w.searchEdit()->setText(QStringLiteral("螺钉"));
+        w.search();
+        QCOMPARE(ids(w.grid()), QList<qint64>{foreign});
+
+        ItemSetWindow all(ItemSetRequest{});
+        QVERIFY(!all.tree()->isHidden());
+        all.showNode(QStringLiteral("00000"));
+        QVERIFY(all.grid()->locate(QStringLiteral("ID"), group));
+        all.setTicked(all.grid()->currentRow(), true);
+        all.choose();
+        QCOMPARE(MessageLog::last(), QStringLiteral("选择内容不合法!!!"));
+        all.activate(all.grid()->currentRow());
+        QCOMPARE(all.openedGroup(), QStringLiteral("00077"));
+        QCOMPARE(ids(all.grid()), QList<qint64>{member});
+        all.goBack();
+        QVERIFY(all.openedGroup().isEmpty());
+        QVERIFY(all.grid()->locate(QStringLiteral("ID"), bolt));
+        all.activate(all.grid()->currentRow());  // an item is taken at once
+        QCOMPARE(all.result(), int(QDialog::Accepted));
+        QCOMPARE(all.chosenIds(), QList<qint64>{bolt});
     }
 
     // With "是否新增" ticked a successful save prepares the next document.
