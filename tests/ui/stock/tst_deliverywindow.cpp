@@ -22,7 +22,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTableView>
 #include <QTest>
+#include <QTimer>
 
 using namespace hl;
 
@@ -172,6 +174,58 @@ private slots:
         QCOMPARE(MessageLog::last(), QStringLiteral("删除成功!!!"));
         QCOMPARE(db->queryInt(QStringLiteral("SELECT COUNT(*) FROM dbjl WHERE ID = ?"), {id}), 0);
         QCOMPARE(closed.count(), 1);
+    }
+
+    // The grid as typed: the item search opens under the row, Down and Enter
+    // take an item; a typed quantity runs the arithmetic.
+    void typingInTheGrid()
+    {
+        auto w = window();
+        w->setUnit(customer);
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        const int row = w->appendLine();
+        QTableView* view = w->grid()->view();
+        auto cell = [&](const char* key) {
+            for (int c = 0; c < view->model()->columnCount(); ++c)
+                if (w->grid()->model()->columns().at(c).field == QLatin1String(key))
+                    return view->model()->index(row, c);
+            return QModelIndex();
+        };
+        auto type = [&](const char* key, const QString& text, bool enter) {
+            view->setCurrentIndex(cell(key));
+            view->edit(cell(key));
+            auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+            QVERIFY(editor);
+            QTest::keyClicks(editor, text);
+            if (enter)
+                QTest::keyClick(editor, Qt::Key_Return);
+        };
+        type("wp_no", QStringLiteral("B0"), false);
+        QVERIFY(w->quickSearchShown());
+        QCOMPARE(w->quickSearchResults()->rowCount(), 2);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTRY_COMPARE(w->lineValue(row, QStringLiteral("sub_wpid")).toLongLong(), nut);
+        QVERIFY(!w->quickSearchShown());
+
+        w->editCell(row, QStringLiteral("sub_wpdj"), 2.5);
+        type("sub_wpsl", QStringLiteral("4"), true);
+        QTRY_VERIFY(Equal(w->lineNumber(row, QStringLiteral("sub_wpje")), 10, kAmountScale));
+        // Amount is not typed in this window.
+        view->setCurrentIndex(cell("sub_wpje"));
+        view->edit(cell("sub_wpje"));
+        QVERIFY(!qobject_cast<QLineEdit*>(QApplication::focusWidget()));
+        w->hide();
+    }
+
+    // Shown modally, "关闭" ends the dialog; nothing saved, nothing changed.
+    void modalWindowCloses()
+    {
+        auto w = window();
+        QTimer::singleShot(0, w.get(), [&] { w->closeButton()->click(); });
+        QVERIFY(!w->execModal(nullptr));
+        QVERIFY(w->parent() == nullptr);
     }
 
     // A failed save keeps what was typed and shows the service's text.
