@@ -229,6 +229,43 @@ private slots:
         QVERIFY(IsZero(LoadOrder(*db, po).lines.first().drawn, kQuantityScale));
     }
 
+    // Lines of a receipt are typed: with parameter 22 off the save finds or
+    // creates the item by name, model and supplier; typing another name on a
+    // saved line names another item and leaves the first one as it was.
+    void purchaseReceiptTypedLines()
+    {
+        setSwitch(22, false);
+        auto w = window<PurchaseReceiptWindow>();
+        w->setUnit(supplier);
+        w->setWarehouseId(wh);
+        const int row = w->appendLine();
+        w->editCell(row, QStringLiteral("wp_mc"), QStringLiteral("冷轧板"));
+        w->editCell(row, QStringLiteral("wp_xh"), QStringLiteral("1.0mm"));
+        w->editCell(row, QStringLiteral("wp_jldw"), QStringLiteral("张"));
+        w->editCell(row, QStringLiteral("sub_wpsl"), 3.0);
+        w->editCell(row, QStringLiteral("sub_wpdj"), 20.0);
+        QVERIFY(Equal(w->lineNumber(row, QStringLiteral("sub_wpje")), 60, kAmountScale));
+        QVERIFY(Equal(w->lineNumber(row, QStringLiteral("sub_zqdj")), 20, kPriceScale));
+        QVERIFY(w->save());
+        const qint64 first = w->lineValue(0, QStringLiteral("sub_wpid")).toLongLong();
+        QVERIFY(first != 0);
+        auto itemText = [&](qint64 id, const char* column) {
+            return db->scalar(QStringLiteral("SELECT %1 FROM JC_WPINFO WHERE ID = ?").arg(QLatin1String(column)), {id}).toString();
+        };
+        QCOMPARE(itemText(first, "wp_qy"), QStringLiteral("供应商乙"));
+        QCOMPARE(itemText(first, "WP_XH"), QStringLiteral("1.0mm"));
+
+        w->editCell(0, QStringLiteral("wp_mc"), QStringLiteral("热轧板"));
+        QCOMPARE(w->lineValue(0, QStringLiteral("sub_wpid")).toLongLong(), 0);
+        QVERIFY(w->save());
+        const qint64 second = w->lineValue(0, QStringLiteral("sub_wpid")).toLongLong();
+        QVERIFY(second != 0 && second != first);
+        QCOMPARE(itemText(first, "WP_MC"), QStringLiteral("冷轧板"));
+        QCOMPARE(itemText(second, "WP_MC"), QStringLiteral("热轧板"));
+        setSwitch(22, true);
+        QVERIFY(w->deleteDocument());
+    }
+
     // Percentage discount: lines picked from deliveries and from orders, an
     // item typed with the order proposal of parameter 17, and the life.
     void salesReturn()
