@@ -41,7 +41,8 @@ PurchaseEntry::PurchaseEntry(int kind, const QString& name, const QString& capti
     addFooter(0, 1, QStringLiteral("付款金额"), paidEdit());
     addFooter(0, 2, QStringLiteral("优惠金额"), discountEdit());
 
-    EntryColumn number = TextColumn(QStringLiteral("wp_no"), QStringLiteral("物品编号"), true, 100);
+    // A receipt's number column looks nothing up: its items are typed.
+    EntryColumn number = TextColumn(QStringLiteral("wp_no"), QStringLiteral("物品编号"), itemLookup, 100);
     number.itemSearch = itemLookup;
     number.picker = itemLookup;
     EntryColumn spec = TextColumn(QStringLiteral("wp_gg"), QStringLiteral("规格"));
@@ -118,11 +119,10 @@ bool PurchaseReceiptWindow::checkBeforeSave(bool)
 
 void PurchaseReceiptWindow::lineEdited(int row, const QString& key)
 {
-    // A line whose item is typed anew names another item: the save finds or
-    // creates it by name, model and supplier, unless items must exist first.
-    static const QStringList itemKeys{QStringLiteral("wp_no"), QStringLiteral("wp_mc"), QStringLiteral("wp_xh"),
-                                      QStringLiteral("wp_jldw")};
-    if (itemKeys.contains(key) && HasApp() && !App().link->masterDataRequired())
+    // A name or model typed anew names another item: the save finds or
+    // creates it by name, model and supplier (unless items must exist
+    // first) and never renames the item the line had.
+    if ((key == QLatin1String("wp_mc") || key == QLatin1String("wp_xh")) && HasApp() && !App().link->masterDataRequired())
         setLineValue(row, QStringLiteral("sub_wpid"), 0);
 }
 

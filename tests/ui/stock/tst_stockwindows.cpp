@@ -20,6 +20,7 @@
 #include "stock/otherissuewindow.h"
 #include "stock/otherreceiptwindow.h"
 #include "stock/purchasereceiptwindow.h"
+#include "stock/purchasereturnwindow.h"
 #include "stock/returnpickers.h"
 #include "stock/salesreturnwindow.h"
 #include "stock/stockquery.h"
@@ -264,6 +265,44 @@ private slots:
         QCOMPARE(itemText(second, "WP_MC"), QStringLiteral("热轧板"));
         setSwitch(22, true);
         QVERIFY(w->deleteDocument());
+    }
+
+    // The return to the supplier: only his items, a factor of 1 without
+    // prices, the price history on the price's "...", the life.
+    void purchaseReturn()
+    {
+        approved(11, supplier, {line(bought, 10, 6)});
+        auto w = window<PurchaseReturnWindow>();
+        const int row = w->appendLine();
+        QVERIFY(!w->quickSearch(row, QStringLiteral("P01")));
+        QCOMPARE(MessageLog::last(), QStringLiteral("单位名称不能为空"));
+        w->setUnit(supplier);
+        w->setWarehouseId(wh);
+        QVERIFY(w->quickSearch(row, QStringLiteral("S01")));
+        QCOMPARE(w->quickSearchResults()->rowCount(), 0);
+        QVERIFY(w->quickSearch(row, QStringLiteral("P01")));
+        QCOMPARE(w->quickSearchResults()->rowCount(), 1);
+        w->takeQuickSearch(0);
+        QCOMPARE(w->lineValue(row, QStringLiteral("sub_wpid")).toLongLong(), bought);
+        QVERIFY(Equal(w->lineNumber(row, QStringLiteral("sub_zkl")), 1, kRateScale));
+        QVERIFY(IsZero(w->lineNumber(row, QStringLiteral("sub_wpdj")), kPriceScale));
+
+        int shown = -1;
+        onModal<PriceHistoryDialog>([&](PriceHistoryDialog* d) {
+            shown = d->grid()->rowCount();
+            d->reject();
+        });
+        w->showPriceHistory(row);
+        QVERIFY(shown >= 1);
+        w->editCell(row, QStringLiteral("sub_wpsl"), 2.0);
+        w->editCell(row, QStringLiteral("sub_zqdj"), 6.0);
+        QVERIFY(Equal(w->lineNumber(row, QStringLiteral("sub_wpje")), 12, kAmountScale));
+
+        const double before = StockOf(*db, wh, bought);
+        QVERIFY(w->saveAndPost());
+        QCOMPARE(MessageLog::last(), QStringLiteral("保存过账成功!!!"));
+        QVERIFY(Equal(StockOf(*db, wh, bought), before - 2, kQuantityScale));
+        cancelAndDelete(w.get(), QStringLiteral("删除成功!!!"));
     }
 
     // Percentage discount: lines picked from deliveries and from orders, an
