@@ -145,6 +145,11 @@ ReturnOrderLinePicker::ReturnOrderLinePicker(const QList<ReturnableOrderLine>& l
         if (choose())
             accept();
     });
+    // A double-click takes the selection, that row among it.
+    connect(grid_, &DataGrid::rowActivated, this, [this] {
+        if (choose())
+            accept();
+    });
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
 }
 

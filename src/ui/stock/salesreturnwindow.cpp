@@ -40,8 +40,9 @@ SalesReturnWindow::SalesReturnWindow(QWidget* parent)
     headerGrid()->addWidget(taxLabel_, 2, 7);
     if (HasApp() && App().link->hideTaxLabel())
         taxLabel_->hide();
-    addFooter(0, 0, QStringLiteral("退款账户"), accountBox());
-    addFooter(0, 1, QStringLiteral("退款金额"), paidEdit());
+    addFooter(0, 0, QStringLiteral("收款账户"), accountBox());
+    addFooter(0, 1, QStringLiteral("收款金额"), paidEdit());
+    addFooter(0, 2, QStringLiteral("优惠金额"), discountEdit());
 
     EntryColumn number = TextColumn(QStringLiteral("wp_no"), QStringLiteral("物品编号"), true, 100);
     number.itemSearch = true;
