@@ -203,7 +203,8 @@ QVariant BandReport::evaluate(const QString& expression, int page, int line) con
         g.setProperty(QStringLiteral("pages"), pageCount());
         e.evaluate(QStringLiteral(
             "function sumOver(list, name) { var s = 0; for (var i = 0; i < list.length; ++i) {"
-            " var v = Number(list[i][name]); if (!isNaN(v)) s += v; } return Math.round(s * 1e6) / 1e6; }\n"
+            " var v = Number(typeof name === 'function' ? name(list[i]) : list[i][name]); if (!isNaN(v)) s += v; }"
+            " return Math.round(s * 1e6) / 1e6; }\n"
             "function sum(name) { return sumOver(lines, name); }\n"
             "function pageSum(name) { return sumOver(pageLines, name); }\n"));
     }

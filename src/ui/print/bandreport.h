@@ -8,7 +8,8 @@
 //   row               the 1-based number of that line
 //   vars["总金额"]     a variable; a variable is also a global of its own name (总金额)
 //   lines             every line, an array
-//   sum("sub_wpje")   the sum of a line column over all lines
+//   sum("sub_wpje")   the sum of a line column over all lines; also
+//                     sum(function (l) { return l.sub_wpsl * l.sub_ckdj; })
 //   pageSum("sub_wpje") the sum over the lines printed on this page
 //   page, pages       the 1-based page number and the page count
 // A Picture item's `picture` is base64 PNG data, or such an expression

@@ -169,6 +169,7 @@ private slots:
         QTest::newRow("variable") << "vars[\"总金额\"]" << 0 << -1 << "1234.5";
         QTest::newRow("variable by its name") << "总金额 * 2" << 0 << -1 << "2469";
         QTest::newRow("sum without float noise") << "sum(\"sub_wpje\")" << 0 << -1 << "0.7";
+        QTest::newRow("sum of a function") << "sum(function (l) { return l.sub_wpsl * 2; })" << 0 << -1 << "56";
         QTest::newRow("sum of the page") << "pageSum(\"sub_wpsl\")" << 1 << -1 << "15";  // lines 4, 5, 6
         QTest::newRow("page of pages") << "'第' + page + '页/共' + pages + '页'" << 1 << -1 << "第2页/共3页";
         QTest::newRow("unknown column") << "header.nothing" << 0 << -1 << "";
