@@ -158,26 +158,35 @@ PrintData StockDocumentPrintData(Database& db, const StockDocument& doc)
         remark << (h.value("dw_hsf").toInt() == 1 ? QStringLiteral("含税") : QStringLiteral("不含税"));
     v.insert(QStringLiteral("备注"), remark.join(QLatin1Char(',')));
 
-    // Balances from the goods ledger: every row of the unit dated up to the
-    // document, except the document's own (an approved one has it).
+    // Balances from the goods ledger: the unit's rows before the document's
+    // own, that is dated earlier, or on its day and written before it (an
+    // unapproved document comes after all of its day).
     double before = 0, effect = 0, returned = 0;
     if (doc.unit) {
         const int kind = doc.kind;
         const QDate date = doc.date.isValid() ? doc.date : db.serverDate();
-        const double zjjeMinusJsje = db.queryDouble(
-            QStringLiteral("SELECT COALESCE(SUM(ZJJE - JSJE), 0) FROM ZW_ZWJL WHERE DWID = ? AND DJRQ <= ? "
-                           "AND NOT (DJLX = ? AND DJID = ?)"),
-            {doc.unit, date, kind, doc.id});
         const bool receivable = readsAsReceivable(db, k, doc.unit);
-        before = Round(receivable ? zjjeMinusJsje : -zjjeMinusJsje, kAmountScale);
-        if (k && doc.approved && doc.id) {
-            // What approval wrote, which may differ from the lines if they were edited since.
-            const double own = db.queryDouble(
-                QStringLiteral("SELECT COALESCE(SUM(ZJJE - JSJE), 0) FROM ZW_ZWJL WHERE DJLX = ? AND DJID = ?"), {kind, doc.id});
-            effect = receivable ? own : -own;
-        } else if (k) {
-            effect = balanceEffect(*k, total, doc.paid, doc.discount);
+        qint64 ownRow = 0;
+        double own = 0;
+        if (doc.approved && doc.id) {
+            Rows r = db.exec(QStringLiteral("SELECT AUTOID, ZJJE - JSJE FROM ZW_ZWJL WHERE DJLX = ? AND DJID = ? AND DWID = ?"),
+                             {kind, doc.id, doc.unit});
+            if (r.next()) {
+                ownRow = r.value(0).toLongLong();
+                own = r.value(1).toDouble();
+            }
         }
+        const QString earlier = QStringLiteral("SELECT COALESCE(SUM(ZJJE - JSJE), 0) FROM ZW_ZWJL WHERE DWID = ? "
+                                               "AND NOT (DJLX = ? AND DJID = ?) AND ");
+        const double zjjeMinusJsje =
+            ownRow ? db.queryDouble(earlier + QStringLiteral("(DJRQ < ? OR (DJRQ = ? AND AUTOID < ?))"),
+                                    {doc.unit, kind, doc.id, date, date, ownRow})
+                   : db.queryDouble(earlier + QStringLiteral("DJRQ <= ?"), {doc.unit, kind, doc.id, date});
+        before = Round(receivable ? zjjeMinusJsje : -zjjeMinusJsje, kAmountScale);
+        if (k && doc.approved && doc.id)
+            effect = receivable ? own : -own;  // what approval wrote
+        else if (k)
+            effect = balanceEffect(*k, total, doc.paid, doc.discount);
         // Goods the unit returned on the document's day, from the journal of
         // its side; an unapproved return counts itself.
         const bool sales = k && k->isTrading() ? k->ledger == LedgerSide::Sales : receivable;

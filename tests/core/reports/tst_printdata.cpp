@@ -119,15 +119,18 @@ private slots:
         QVERIFY(near(p.variables.value(QStringLiteral("上欠余额")), 100));
         QVERIFY(near(p.variables.value(QStringLiteral("本次余额")), 125));
 
-        // A later document is not before an earlier one.
+        // A later document is not before an earlier one, neither by date
+        // nor, on the same day, by approval.
         approved(doc(21, customer, {line(bolt, 1, 1000)}, day.addDays(3)));
+        const qint64 sameDay = approved(doc(21, customer, {line(bolt, 1, 7)}, day));
         QVERIFY(near(StockDocumentPrintData(*db, second).variables.value(QStringLiteral("上欠余额")), 100));
+        QVERIFY(near(StockDocumentPrintData(*db, LoadStockDocument(*db, sameDay)).variables.value(QStringLiteral("上欠余额")), 125));
 
         // A return on the day lowers the balance; approved, the journal gives the returned amount.
         const StockDocument ret = doc(22, customer, {line(bolt, 2, 10)}, day);
         p = StockDocumentPrintData(*db, ret);
-        QVERIFY(near(p.variables.value(QStringLiteral("上欠余额")), 125));
-        QVERIFY(near(p.variables.value(QStringLiteral("本次余额")), 105));
+        QVERIFY(near(p.variables.value(QStringLiteral("上欠余额")), 132));
+        QVERIFY(near(p.variables.value(QStringLiteral("本次余额")), 112));
         QVERIFY(near(p.variables.value(QStringLiteral("退货金额")), 20));
         approved(ret);
         QVERIFY(near(StockDocumentPrintData(*db, second).variables.value(QStringLiteral("退货金额")), 20));
