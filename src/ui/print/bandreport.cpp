@@ -1,6 +1,7 @@
 #include "print/bandreport.h"
 
 #include "data/amounts.h"
+#include "data/error.h"
 
 #include <QFile>
 #include <QFontMetricsF>
@@ -410,7 +411,7 @@ void BandReport::print(QPagedPaintDevice& device) const
 {
     QPainter p;
     if (!p.begin(&device))
-        return;
+        RaiseError(QStringLiteral("打印机无法打印"));
     const int dpi = device.logicalDpiX();
     // Painted from the paper's corner, whatever margins the device keeps: a
     // printer on its full page starts there, other devices at their margins.
@@ -454,7 +455,13 @@ bool PrintToPdf(const PrintTemplate& t, const PrintData& data, const QString& pa
         writer.setTitle(t.name);
         writer.setCreator(QStringLiteral("Hanlin"));
         writer.setPageLayout(pageLayoutOf(t));
-        BandReport(t, data).print(writer);
+        try {
+            BandReport(t, data).print(writer);
+        } catch (const Error& e) {
+            if (error)
+                *error = e.message();
+            return false;
+        }
     }
     file.close();
     if (file.error() != QFileDevice::NoError) {

@@ -38,7 +38,8 @@ public:
     void renderPage(QPainter& p, int page, double dotsPerMm) const;
     // The page as a picture at `dpi`, white paper.
     QImage pageImage(int page, double dpi = 96) const;
-    // Every page on a printer or PDF writer whose page size the caller set.
+    // Every page on a printer or PDF writer whose page size the caller set;
+    // raises "打印机无法打印" when the device cannot be painted on.
     void print(QPagedPaintDevice& device) const;
 
     // The text a Field with `expression` shows on page `page` (0-based) for

@@ -12,12 +12,12 @@ namespace hl {
 
 void PrintWithTemplate(QWidget* parent, const QString& templateName, const PrintData& data, PrintMode mode)
 {
-    if (mode == PrintMode::Design) {
-        TemplateDesigner designer(templateName, data, parent);
-        designer.exec();
-        return;
-    }
     Guarded(parent, [&] {
+        if (mode == PrintMode::Design) {
+            TemplateDesigner designer(templateName, data, parent);
+            designer.exec();
+            return;
+        }
         const PrintTemplate t = LoadPrintTemplate(*App().db, templateName);
         if (mode == PrintMode::Preview) {
             ShowPrintPreview(parent, t, data);
