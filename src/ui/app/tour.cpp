@@ -14,6 +14,7 @@
 #include "masterdata/pricewindows.h"
 #include "masterdata/referencewindows.h"
 #include "masterdata/unitwindows.h"
+#include "print/templatedesigner.h"
 #include "data/database.h"
 #include "security/password.h"
 #include "security/securitywindows.h"
@@ -222,6 +223,7 @@ int RunScreenshotTour(Database& db, const QString& folder, QStringList* failures
     tourOf(QStringLiteral("items"), [&] { return CreateItemWindowsForTour(main); });
     tourOf(QStringLiteral("prices"), [&] { return CreatePriceWindowsForTour(main); });
     tourOf(QStringLiteral("stock"), [&] { return CreateStockWindowsForTour(main); });
+    tourOf(QStringLiteral("designer"), [&] { return CreatePrintWindowsForTour(main); });
 
     // Management windows in their tabs.
     auto hostedTour = [&](const QString& name, const std::function<void()>& open) {

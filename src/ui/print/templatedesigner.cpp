@@ -463,6 +463,10 @@ void TemplateDesigner::buildScene()
     scene_->clear();
     bands_.clear();
     handles_.clear();
+    bandOrder_.clear();
+    for (const PrintBand& b : std::as_const(t_.bands))
+        if (!bandOrder_.contains(b.kind))
+            bandOrder_ << b.kind;
     page_ = scene_->addRect(QRectF(), QPen(QColor(0x50, 0x50, 0x50), 0), Qt::white);
     page_->setZValue(-20);
     QPen dashed(QColor(0xc0, 0xc4, 0xcc), 0);
@@ -522,8 +526,15 @@ void TemplateDesigner::setZoom(double factor)
 
 void TemplateDesigner::syncTemplate()
 {
+    // The bands keep the order the template had; new ones follow in page order.
+    QList<DesignerBand*> order;
+    for (BandKind kind : std::as_const(bandOrder_))
+        order << bandOf(kind);
+    for (DesignerBand* band : std::as_const(bands_))
+        if (!order.contains(band))
+            order << band;
     t_.bands.clear();
-    for (DesignerBand* band : bands_) {
+    for (DesignerBand* band : std::as_const(order)) {
         QList<DesignerItem*> items;
         for (QGraphicsItem* child : band->childItems())
             if (auto* item = dynamic_cast<DesignerItem*>(child))
@@ -803,24 +814,47 @@ void TemplateDesigner::fillFieldList()
 {
     fields_->clear();
     const PrintData data = previewData();
-    auto group = [&](const QString& caption, BandKind band, const QVariantMap& values) {
+    auto group = [&](const QString& caption, BandKind band) {
         auto* top = new QTreeWidgetItem(fields_, {caption});
         top->setData(0, Qt::UserRole, int(band));
-        QStringList names = values.keys();
-        for (const QString& name : names) {
-            auto* child = new QTreeWidgetItem(top, {name, values.value(name).toString()});
-            child->setData(0, Qt::UserRole, name);
-        }
         top->setExpanded(true);
+        return top;
     };
+    auto field = [](QTreeWidgetItem* top, const QString& shown, const QString& expression, const QVariant& sample) {
+        auto* child = new QTreeWidgetItem(top, {shown, sample.toString()});
+        child->setData(0, Qt::UserRole, expression);
+        child->setToolTip(0, expression);
+    };
+    QTreeWidgetItem* header = group(QStringLiteral("表头"), BandKind::PageHeader);
+    for (auto it = data.header.begin(); it != data.header.end(); ++it)
+        field(header, it.key(), QStringLiteral("header.") + it.key(), it.value());
+
     QVariantMap lineColumns;
     for (const QVariantMap& line : data.lines)
         for (auto it = line.begin(); it != line.end(); ++it)
             if (!lineColumns.contains(it.key()))
                 lineColumns.insert(it.key(), it.value());
-    group(QStringLiteral("表头"), BandKind::PageHeader, data.header);
-    group(QStringLiteral("明细"), BandKind::Detail, lineColumns);
-    group(QStringLiteral("变量"), BandKind::Summary, data.variables);
+    QTreeWidgetItem* lines = group(QStringLiteral("明细"), BandKind::Detail);
+    field(lines, QStringLiteral("序号"), QStringLiteral("row"), 1);
+    for (auto it = lineColumns.begin(); it != lineColumns.end(); ++it)
+        field(lines, it.key(), QStringLiteral("line.") + it.key(), it.value());
+
+    QTreeWidgetItem* variables = group(QStringLiteral("变量"), BandKind::Summary);
+    for (auto it = data.variables.begin(); it != data.variables.end(); ++it)
+        field(variables, it.key(), QStringLiteral("vars[\"%1\"]").arg(it.key()), it.value());
+
+    // Sums only of the columns that hold numbers.
+    QTreeWidgetItem* sums = group(QStringLiteral("合计"), BandKind::Summary);
+    for (auto it = lineColumns.begin(); it != lineColumns.end(); ++it) {
+        const QMetaType::Type type = QMetaType::Type(it.value().typeId());
+        if (type == QMetaType::Double || type == QMetaType::Int || type == QMetaType::LongLong)
+            field(sums, it.key(), QStringLiteral("sum(\"%1\")").arg(it.key()), QVariant());
+    }
+
+    QTreeWidgetItem* pages = group(QStringLiteral("页码"), BandKind::PageFooter);
+    field(pages, QStringLiteral("页码"), QStringLiteral("page"), 1);
+    field(pages, QStringLiteral("总页数"), QStringLiteral("pages"), 1);
+    field(pages, QStringLiteral("第 n 页 / 共 m 页"), QStringLiteral("\"第 \" + page + \" 页 / 共 \" + pages + \" 页\""), QVariant());
     fields_->resizeColumnToContents(0);
 }
 

@@ -103,6 +103,7 @@ private:
     QGraphicsRectItem* margins_ = nullptr;
     QList<DesignerBand*> bands_;
     QList<BandHandle*> handles_;
+    QList<BandKind> bandOrder_;  // as the template had them
     QTreeWidget* fields_ = nullptr;
     QStackedWidget* panels_ = nullptr;
 
