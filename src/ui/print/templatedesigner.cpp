@@ -27,6 +27,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QScrollArea>
 #include <QSpinBox>
@@ -204,7 +205,8 @@ public:
         setAcceptHoverEvents(true);
         setZValue(1000);
     }
-    QRectF boundingRect() const override { return QRectF(0, -0.75, band_->width(), 1.5); }
+    // The grip sits right of the band, in the margin, so it never hides an item.
+    QRectF boundingRect() const override { return QRectF(0, -0.75, band_->width() + 5, 1.5); }
     void paint(QPainter* p, const QStyleOptionGraphicsItem*, QWidget*) override
     {
         p->save();
@@ -212,7 +214,7 @@ public:
             p->setPen(QPen(QColor(0x20, 0x60, 0xd0), 0));
             p->drawLine(QPointF(0, 0), QPointF(band_->width(), 0));
         }
-        p->fillRect(QRectF(band_->width() / 2 - 3, -0.5, 6, 1), QColor(0x60, 0x70, 0x90));
+        p->fillRect(QRectF(band_->width() + 0.5, -0.6, 4, 1.2), QColor(0x60, 0x70, 0x90));
         p->restore();
     }
     DesignerBand* band() const { return band_; }
@@ -349,6 +351,7 @@ private:
     {
         const double dpi = p->device() ? p->device()->logicalDpiY() : 96;
         p->save();
+        p->setClipRect(r, Qt::IntersectClip);  // as on paper, where the box ends the text ends
         p->scale(1 / kTextScale, 1 / kTextScale);
         p->setFont(ItemFont(d_->t_, item_, dpi));
         p->setPen(Qt::black);
@@ -377,6 +380,7 @@ TemplateDesigner::TemplateDesigner(const QString& name, const PrintData& sample,
     view_->setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
     view_->setDragMode(QGraphicsView::RubberBandDrag);
     view_->installEventFilter(this);
+    view_->viewport()->installEventFilter(this);
     connect(scene_, &QGraphicsScene::selectionChanged, this, [this] { showProperties(); });
 
     auto* tools = new ButtonRow(this);
@@ -417,9 +421,9 @@ TemplateDesigner::TemplateDesigner(const QString& name, const PrintData& sample,
     });
     auto* zoom = new QComboBox(this);
     zoom->setObjectName(QStringLiteral("zoom"));
+    zoom->addItem(QStringLiteral("适合宽度"), 0.0);
     for (int percent : {50, 75, 100, 150, 200})
         zoom->addItem(QString::number(percent) + QLatin1Char('%'), percent / 100.0);
-    zoom->setCurrentIndex(2);
     connect(zoom, &QComboBox::currentIndexChanged, this, [this, zoom] { setZoom(zoom->currentData().toDouble()); });
     tools->addLeft(zoom);
     connect(tools->addRight(QStringLiteral("btnClose"), QStringLiteral("关闭")), &QPushButton::clicked, this,
@@ -449,9 +453,16 @@ TemplateDesigner::TemplateDesigner(const QString& name, const PrintData& sample,
 
     buildScene();
     fillFieldList();
-    setZoom(1);
+    setZoom(0);
     showProperties();
     savedJson_ = TemplateToJson(t_);
+}
+
+TemplateDesigner::~TemplateDesigner()
+{
+    // The scene dies among the children, after this part of the window; the
+    // selection it drops on the way must not reach the panels.
+    disconnect(scene_, nullptr, this, nullptr);
 }
 
 // ---- the scene -------------------------------------------------------------
@@ -521,6 +532,8 @@ void TemplateDesigner::setZoom(double factor)
 {
     zoom_ = factor;
     const double dotsPerMm = view_->logicalDpiX() / 25.4;
+    if (factor <= 0)  // as wide as the view
+        factor = std::clamp((view_->viewport()->width() - 4) / (scene_->sceneRect().width() * dotsPerMm), 0.25, 4.0);
     view_->setTransform(QTransform::fromScale(factor * dotsPerMm, factor * dotsPerMm));
 }
 
@@ -647,6 +660,8 @@ void TemplateDesigner::selectGraphic(QGraphicsItem* item)
 
 bool TemplateDesigner::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == view_->viewport() && event->type() == QEvent::Resize && zoom_ <= 0)
+        setZoom(0);
     if (watched == view_ && event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         const double step = key->modifiers() & Qt::ShiftModifier ? 10 * kGrid : kGrid;
@@ -825,30 +840,53 @@ void TemplateDesigner::fillFieldList()
         child->setData(0, Qt::UserRole, expression);
         child->setToolTip(0, expression);
     };
-    QTreeWidgetItem* header = group(QStringLiteral("表头"), BandKind::PageHeader);
-    for (auto it = data.header.begin(); it != data.header.end(); ++it)
-        field(header, it.key(), QStringLiteral("header.") + it.key(), it.value());
-
+    // The columns the template already uses are offered even when the sample lacks them.
+    QVariantMap headerColumns = data.header;
     QVariantMap lineColumns;
+    QVariantMap variables = data.variables;
+    QStringList summed;
+    static const QRegularExpression sums(QStringLiteral("\\bsum\\(\"(\\w+)\"\\)"));
+    static const QRegularExpression used(QStringLiteral("\\b(header|line)\\.(\\w+)|vars\\[\"([^\"]+)\"\\]"));
+    for (const PrintBand& band : std::as_const(t_.bands))
+        for (const PrintItem& item : band.items) {
+            if (item.kind != PrintItemKind::Field)
+                continue;
+            for (auto m = sums.globalMatch(item.text); m.hasNext();)
+                summed << m.next().captured(1);
+            for (auto m = used.globalMatch(item.text); m.hasNext();) {
+                const QRegularExpressionMatch found = m.next();
+                QVariantMap& into = found.captured(1) == QLatin1String("header") ? headerColumns
+                                    : found.captured(1) == QLatin1String("line") ? lineColumns
+                                                                                 : variables;
+                const QString key = found.captured(1).isEmpty() ? found.captured(3) : found.captured(2);
+                if (!into.contains(key))
+                    into.insert(key, QVariant());
+            }
+        }
     for (const QVariantMap& line : data.lines)
         for (auto it = line.begin(); it != line.end(); ++it)
-            if (!lineColumns.contains(it.key()))
+            if (!lineColumns.value(it.key()).isValid())
                 lineColumns.insert(it.key(), it.value());
+
+    QTreeWidgetItem* header = group(QStringLiteral("表头"), BandKind::PageHeader);
+    for (auto it = headerColumns.begin(); it != headerColumns.end(); ++it)
+        field(header, it.key(), QStringLiteral("header.") + it.key(), it.value());
+
     QTreeWidgetItem* lines = group(QStringLiteral("明细"), BandKind::Detail);
     field(lines, QStringLiteral("序号"), QStringLiteral("row"), 1);
     for (auto it = lineColumns.begin(); it != lineColumns.end(); ++it)
         field(lines, it.key(), QStringLiteral("line.") + it.key(), it.value());
 
-    QTreeWidgetItem* variables = group(QStringLiteral("变量"), BandKind::Summary);
-    for (auto it = data.variables.begin(); it != data.variables.end(); ++it)
-        field(variables, it.key(), QStringLiteral("vars[\"%1\"]").arg(it.key()), it.value());
+    QTreeWidgetItem* variablesTop = group(QStringLiteral("变量"), BandKind::Summary);
+    for (auto it = variables.begin(); it != variables.end(); ++it)
+        field(variablesTop, it.key(), QStringLiteral("vars[\"%1\"]").arg(it.key()), it.value());
 
     // Sums only of the columns that hold numbers.
-    QTreeWidgetItem* sums = group(QStringLiteral("合计"), BandKind::Summary);
+    QTreeWidgetItem* sumsTop = group(QStringLiteral("合计"), BandKind::Summary);
     for (auto it = lineColumns.begin(); it != lineColumns.end(); ++it) {
         const QMetaType::Type type = QMetaType::Type(it.value().typeId());
-        if (type == QMetaType::Double || type == QMetaType::Int || type == QMetaType::LongLong)
-            field(sums, it.key(), QStringLiteral("sum(\"%1\")").arg(it.key()), QVariant());
+        if (summed.contains(it.key()) || type == QMetaType::Double || type == QMetaType::Int || type == QMetaType::LongLong)
+            field(sumsTop, it.key(), QStringLiteral("sum(\"%1\")").arg(it.key()), QVariant());
     }
 
     QTreeWidgetItem* pages = group(QStringLiteral("页码"), BandKind::PageFooter);

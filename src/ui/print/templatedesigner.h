@@ -37,6 +37,7 @@ public:
     // Opens the stored template `name` (the default when none is stored);
     // `sample` feeds the preview (the sample data of the name when empty).
     TemplateDesigner(const QString& name, const PrintData& sample, QWidget* parent = nullptr);
+    ~TemplateDesigner() override;
 
     const PrintTemplate& currentTemplate() const { return t_; }
     // Edits not saved to the database yet.

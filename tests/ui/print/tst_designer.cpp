@@ -11,6 +11,7 @@
 #include "testdb.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QFile>
 #include <QGraphicsItem>
 #include <QGraphicsView>
@@ -107,6 +108,9 @@ private slots:
         d.show();
         QVERIFY(!d.isModified());
 
+        // At 200 % a pixel is well under the 0.5 mm grid.
+        QComboBox* zoom = d.findChild<QComboBox*>(QStringLiteral("zoom"));
+        zoom->setCurrentIndex(zoom->findText(QStringLiteral("200%")));
         QGraphicsItem* caption = d.itemGraphic(BandKind::PageHeader, 0);
         QVERIFY(caption);
         // Drop the caption's top 2 mm below the top of the detail band.
@@ -147,6 +151,8 @@ private slots:
         SavePrintTemplate(*db, fixture());
         TemplateDesigner d(kName, PrintData{});
         d.show();
+        QComboBox* zoom = d.findChild<QComboBox*>(QStringLiteral("zoom"));
+        zoom->setCurrentIndex(zoom->findText(QStringLiteral("200%")));
         auto detailItems = [&] { return d.currentTemplate().band(BandKind::Detail)->items; };
 
         // A new item joins the band of the selected one; with none selected, the detail.
