@@ -45,7 +45,7 @@ namespace {
 
 constexpr double kGrid = 0.5;   // mm; drags and nudges land on it
 constexpr double kStrip = 5;    // mm; the caption strip above each band
-constexpr double kTextScale = 10;  // text is laid out at ten times the size, so its metrics stay exact
+constexpr double kTextScale = 10;  // text is laid out in tenths of a mm, as the band engine does
 
 double Snap(double v) { return std::round(v / kGrid) * kGrid; }
 
@@ -110,16 +110,21 @@ QString PictureExpression(const QString& picture)
     return PictureImage(picture).isNull() ? picture : QString();
 }
 
-QFont ItemFont(const PrintTemplate& t, const PrintItem& item, double dpi)
+// The font as the band engine sets it: pixels of a tenth of a millimetre, a
+// CJK face behind the chosen one.
+QFont ItemFont(const PrintTemplate& t, const PrintItem& item)
 {
-    QFont f;
+    QStringList families{QStringLiteral("宋体"), QStringLiteral("SimSun"), QStringLiteral("Noto Serif CJK SC"),
+                         QStringLiteral("Noto Sans CJK SC")};
     const QString family = item.fontFamily.isEmpty() ? t.fontFamily : item.fontFamily;
     if (!family.isEmpty())
-        f.setFamily(family);
-    const double pt = item.fontSize > 0 ? item.fontSize : (t.fontSize > 0 ? t.fontSize : 10);
-    // pt to mm, then to points of the device the scene is painted on.
-    f.setPointSizeF(pt * 25.4 / 72.0 * kTextScale * 72.0 / dpi);
+        families.prepend(family);
+    QFont f;
+    f.setFamilies(families);
+    const double pt = item.fontSize > 0 ? item.fontSize : t.fontSize;
+    f.setPixelSize(std::max(1, int(std::lround(pt * 25.4 / 72.0 * kTextScale))));
     f.setBold(item.bold);
+    f.setHintingPreference(QFont::PreferNoHinting);
     return f;
 }
 
@@ -160,10 +165,9 @@ public:
         dashed.setStyle(Qt::DashLine);
         p->setPen(dashed);
         p->drawLine(QPointF(0, height_), QPointF(width_, height_));
-        const double dpi = p->device() ? p->device()->logicalDpiY() : 96;
         p->scale(1 / kTextScale, 1 / kTextScale);
         QFont f;
-        f.setPointSizeF(8 * 25.4 / 72.0 * kTextScale * 72.0 / dpi);
+        f.setPixelSize(int(std::lround(8 * 25.4 / 72.0 * kTextScale)));
         p->setFont(f);
         p->setPen(QColor(0x40, 0x48, 0x58));
         const QString caption = BandName(kind_) + QStringLiteral("  ")
@@ -289,7 +293,11 @@ public:
             const QImage image = PictureImage(item_.picture);
             if (!image.isNull()) {
                 const QSizeF fit = QSizeF(image.size()).scaled(r.size(), Qt::KeepAspectRatio);
-                p->drawImage(QRectF(r.topLeft(), fit), image);
+                p->drawImage(QRectF(r.center() - QPointF(fit.width() / 2, fit.height() / 2), fit), image);
+                if (item_.frame) {
+                    p->setPen(pen);
+                    p->drawRect(r);
+                }
             } else {
                 QPen dashed(QColor(0x80, 0x80, 0x80), 0);
                 dashed.setStyle(Qt::DashLine);
@@ -347,13 +355,16 @@ protected:
     }
 
 private:
-    void drawText(QPainter* p, const QRectF& r, const QString& text, Qt::Alignment align, bool wrap) const
+    void drawText(QPainter* p, QRectF r, const QString& text, Qt::Alignment align, bool wrap) const
     {
-        const double dpi = p->device() ? p->device()->logicalDpiY() : 96;
         p->save();
-        p->setClipRect(r, Qt::IntersectClip);  // as on paper, where the box ends the text ends
+        // An expression is longer than what it prints; it stays in its box.
+        if (item_.kind != PrintItemKind::Text)
+            p->setClipRect(r, Qt::IntersectClip);
+        if (item_.frame)
+            r.adjust(0.5, 0, -0.5, 0);
         p->scale(1 / kTextScale, 1 / kTextScale);
-        p->setFont(ItemFont(d_->t_, item_, dpi));
+        p->setFont(ItemFont(d_->t_, item_));
         p->setPen(Qt::black);
         const QRectF scaled(r.x() * kTextScale, r.y() * kTextScale, r.width() * kTextScale, r.height() * kTextScale);
         p->drawText(scaled, align.toInt() | (wrap ? int(Qt::TextWordWrap) : 0), text);
