@@ -967,6 +967,14 @@ QWidget* TemplateDesigner::makeItemPanel()
     lineWidth_->setSingleStep(0.1);
     pictureButton_ = MakeButton(w, QStringLiteral("btnLoadPicture"), QStringLiteral("载入图片..."));
 
+    const QList<std::pair<QWidget*, const char*>> itemNames{
+        {kind_, "kind"},     {text_, "text"},       {x_, "x"},         {y_, "y"},           {w_, "width"},
+        {h_, "height"},      {itemFont_, "font"},   {itemFontSize_, "fontSize"}, {bold_, "bold"},
+        {hAlign_, "hAlign"}, {vAlign_, "vAlign"},   {wrap_, "wrap"},   {format_, "format"}, {frame_, "frame"},
+        {lineWidth_, "lineWidth"}};
+    for (const auto& [widget, name] : itemNames)
+        widget->setObjectName(QString::fromLatin1(name));
+
     form->addRow(QStringLiteral("类型"), kind_);
     form->addRow(textLabel_, text_);
     form->addRow(QStringLiteral("左 (x)"), x_);
@@ -986,7 +994,7 @@ QWidget* TemplateDesigner::makeItemPanel()
 
     auto apply = [this] { applyItemProperties(); };
     connect(kind_, &QComboBox::currentIndexChanged, this, apply);
-    connect(text_, &QLineEdit::textEdited, this, apply);
+    connect(text_, &QLineEdit::textChanged, this, apply);
     for (QDoubleSpinBox* b : {x_, y_, w_, h_, itemFontSize_, lineWidth_})
         connect(b, &QDoubleSpinBox::valueChanged, this, apply);
     connect(itemFont_, &QComboBox::currentTextChanged, this, apply);
@@ -994,7 +1002,7 @@ QWidget* TemplateDesigner::makeItemPanel()
         connect(b, &QCheckBox::toggled, this, apply);
     for (QComboBox* c : {hAlign_, vAlign_})
         connect(c, &QComboBox::currentIndexChanged, this, apply);
-    connect(format_, &QLineEdit::textEdited, this, apply);
+    connect(format_, &QLineEdit::textChanged, this, apply);
     connect(pictureButton_, &QPushButton::clicked, this, [this] { choosePicture(); });
     return w;
 }
@@ -1026,6 +1034,14 @@ QWidget* TemplateDesigner::makePagePanel()
     columns_ = new QSpinBox(w);
     columns_->setRange(1, 10);
 
+    const QList<std::pair<QWidget*, const char*>> pageNames{
+        {paper_, "paper"},           {pageW_, "pageWidth"},     {pageH_, "pageHeight"},
+        {orientation_, "orientation"}, {marginL_, "marginLeft"}, {marginT_, "marginTop"},
+        {marginR_, "marginRight"},   {marginB_, "marginBottom"}, {pageFont_, "pageFont"},
+        {pageFontSize_, "pageFontSize"}, {linesPerPage_, "linesPerPage"}, {columns_, "columns"}};
+    for (const auto& [widget, name] : pageNames)
+        widget->setObjectName(QString::fromLatin1(name));
+
     form->addRow(QStringLiteral("纸张"), paper_);
     form->addRow(QStringLiteral("纸宽"), pageW_);
     form->addRow(QStringLiteral("纸高"), pageH_);
@@ -1040,6 +1056,7 @@ QWidget* TemplateDesigner::makePagePanel()
     form->addRow(QStringLiteral("每行并排"), columns_);
     for (BandKind kind : BandOrder()) {
         QDoubleSpinBox* b = MmBox(w, 0, 2000);
+        b->setObjectName(QStringLiteral("bandHeight%1").arg(int(kind)));
         bandHeights_ << b;
         form->addRow(BandName(kind) + QStringLiteral("高度"), b);
         connect(b, &QDoubleSpinBox::valueChanged, this, [this, kind](double h) {

@@ -11,6 +11,10 @@
 #include "testdb.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QDoubleSpinBox>
+#include <QLineEdit>
+#include <QSpinBox>
 #include <QComboBox>
 #include <QFile>
 #include <QGraphicsItem>
@@ -192,6 +196,43 @@ private slots:
         MessageLog::setAutoAnswer(true, true);
         d.reject();
         QVERIFY(!d.isVisible());
+    }
+
+    void propertyPanelsEditTheTemplate()
+    {
+        SavePrintTemplate(*db, fixture());
+        TemplateDesigner d(kName, PrintData{});
+        d.selectGraphic(d.itemGraphic(BandKind::Detail, 0));
+        QWidget* item = d.findChild<QWidget*>(QStringLiteral("itemPanel"));
+        item->findChild<QLineEdit*>(QStringLiteral("text"))->setText(QStringLiteral("line.sub_wpje"));
+        item->findChild<QDoubleSpinBox*>(QStringLiteral("width"))->setValue(25);
+        item->findChild<QComboBox*>(QStringLiteral("hAlign"))->setCurrentIndex(2);
+        item->findChild<QComboBox*>(QStringLiteral("vAlign"))->setCurrentIndex(0);
+        item->findChild<QCheckBox*>(QStringLiteral("bold"))->setChecked(true);
+        item->findChild<QLineEdit*>(QStringLiteral("format"))->setText(QStringLiteral("#,##0.00"));
+        const PrintItem& edited = d.currentTemplate().band(BandKind::Detail)->items.first();
+        QCOMPARE(edited.text, QStringLiteral("line.sub_wpje"));
+        QCOMPARE(edited.rect, QRectF(0, 0, 25, 6));
+        QCOMPARE(edited.align, Qt::AlignRight | Qt::AlignTop);
+        QVERIFY(edited.bold);
+        QCOMPARE(edited.format, QStringLiteral("#,##0.00"));
+
+        // Without a selection the page's panel shows; a paper choice sets both sizes.
+        d.selectGraphic(nullptr);
+        QWidget* page = d.findChild<QWidget*>(QStringLiteral("pagePanel"));
+        auto* paper = page->findChild<QComboBox*>(QStringLiteral("paper"));
+        paper->setCurrentIndex(paper->findText(QStringLiteral("连续纸 241×140")));
+        page->findChild<QSpinBox*>(QStringLiteral("linesPerPage"))->setValue(3);
+        const double footerEdge = d.bandHandle(BandKind::PageFooter)->y();
+        page->findChild<QDoubleSpinBox*>(QStringLiteral("bandHeight%1").arg(int(BandKind::Detail)))->setValue(8);
+        QVERIFY(Equal(d.bandHandle(BandKind::PageFooter)->y() - footerEdge, 2, 2));
+        QVERIFY(d.save());
+
+        const PrintTemplate stored = LoadPrintTemplate(*db, kName);
+        QVERIFY(Equal(stored.pageWidth, 241, 2) && Equal(stored.pageHeight, 140, 2));
+        QCOMPARE(stored.linesPerPage, 3);
+        QVERIFY(Equal(stored.band(BandKind::Detail)->height, 8, 2));
+        QCOMPARE(TemplateToJson(stored), TemplateToJson(d.currentTemplate()));
     }
 
     void exportImportAndRestoreDefault()
