@@ -39,32 +39,43 @@
 #include <algorithm>
 #include <cmath>
 
-namespace hl {
+namespace hl
+{
 
-namespace {
+namespace
+{
 
-constexpr double kGrid = 0.5;   // mm; drags and nudges land on it
-constexpr double kStrip = 5;    // mm; the caption strip above each band
-constexpr double kTextScale = 10;  // text is laid out in tenths of a mm, as the band engine does
+constexpr double kGrid = 0.5; // mm; drags and nudges land on it
+constexpr double kStrip = 5; // mm; the caption strip above each band
+constexpr double kTextScale = 10; // text is laid out in tenths of a mm, as the band engine does
 
-double Snap(double v) { return std::round(v / kGrid) * kGrid; }
+double Snap(double v)
+{
+    return std::round(v / kGrid) * kGrid;
+}
 
 const QList<BandKind>& BandOrder()
 {
-    static const QList<BandKind> order{BandKind::Title,  BandKind::PageHeader, BandKind::ColumnHeader,
-                                       BandKind::Detail, BandKind::PageFooter, BandKind::Summary};
+    static const QList<BandKind> order { BandKind::Title, BandKind::PageHeader, BandKind::ColumnHeader, BandKind::Detail,
+        BandKind::PageFooter, BandKind::Summary };
     return order;
 }
 
 QString BandName(BandKind k)
 {
     switch (k) {
-    case BandKind::Title: return QStringLiteral("标题");
-    case BandKind::PageHeader: return QStringLiteral("页眉");
-    case BandKind::ColumnHeader: return QStringLiteral("列头");
-    case BandKind::Detail: return QStringLiteral("明细");
-    case BandKind::PageFooter: return QStringLiteral("页脚");
-    case BandKind::Summary: return QStringLiteral("汇总");
+    case BandKind::Title:
+        return QStringLiteral("标题");
+    case BandKind::PageHeader:
+        return QStringLiteral("页眉");
+    case BandKind::ColumnHeader:
+        return QStringLiteral("列头");
+    case BandKind::Detail:
+        return QStringLiteral("明细");
+    case BandKind::PageFooter:
+        return QStringLiteral("页脚");
+    case BandKind::Summary:
+        return QStringLiteral("汇总");
     }
     return {};
 }
@@ -72,8 +83,8 @@ QString BandName(BandKind k)
 const QStringList& KindNames()
 {
     // In the order of PrintItemKind.
-    static const QStringList names{QStringLiteral("文本"), QStringLiteral("字段"), QStringLiteral("线"),
-                                   QStringLiteral("框"), QStringLiteral("图片")};
+    static const QStringList names { QStringLiteral("文本"), QStringLiteral("字段"), QStringLiteral("线"), QStringLiteral("框"),
+        QStringLiteral("图片") };
     return names;
 }
 
@@ -88,12 +99,9 @@ struct Paper {
 };
 const QList<Paper>& Papers()
 {
-    static const QList<Paper> papers{{QStringLiteral("A4"), 210, 297},
-                                     {QStringLiteral("A5"), 148, 210},
-                                     {QStringLiteral("A3"), 297, 420},
-                                     {QStringLiteral("B5"), 176, 250},
-                                     {QStringLiteral("连续纸 241×140"), 241, 140},
-                                     {QStringLiteral("连续纸 241×280"), 241, 280}};
+    static const QList<Paper> papers { { QStringLiteral("A4"), 210, 297 }, { QStringLiteral("A5"), 148, 210 },
+        { QStringLiteral("A3"), 297, 420 }, { QStringLiteral("B5"), 176, 250 }, { QStringLiteral("连续纸 241×140"), 241, 140 },
+        { QStringLiteral("连续纸 241×280"), 241, 280 } };
     return papers;
 }
 
@@ -114,8 +122,8 @@ QString PictureExpression(const QString& picture)
 // CJK face behind the chosen one.
 QFont ItemFont(const PrintTemplate& t, const PrintItem& item)
 {
-    QStringList families{QStringLiteral("宋体"), QStringLiteral("SimSun"), QStringLiteral("Noto Serif CJK SC"),
-                         QStringLiteral("Noto Sans CJK SC")};
+    QStringList families { QStringLiteral("宋体"), QStringLiteral("SimSun"), QStringLiteral("Noto Serif CJK SC"),
+        QStringLiteral("Noto Sans CJK SC") };
     const QString family = item.fontFamily.isEmpty() ? t.fontFamily : item.fontFamily;
     if (!family.isEmpty())
         families.prepend(family);
@@ -142,18 +150,24 @@ QComboBox* FontBox(QWidget* parent)
 {
     auto* c = new QComboBox(parent);
     c->setEditable(true);
-    c->addItem(QString());  // the template's (or the program's) font
+    c->addItem(QString()); // the template's (or the program's) font
     c->addItems(QFontDatabase::families());
     return c;
 }
 
-}  // namespace
+} // namespace
 
 // One band: its caption strip above and its area; items are its children
 // placed in mm from the area's top-left corner.
-class DesignerBand : public QGraphicsItem {
+class DesignerBand : public QGraphicsItem
+{
 public:
-    DesignerBand(BandKind kind, double height, bool present) : present_(present), kind_(kind), height_(height) {}
+    DesignerBand(BandKind kind, double height, bool present)
+        : present_(present)
+        , kind_(kind)
+        , height_(height)
+    {
+    }
     QRectF boundingRect() const override { return QRectF(0, -kStrip, width_, kStrip + std::max(height_, 0.0)); }
     void paint(QPainter* p, const QStyleOptionGraphicsItem*, QWidget*) override
     {
@@ -170,11 +184,10 @@ public:
         f.setPixelSize(int(std::lround(8 * 25.4 / 72.0 * kTextScale)));
         p->setFont(f);
         p->setPen(QColor(0x40, 0x48, 0x58));
-        const QString caption = BandName(kind_) + QStringLiteral("  ")
-                                + QString::number(height_, 'f', 1) + QStringLiteral(" mm");
-        p->drawText(QRectF(strip.x() * kTextScale + 10, strip.y() * kTextScale, strip.width() * kTextScale,
-                           strip.height() * kTextScale),
-                    Qt::AlignLeft | Qt::AlignVCenter, caption);
+        const QString caption = BandName(kind_) + QStringLiteral("  ") + QString::number(height_, 'f', 1) + QStringLiteral(" mm");
+        p->drawText(
+            QRectF(strip.x() * kTextScale + 10, strip.y() * kTextScale, strip.width() * kTextScale, strip.height() * kTextScale),
+            Qt::AlignLeft | Qt::AlignVCenter, caption);
         p->restore();
     }
     void setWidth(double w)
@@ -200,9 +213,12 @@ private:
 };
 
 // A band's bottom edge; dragging it up or down sets the band's height.
-class BandHandle : public QGraphicsItem {
+class BandHandle : public QGraphicsItem
+{
 public:
-    BandHandle(TemplateDesigner* d, DesignerBand* band) : d_(d), band_(band)
+    BandHandle(TemplateDesigner* d, DesignerBand* band)
+        : d_(d)
+        , band_(band)
     {
         setFlags(ItemIsMovable | ItemSendsGeometryChanges);
         setCursor(Qt::SizeVerCursor);
@@ -253,9 +269,12 @@ private:
 };
 
 // One item drawn as it prints; a field shows its expression as [expr].
-class DesignerItem : public QGraphicsItem {
+class DesignerItem : public QGraphicsItem
+{
 public:
-    DesignerItem(TemplateDesigner* d, const PrintItem& item) : d_(d), item_(item)
+    DesignerItem(TemplateDesigner* d, const PrintItem& item)
+        : d_(d)
+        , item_(item)
     {
         setFlags(ItemIsMovable | ItemIsSelectable | ItemSendsGeometryChanges);
         setPos(item.rect.topLeft());
@@ -305,8 +324,9 @@ public:
                 p->drawRect(r);
                 p->drawLine(r.topLeft(), r.bottomRight());
                 p->drawLine(r.topRight(), r.bottomLeft());
-                drawText(p, r, item_.picture.isEmpty() ? QStringLiteral("图片") : QStringLiteral("[") + item_.picture + QStringLiteral("]"),
-                         Qt::AlignCenter, false);
+                drawText(p, r,
+                    item_.picture.isEmpty() ? QStringLiteral("图片") : QStringLiteral("[") + item_.picture + QStringLiteral("]"),
+                    Qt::AlignCenter, false);
             }
             break;
         }
@@ -317,8 +337,8 @@ public:
                 p->drawRect(r);
             }
             drawText(p, r,
-                     item_.kind == PrintItemKind::Field ? QStringLiteral("[") + item_.text + QStringLiteral("]") : item_.text,
-                     item_.align, item_.wrap);
+                item_.kind == PrintItemKind::Field ? QStringLiteral("[") + item_.text + QStringLiteral("]") : item_.text,
+                item_.align, item_.wrap);
             break;
         }
         if (isSelected()) {
@@ -377,7 +397,8 @@ private:
 };
 
 TemplateDesigner::TemplateDesigner(const QString& name, const PrintData& sample, QWidget* parent)
-    : QDialog(parent), sample_(sample)
+    : QDialog(parent)
+    , sample_(sample)
 {
     setWindowTitle(QStringLiteral("设计 - ") + name);
     setObjectName(QStringLiteral("Tfrm_design"));
@@ -396,49 +417,47 @@ TemplateDesigner::TemplateDesigner(const QString& name, const PrintData& sample,
 
     auto* tools = new ButtonRow(this);
     connect(tools->add(QStringLiteral("btnText"), QStringLiteral("文本")), &QPushButton::clicked, this,
-            [this] { addItem(PrintItemKind::Text); });
+        [this] { addItem(PrintItemKind::Text); });
     connect(tools->add(QStringLiteral("btnField"), QStringLiteral("字段")), &QPushButton::clicked, this,
-            [this] { addItem(PrintItemKind::Field); });
+        [this] { addItem(PrintItemKind::Field); });
     connect(tools->add(QStringLiteral("btnLine"), QStringLiteral("线")), &QPushButton::clicked, this,
-            [this] { addItem(PrintItemKind::Line); });
+        [this] { addItem(PrintItemKind::Line); });
     connect(tools->add(QStringLiteral("btnBox"), QStringLiteral("框")), &QPushButton::clicked, this,
-            [this] { addItem(PrintItemKind::Box); });
+        [this] { addItem(PrintItemKind::Box); });
     connect(tools->add(QStringLiteral("btnPicture"), QStringLiteral("图片")), &QPushButton::clicked, this,
-            [this] { addItem(PrintItemKind::Picture); });
+        [this] { addItem(PrintItemKind::Picture); });
     connect(tools->add(QStringLiteral("btnDelete"), QStringLiteral("删除")), &QPushButton::clicked, this,
-            [this] { deleteSelected(); });
-    connect(tools->add(QStringLiteral("btnSave"), QStringLiteral("保存")), &QPushButton::clicked, this,
-            [this] { save(); });
+        [this] { deleteSelected(); });
+    connect(tools->add(QStringLiteral("btnSave"), QStringLiteral("保存")), &QPushButton::clicked, this, [this] { save(); });
     connect(tools->add(QStringLiteral("btnPreview"), QStringLiteral("预览")), &QPushButton::clicked, this, [this] {
         syncTemplate();
         Guarded(this, [&] { ShowPrintPreview(this, t_, previewData()); });
     });
-    connect(tools->add(QStringLiteral("btnDefault"), QStringLiteral("恢复默认")), &QPushButton::clicked, this,
-            [this] {
-                if (Confirm(this, QStringLiteral("确定恢复默认模板吗？")))
-                    restoreDefault();
-            });
+    connect(tools->add(QStringLiteral("btnDefault"), QStringLiteral("恢复默认")), &QPushButton::clicked, this, [this] {
+        if (Confirm(this, QStringLiteral("确定恢复默认模板吗？")))
+            restoreDefault();
+    });
     connect(tools->add(QStringLiteral("btnExport"), QStringLiteral("导出")), &QPushButton::clicked, this, [this] {
-        const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("导出"), t_.name + QStringLiteral(".json"),
-                                                          QStringLiteral("打印模板 (*.json)"));
+        const QString path = QFileDialog::getSaveFileName(
+            this, QStringLiteral("导出"), t_.name + QStringLiteral(".json"), QStringLiteral("打印模板 (*.json)"));
         if (!path.isEmpty() && exportTo(path))
             ShowInfo(this, QStringLiteral("导出成功"));
     });
     connect(tools->add(QStringLiteral("btnImport"), QStringLiteral("导入")), &QPushButton::clicked, this, [this] {
-        const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("导入"), QString(),
-                                                          QStringLiteral("打印模板 (*.json);;所有文件 (*)"));
+        const QString path = QFileDialog::getOpenFileName(
+            this, QStringLiteral("导入"), QString(), QStringLiteral("打印模板 (*.json);;所有文件 (*)"));
         if (!path.isEmpty())
             importFrom(path);
     });
     auto* zoom = new QComboBox(this);
     zoom->setObjectName(QStringLiteral("zoom"));
     zoom->addItem(QStringLiteral("适合宽度"), 0.0);
-    for (int percent : {50, 75, 100, 150, 200})
+    for (int percent : { 50, 75, 100, 150, 200 })
         zoom->addItem(QString::number(percent) + QLatin1Char('%'), percent / 100.0);
     connect(zoom, &QComboBox::currentIndexChanged, this, [this, zoom] { setZoom(zoom->currentData().toDouble()); });
     tools->addLeft(zoom);
     connect(tools->addRight(QStringLiteral("btnClose"), QStringLiteral("关闭")), &QPushButton::clicked, this,
-            &TemplateDesigner::reject);
+        &TemplateDesigner::reject);
 
     panels_ = new QStackedWidget(this);
     panels_->addWidget(makePagePanel());
@@ -455,7 +474,7 @@ TemplateDesigner::TemplateDesigner(const QString& name, const PrintData& sample,
     split->addWidget(view_);
     split->addWidget(panelScroll);
     split->setStretchFactor(1, 1);
-    split->setSizes({200, 700, 300});
+    split->setSizes({ 200, 700, 300 });
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(tools);
@@ -543,7 +562,7 @@ void TemplateDesigner::setZoom(double factor)
 {
     zoom_ = factor;
     const double dotsPerMm = view_->logicalDpiX() / 25.4;
-    if (factor <= 0)  // as wide as the view
+    if (factor <= 0) // as wide as the view
         factor = std::clamp((view_->viewport()->width() - 4) / (scene_->sceneRect().width() * dotsPerMm), 0.25, 4.0);
     view_->setTransform(QTransform::fromScale(factor * dotsPerMm, factor * dotsPerMm));
 }
@@ -678,14 +697,23 @@ bool TemplateDesigner::eventFilter(QObject* watched, QEvent* event)
         const double step = key->modifiers() & Qt::ShiftModifier ? 10 * kGrid : kGrid;
         QPointF by;
         switch (key->key()) {
-        case Qt::Key_Left: by = {-step, 0}; break;
-        case Qt::Key_Right: by = {step, 0}; break;
-        case Qt::Key_Up: by = {0, -step}; break;
-        case Qt::Key_Down: by = {0, step}; break;
+        case Qt::Key_Left:
+            by = { -step, 0 };
+            break;
+        case Qt::Key_Right:
+            by = { step, 0 };
+            break;
+        case Qt::Key_Up:
+            by = { 0, -step };
+            break;
+        case Qt::Key_Down:
+            by = { 0, step };
+            break;
         case Qt::Key_Delete:
             deleteSelected();
             return true;
-        default: return QDialog::eventFilter(watched, event);
+        default:
+            return QDialog::eventFilter(watched, event);
         }
         const QList<DesignerItem*> items = selectedItems();
         if (items.isEmpty())
@@ -725,9 +753,15 @@ void TemplateDesigner::addItem(PrintItemKind kind)
         if (QTreeWidgetItem* f = fields_->currentItem(); f && f->parent())
             item.text = f->data(0, Qt::UserRole).toString();
         break;
-    case PrintItemKind::Line: item.rect = QRectF(0, 0, 40, 0); break;
-    case PrintItemKind::Box: item.rect = QRectF(0, 0, 40, 12); break;
-    case PrintItemKind::Picture: item.rect = QRectF(0, 0, 20, 20); break;
+    case PrintItemKind::Line:
+        item.rect = QRectF(0, 0, 40, 0);
+        break;
+    case PrintItemKind::Box:
+        item.rect = QRectF(0, 0, 40, 12);
+        break;
+    case PrintItemKind::Picture:
+        item.rect = QRectF(0, 0, 20, 20);
+        break;
     }
     item.rect.setWidth(std::min(item.rect.width(), std::max(1.0, band->width())));
     auto* g = new DesignerItem(this, item);
@@ -804,7 +838,10 @@ bool TemplateDesigner::importFrom(const QString& path)
     return true;
 }
 
-bool TemplateDesigner::isModified() const { return TemplateToJson(t_) != savedJson_; }
+bool TemplateDesigner::isModified() const
+{
+    return TemplateToJson(t_) != savedJson_;
+}
 
 void TemplateDesigner::reject()
 {
@@ -826,12 +863,11 @@ QTreeWidget* TemplateDesigner::makeFieldList()
 {
     auto* tree = new QTreeWidget(this);
     tree->setObjectName(QStringLiteral("fields"));
-    tree->setHeaderLabels({QStringLiteral("字段"), QStringLiteral("示例")});
+    tree->setHeaderLabels({ QStringLiteral("字段"), QStringLiteral("示例") });
     tree->setToolTip(QStringLiteral("双击: 选中的字段用它, 否则新增一个字段"));
     connect(tree, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item) {
         if (item->parent())
-            useField(item->data(0, Qt::UserRole).toString(),
-                     BandKind(item->parent()->data(0, Qt::UserRole).toInt()));
+            useField(item->data(0, Qt::UserRole).toString(), BandKind(item->parent()->data(0, Qt::UserRole).toInt()));
     });
     return tree;
 }
@@ -841,13 +877,13 @@ void TemplateDesigner::fillFieldList()
     fields_->clear();
     const PrintData data = previewData();
     auto group = [&](const QString& caption, BandKind band) {
-        auto* top = new QTreeWidgetItem(fields_, {caption});
+        auto* top = new QTreeWidgetItem(fields_, { caption });
         top->setData(0, Qt::UserRole, int(band));
         top->setExpanded(true);
         return top;
     };
     auto field = [](QTreeWidgetItem* top, const QString& shown, const QString& expression, const QVariant& sample) {
-        auto* child = new QTreeWidgetItem(top, {shown, sample.toString()});
+        auto* child = new QTreeWidgetItem(top, { shown, sample.toString() });
         child->setData(0, Qt::UserRole, expression);
         child->setToolTip(0, expression);
     };
@@ -867,7 +903,7 @@ void TemplateDesigner::fillFieldList()
             for (auto m = used.globalMatch(item.text); m.hasNext();) {
                 const QRegularExpressionMatch found = m.next();
                 QVariantMap& into = found.captured(1) == QLatin1String("header") ? headerColumns
-                                    : found.captured(1) == QLatin1String("line") ? lineColumns
+                    : found.captured(1) == QLatin1String("line")                 ? lineColumns
                                                                                  : variables;
                 const QString key = found.captured(1).isEmpty() ? found.captured(3) : found.captured(2);
                 if (!into.contains(key))
@@ -903,7 +939,8 @@ void TemplateDesigner::fillFieldList()
     QTreeWidgetItem* pages = group(QStringLiteral("页码"), BandKind::PageFooter);
     field(pages, QStringLiteral("页码"), QStringLiteral("page"), 1);
     field(pages, QStringLiteral("总页数"), QStringLiteral("pages"), 1);
-    field(pages, QStringLiteral("第 n 页 / 共 m 页"), QStringLiteral("\"第 \" + page + \" 页 / 共 \" + pages + \" 页\""), QVariant());
+    field(pages, QStringLiteral("第 n 页 / 共 m 页"), QStringLiteral("\"第 \" + page + \" 页 / 共 \" + pages + \" 页\""),
+        QVariant());
     fields_->resizeColumnToContents(0);
 }
 
@@ -955,9 +992,9 @@ QWidget* TemplateDesigner::makeItemPanel()
     itemFontSize_->setSpecialValueText(QStringLiteral("模板字号"));
     bold_ = new QCheckBox(QStringLiteral("粗体"), w);
     hAlign_ = new QComboBox(w);
-    hAlign_->addItems({QStringLiteral("左"), QStringLiteral("中"), QStringLiteral("右")});
+    hAlign_->addItems({ QStringLiteral("左"), QStringLiteral("中"), QStringLiteral("右") });
     vAlign_ = new QComboBox(w);
-    vAlign_->addItems({QStringLiteral("上"), QStringLiteral("中"), QStringLiteral("下")});
+    vAlign_->addItems({ QStringLiteral("上"), QStringLiteral("中"), QStringLiteral("下") });
     wrap_ = new QCheckBox(QStringLiteral("自动换行"), w);
     format_ = new QLineEdit(w);
     format_->setPlaceholderText(QStringLiteral("如 0.00"));
@@ -967,11 +1004,10 @@ QWidget* TemplateDesigner::makeItemPanel()
     lineWidth_->setSingleStep(0.1);
     pictureButton_ = MakeButton(w, QStringLiteral("btnLoadPicture"), QStringLiteral("载入图片..."));
 
-    const QList<std::pair<QWidget*, const char*>> itemNames{
-        {kind_, "kind"},     {text_, "text"},       {x_, "x"},         {y_, "y"},           {w_, "width"},
-        {h_, "height"},      {itemFont_, "font"},   {itemFontSize_, "fontSize"}, {bold_, "bold"},
-        {hAlign_, "hAlign"}, {vAlign_, "vAlign"},   {wrap_, "wrap"},   {format_, "format"}, {frame_, "frame"},
-        {lineWidth_, "lineWidth"}};
+    const QList<std::pair<QWidget*, const char*>> itemNames { { kind_, "kind" }, { text_, "text" }, { x_, "x" }, { y_, "y" },
+        { w_, "width" }, { h_, "height" }, { itemFont_, "font" }, { itemFontSize_, "fontSize" }, { bold_, "bold" },
+        { hAlign_, "hAlign" }, { vAlign_, "vAlign" }, { wrap_, "wrap" }, { format_, "format" }, { frame_, "frame" },
+        { lineWidth_, "lineWidth" } };
     for (const auto& [widget, name] : itemNames)
         widget->setObjectName(QString::fromLatin1(name));
 
@@ -995,12 +1031,12 @@ QWidget* TemplateDesigner::makeItemPanel()
     auto apply = [this] { applyItemProperties(); };
     connect(kind_, &QComboBox::currentIndexChanged, this, apply);
     connect(text_, &QLineEdit::textChanged, this, apply);
-    for (QDoubleSpinBox* b : {x_, y_, w_, h_, itemFontSize_, lineWidth_})
+    for (QDoubleSpinBox* b : { x_, y_, w_, h_, itemFontSize_, lineWidth_ })
         connect(b, &QDoubleSpinBox::valueChanged, this, apply);
     connect(itemFont_, &QComboBox::currentTextChanged, this, apply);
-    for (QCheckBox* b : {bold_, wrap_, frame_})
+    for (QCheckBox* b : { bold_, wrap_, frame_ })
         connect(b, &QCheckBox::toggled, this, apply);
-    for (QComboBox* c : {hAlign_, vAlign_})
+    for (QComboBox* c : { hAlign_, vAlign_ })
         connect(c, &QComboBox::currentIndexChanged, this, apply);
     connect(format_, &QLineEdit::textChanged, this, apply);
     connect(pictureButton_, &QPushButton::clicked, this, [this] { choosePicture(); });
@@ -1019,7 +1055,7 @@ QWidget* TemplateDesigner::makePagePanel()
     pageW_ = MmBox(w, 20, 2000);
     pageH_ = MmBox(w, 20, 5000);
     orientation_ = new QComboBox(w);
-    orientation_->addItems({QStringLiteral("纵向"), QStringLiteral("横向")});
+    orientation_->addItems({ QStringLiteral("纵向"), QStringLiteral("横向") });
     marginL_ = MmBox(w, 0, 200);
     marginT_ = MmBox(w, 0, 200);
     marginR_ = MmBox(w, 0, 200);
@@ -1034,11 +1070,10 @@ QWidget* TemplateDesigner::makePagePanel()
     columns_ = new QSpinBox(w);
     columns_->setRange(1, 10);
 
-    const QList<std::pair<QWidget*, const char*>> pageNames{
-        {paper_, "paper"},           {pageW_, "pageWidth"},     {pageH_, "pageHeight"},
-        {orientation_, "orientation"}, {marginL_, "marginLeft"}, {marginT_, "marginTop"},
-        {marginR_, "marginRight"},   {marginB_, "marginBottom"}, {pageFont_, "pageFont"},
-        {pageFontSize_, "pageFontSize"}, {linesPerPage_, "linesPerPage"}, {columns_, "columns"}};
+    const QList<std::pair<QWidget*, const char*>> pageNames { { paper_, "paper" }, { pageW_, "pageWidth" },
+        { pageH_, "pageHeight" }, { orientation_, "orientation" }, { marginL_, "marginLeft" }, { marginT_, "marginTop" },
+        { marginR_, "marginRight" }, { marginB_, "marginBottom" }, { pageFont_, "pageFont" }, { pageFontSize_, "pageFontSize" },
+        { linesPerPage_, "linesPerPage" }, { columns_, "columns" } };
     for (const auto& [widget, name] : pageNames)
         widget->setObjectName(QString::fromLatin1(name));
 
@@ -1075,11 +1110,11 @@ QWidget* TemplateDesigner::makePagePanel()
         applyPageProperties();
     });
     auto apply = [this] { applyPageProperties(); };
-    for (QDoubleSpinBox* b : {pageW_, pageH_, marginL_, marginT_, marginR_, marginB_, pageFontSize_})
+    for (QDoubleSpinBox* b : { pageW_, pageH_, marginL_, marginT_, marginR_, marginB_, pageFontSize_ })
         connect(b, &QDoubleSpinBox::valueChanged, this, apply);
     connect(orientation_, &QComboBox::currentIndexChanged, this, apply);
     connect(pageFont_, &QComboBox::currentTextChanged, this, apply);
-    for (QSpinBox* b : {linesPerPage_, columns_})
+    for (QSpinBox* b : { linesPerPage_, columns_ })
         connect(b, &QSpinBox::valueChanged, this, apply);
     return w;
 }
@@ -1095,7 +1130,7 @@ void TemplateDesigner::showProperties()
         kind_->setCurrentIndex(int(item.kind));
         const bool picture = item.kind == PrintItemKind::Picture;
         textLabel_->setText(item.kind == PrintItemKind::Field ? QStringLiteral("表达式")
-                            : picture                         ? QStringLiteral("图片表达式")
+                : picture                                     ? QStringLiteral("图片表达式")
                                                               : QStringLiteral("文本"));
         text_->setText(picture ? PictureExpression(item.picture) : item.text);
         text_->setPlaceholderText(picture && !PictureImage(item.picture).isNull() ? QStringLiteral("(已载入图片)") : QString());
@@ -1155,8 +1190,8 @@ void TemplateDesigner::applyItemProperties()
     item.fontFamily = itemFont_->currentText().trimmed();
     item.fontSize = itemFontSize_->value();
     item.bold = bold_->isChecked();
-    static const Qt::Alignment horizontal[] = {Qt::AlignLeft, Qt::AlignHCenter, Qt::AlignRight};
-    static const Qt::Alignment vertical[] = {Qt::AlignTop, Qt::AlignVCenter, Qt::AlignBottom};
+    static const Qt::Alignment horizontal[] = { Qt::AlignLeft, Qt::AlignHCenter, Qt::AlignRight };
+    static const Qt::Alignment vertical[] = { Qt::AlignTop, Qt::AlignVCenter, Qt::AlignBottom };
     item.align = horizontal[std::max(0, hAlign_->currentIndex())] | vertical[std::max(0, vAlign_->currentIndex())];
     item.wrap = wrap_->isChecked();
     item.format = format_->text().trimmed();
@@ -1201,8 +1236,8 @@ void TemplateDesigner::choosePicture()
     DesignerItem* current = currentItem();
     if (!current)
         return;
-    const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("载入图片"), QString(),
-                                                      QStringLiteral("图片 (*.png *.jpg *.jpeg *.bmp *.gif)"));
+    const QString path = QFileDialog::getOpenFileName(
+        this, QStringLiteral("载入图片"), QString(), QStringLiteral("图片 (*.png *.jpg *.jpeg *.bmp *.gif)"));
     if (path.isEmpty())
         return;
     const QImage image(path);
@@ -1223,15 +1258,15 @@ void TemplateDesigner::choosePicture()
 
 QList<QWidget*> CreatePrintWindowsForTour(QWidget* parent)
 {
-    auto* page = new TemplateDesigner(QStringLiteral("销售单"), PrintData{}, parent);
-    auto* item = new TemplateDesigner(QStringLiteral("销售单"), PrintData{}, parent);
+    auto* page = new TemplateDesigner(QStringLiteral("销售单"), PrintData {}, parent);
+    auto* item = new TemplateDesigner(QStringLiteral("销售单"), PrintData {}, parent);
     item->setObjectName(QStringLiteral("Tfrm_design_item"));
-    for (BandKind kind : {BandKind::Detail, BandKind::ColumnHeader, BandKind::PageHeader, BandKind::Title})
+    for (BandKind kind : { BandKind::Detail, BandKind::ColumnHeader, BandKind::PageHeader, BandKind::Title })
         if (QGraphicsItem* g = item->itemGraphic(kind, 0)) {
             item->selectGraphic(g);
             break;
         }
-    return {page, item};
+    return { page, item };
 }
 
-}  // namespace hl
+} // namespace hl

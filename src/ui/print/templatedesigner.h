@@ -25,13 +25,15 @@ class QSpinBox;
 class QStackedWidget;
 class QTreeWidget;
 
-namespace hl {
+namespace hl
+{
 
 class BandHandle;
 class DesignerBand;
 class DesignerItem;
 
-class TemplateDesigner : public QDialog {
+class TemplateDesigner : public QDialog
+{
     Q_OBJECT
 public:
     // Opens the stored template `name` (the default when none is stored);
@@ -104,7 +106,7 @@ private:
     QGraphicsRectItem* margins_ = nullptr;
     QList<DesignerBand*> bands_;
     QList<BandHandle*> handles_;
-    QList<BandKind> bandOrder_;  // as the template had them
+    QList<BandKind> bandOrder_; // as the template had them
     QTreeWidget* fields_ = nullptr;
     QStackedWidget* panels_ = nullptr;
 
@@ -146,4 +148,4 @@ private:
 // The designer as the screenshot tour shows it.
 QList<QWidget*> CreatePrintWindowsForTour(QWidget* parent);
 
-}  // namespace hl
+} // namespace hl

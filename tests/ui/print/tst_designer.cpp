@@ -12,21 +12,22 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QDoubleSpinBox>
-#include <QLineEdit>
-#include <QSpinBox>
 #include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QFile>
 #include <QGraphicsItem>
 #include <QGraphicsView>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
 
 using namespace hl;
 
-namespace {
+namespace
+{
 
 const QString kName = QStringLiteral("销售单");
 
@@ -44,9 +45,10 @@ PrintTemplate fixture()
 {
     PrintTemplate t;
     t.name = kName;
-    t.bands = {PrintBand{BandKind::PageHeader, 20, {itemOf(PrintItemKind::Text, QStringLiteral("客户："), QRectF(10, 5, 40, 6))}},
-               PrintBand{BandKind::Detail, 6, {itemOf(PrintItemKind::Field, QStringLiteral("line.wp_mc"), QRectF(0, 0, 30, 6))}},
-               PrintBand{BandKind::PageFooter, 10, {}}};
+    t.bands = { PrintBand {
+                    BandKind::PageHeader, 20, { itemOf(PrintItemKind::Text, QStringLiteral("客户："), QRectF(10, 5, 40, 6)) } },
+        PrintBand { BandKind::Detail, 6, { itemOf(PrintItemKind::Field, QStringLiteral("line.wp_mc"), QRectF(0, 0, 30, 6)) } },
+        PrintBand { BandKind::PageFooter, 10, {} } };
     return t;
 }
 
@@ -73,7 +75,10 @@ void drag(QGraphicsView* view, QPoint from, QPoint to)
     send(QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
 }
 
-double pixelsPerMm(QGraphicsView* view) { return view->transform().m22(); }
+double pixelsPerMm(QGraphicsView* view)
+{
+    return view->transform().m22();
+}
 
 QPoint centreOf(QGraphicsView* view, QGraphicsItem* g)
 {
@@ -81,9 +86,10 @@ QPoint centreOf(QGraphicsView* view, QGraphicsItem* g)
     return view->mapFromScene(g->mapToScene(g->boundingRect().center()));
 }
 
-}  // namespace
+} // namespace
 
-class TstDesigner : public QObject {
+class TstDesigner : public QObject
+{
     Q_OBJECT
     std::unique_ptr<Database> db;
 
@@ -108,7 +114,7 @@ private slots:
     void dragIntoAnotherBandAndSave()
     {
         SavePrintTemplate(*db, fixture());
-        TemplateDesigner d(kName, PrintData{});
+        TemplateDesigner d(kName, PrintData {});
         d.show();
         QVERIFY(!d.isModified());
 
@@ -145,7 +151,7 @@ private slots:
         QVERIFY(findItem(stored, BandKind::Detail, QStringLiteral("line.wp_mc")));
 
         // A designer opened later shows what was stored, unchanged.
-        TemplateDesigner again(kName, PrintData{});
+        TemplateDesigner again(kName, PrintData {});
         QCOMPARE(TemplateToJson(again.currentTemplate()), TemplateToJson(stored));
         QVERIFY(!again.isModified());
     }
@@ -153,7 +159,7 @@ private slots:
     void addDeleteResizeAndCloseGuard()
     {
         SavePrintTemplate(*db, fixture());
-        TemplateDesigner d(kName, PrintData{});
+        TemplateDesigner d(kName, PrintData {});
         d.show();
         QComboBox* zoom = d.findChild<QComboBox*>(QStringLiteral("zoom"));
         zoom->setCurrentIndex(zoom->findText(QStringLiteral("200%")));
@@ -201,7 +207,7 @@ private slots:
     void propertyPanelsEditTheTemplate()
     {
         SavePrintTemplate(*db, fixture());
-        TemplateDesigner d(kName, PrintData{});
+        TemplateDesigner d(kName, PrintData {});
         d.selectGraphic(d.itemGraphic(BandKind::Detail, 0));
         QWidget* item = d.findChild<QWidget*>(QStringLiteral("itemPanel"));
         item->findChild<QLineEdit*>(QStringLiteral("text"))->setText(QStringLiteral("line.sub_wpje"));
@@ -239,7 +245,7 @@ private slots:
     {
         const QString name = QStringLiteral("销售订单");
         const PrintTemplate shipped = DefaultPrintTemplate(name);
-        TemplateDesigner d(name, PrintData{});
+        TemplateDesigner d(name, PrintData {});
         // Opening and writing back changes nothing, the order of the bands included.
         QCOMPARE(TemplateToJson(d.currentTemplate()), TemplateToJson(shipped));
 
@@ -283,7 +289,7 @@ private slots:
         // "恢复默认" asks, removes the stored one and shows the default again.
         d.findChild<QPushButton*>(QStringLiteral("btnDefault"))->click();
         QCOMPARE(MessageLog::last(), QStringLiteral("确定恢复默认模板吗？"));
-        QCOMPARE(int(db->queryInt(QStringLiteral("SELECT COUNT(*) FROM hl_print_template WHERE name = ?"), {name})), 0);
+        QCOMPARE(int(db->queryInt(QStringLiteral("SELECT COUNT(*) FROM hl_print_template WHERE name = ?"), { name })), 0);
         QCOMPARE(TemplateToJson(d.currentTemplate()), TemplateToJson(shipped));
         QVERIFY(!d.isModified());
     }
