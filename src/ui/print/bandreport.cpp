@@ -3,6 +3,7 @@
 #include "data/amounts.h"
 
 #include <QFile>
+#include <QFontMetricsF>
 #include <QHash>
 #include <QJSEngine>
 #include <QJSValue>
@@ -317,9 +318,17 @@ void BandReport::paintItem(QPainter& p, const PrintItem& it, const QRectF& r, in
     font.setPixelSize(std::max(1, int(std::lround(pointsToUnits(it.fontSize > 0 ? it.fontSize : t_.fontSize)))));
     font.setBold(it.bold);
     font.setHintingPreference(QFont::PreferNoHinting);
+    const double pad = it.frame ? 0.5 * kUnitsPerMm : 0;
+    if (!it.wrap && !text.isEmpty()) {
+        // A figure wider than its box shrinks (to half at most) rather than
+        // running into its neighbour.
+        const double room = u.width() - 2 * pad;
+        const double need = QFontMetricsF(font).horizontalAdvance(text);
+        if (need > room && room > 0)
+            font.setPixelSize(std::max(1, int(std::floor(font.pixelSize() * std::max(0.5, room / need)))));
+    }
     p.setFont(font);
     p.setPen(QPen(Qt::black));
-    const double pad = it.frame ? 0.5 * kUnitsPerMm : 0;
     int flags = int(it.align);
     if (it.wrap)
         flags |= Qt::TextWordWrap;

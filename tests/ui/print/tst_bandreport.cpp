@@ -1,6 +1,9 @@
 // The band engine: paging, side-by-side lines, continuous forms, field
 // expressions and number formats, stored templates rendering as saved, PDF.
+#include "common/appcontext.h"
+#include "common/messages.h"
 #include "print/bandreport.h"
+#include "print/printing.h"
 #include "testdb.h"
 
 #include <QApplication>
@@ -243,6 +246,20 @@ private slots:
                     if (it.kind == PrintItemKind::Field)
                         QVERIFY2(!r.fieldText(it.text, 0, 0).startsWith(QLatin1Char('#')), qPrintable(name + ": " + it.text));
         }
+    }
+
+    void directPrintNamesAMissingPrinter()
+    {
+        auto db = test::fresh();
+        auto ctx = std::make_unique<AppContext>();
+        ctx->db = db.get();
+        ctx->printerName = QStringLiteral("仓库针式打印机");
+        SetApp(std::move(ctx));
+        MessageLog::setAutoAnswer(true);
+        MessageLog::takeErrors();
+        PrintWithTemplate(nullptr, QStringLiteral("销售单"), SamplePrintData(QStringLiteral("销售单")), PrintMode::Direct);
+        QCOMPARE(MessageLog::takeErrors(), QStringList{QStringLiteral("错误:打印机不存在：仓库针式打印机")});
+        SetApp(nullptr);
     }
 
     void pdf()
