@@ -354,24 +354,19 @@ public:
 protected:
     QVariant itemChange(GraphicsItemChange change, const QVariant& value) override
     {
-        if (change == ItemPositionChange && dragging_) {
-            const QPointF to = value.toPointF();
-            return QPointF(Snap(to.x()), Snap(to.y()));
-        }
         if (change == ItemPositionHasChanged)
             item_.rect.moveTopLeft(pos());
         return QGraphicsItem::itemChange(change, value);
     }
     void mousePressEvent(QGraphicsSceneMouseEvent* e) override
     {
-        dragging_ = true;
         QGraphicsItem::mousePressEvent(e);
+        d_->dragStarted();
     }
     void mouseReleaseEvent(QGraphicsSceneMouseEvent* e) override
     {
         QGraphicsItem::mouseReleaseEvent(e);
-        dragging_ = false;
-        d_->itemsMoved();
+        d_->itemsMoved(true);
     }
 
 private:
@@ -393,7 +388,6 @@ private:
 
     TemplateDesigner* d_;
     PrintItem item_;
-    bool dragging_ = false;
 };
 
 TemplateDesigner::TemplateDesigner(const QString& name, const PrintData& sample, QWidget* parent)
@@ -631,17 +625,30 @@ DesignerItem* TemplateDesigner::currentItem() const
     return items.size() == 1 ? items.first() : nullptr;
 }
 
-void TemplateDesigner::itemsMoved()
+void TemplateDesigner::dragStarted()
+{
+    pressedAt_.clear();
+    for (DesignerItem* item : selectedItems())
+        pressedAt_.insert(item, item->scenePos());
+}
+
+void TemplateDesigner::itemsMoved(bool dropped)
 {
     for (DesignerItem* item : selectedItems()) {
         const QPointF at = item->scenePos();
+        // A click is no move: an item off the grid stays where it is.
+        if (dropped && pressedAt_.value(item, at) == at)
+            continue;
         DesignerBand* band = bandAt(at.y());
-        const QPointF inBand = band->mapFromScene(at);
+        QPointF inBand = band->mapFromScene(at);
+        if (dropped)
+            inBand = QPointF(Snap(inBand.x()), Snap(inBand.y()));
         if (band != item->parentItem())
             item->setParentItem(band);
         band->present_ = true;
-        item->setPos(std::max(0.0, Snap(inBand.x())), std::max(0.0, Snap(inBand.y())));
+        item->setPos(std::max(0.0, inBand.x()), std::max(0.0, inBand.y()));
     }
+    pressedAt_.clear();
     syncTemplate();
     showProperties();
 }
@@ -720,7 +727,7 @@ bool TemplateDesigner::eventFilter(QObject* watched, QEvent* event)
             return QDialog::eventFilter(watched, event);
         for (DesignerItem* item : items)
             item->moveBy(by.x(), by.y());
-        itemsMoved();
+        itemsMoved(false);
         return true;
     }
     return QDialog::eventFilter(watched, event);

@@ -9,7 +9,9 @@
 
 #include <QByteArray>
 #include <QDialog>
+#include <QHash>
 #include <QList>
+#include <QPointF>
 
 class QCheckBox;
 class QComboBox;
@@ -75,8 +77,10 @@ private:
     DesignerBand* bandAt(double sceneY) const;
     DesignerItem* currentItem() const;
     QList<DesignerItem*> selectedItems() const;
-    // After a drag or nudge: each moved item joins the band it now lies in.
-    void itemsMoved();
+    void dragStarted();
+    // After a drag (dropped: snapped to the grid) or a nudge: each moved item
+    // joins the band it now lies in.
+    void itemsMoved(bool dropped);
     void bandResized(DesignerBand* band, double height);
     void setZoom(double factor);
     PrintData previewData() const;
@@ -107,6 +111,7 @@ private:
     QList<DesignerBand*> bands_;
     QList<BandHandle*> handles_;
     QList<BandKind> bandOrder_; // as the template had them
+    QHash<DesignerItem*, QPointF> pressedAt_; // scene positions when a drag began
     QTreeWidget* fields_ = nullptr;
     QStackedWidget* panels_ = nullptr;
 

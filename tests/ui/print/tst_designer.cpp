@@ -40,14 +40,15 @@ PrintItem itemOf(PrintItemKind kind, const QString& text, const QRectF& rect)
     return i;
 }
 
-// A header with one caption, a detail row with one field, an empty footer.
+// A header with one caption, a detail row with one field (off the 0.5 mm
+// grid, as shipped templates have them), an empty footer.
 PrintTemplate fixture()
 {
     PrintTemplate t;
     t.name = kName;
     t.bands = { PrintBand {
                     BandKind::PageHeader, 20, { itemOf(PrintItemKind::Text, QStringLiteral("客户："), QRectF(10, 5, 40, 6)) } },
-        PrintBand { BandKind::Detail, 6, { itemOf(PrintItemKind::Field, QStringLiteral("line.wp_mc"), QRectF(0, 0, 30, 6)) } },
+        PrintBand { BandKind::Detail, 6, { itemOf(PrintItemKind::Field, QStringLiteral("line.wp_mc"), QRectF(0.3, 0, 30, 6)) } },
         PrintBand { BandKind::PageFooter, 10, {} } };
     return t;
 }
@@ -165,6 +166,13 @@ private slots:
         zoom->setCurrentIndex(zoom->findText(QStringLiteral("200%")));
         auto detailItems = [&] { return d.currentTemplate().band(BandKind::Detail)->items; };
 
+        // A click selects without moving an item that is off the grid.
+        const QPoint field = centreOf(d.view(), d.itemGraphic(BandKind::Detail, 0));
+        drag(d.view(), field, field);
+        QVERIFY(d.itemGraphic(BandKind::Detail, 0)->isSelected());
+        QCOMPARE(detailItems().first().rect, QRectF(0.3, 0, 30, 6));
+        QVERIFY(!d.isModified());
+
         // A new item joins the band of the selected one; with none selected, the detail.
         d.selectGraphic(d.itemGraphic(BandKind::PageHeader, 0));
         d.addItem(PrintItemKind::Line);
@@ -218,7 +226,7 @@ private slots:
         item->findChild<QLineEdit*>(QStringLiteral("format"))->setText(QStringLiteral("#,##0.00"));
         const PrintItem& edited = d.currentTemplate().band(BandKind::Detail)->items.first();
         QCOMPARE(edited.text, QStringLiteral("line.sub_wpje"));
-        QCOMPARE(edited.rect, QRectF(0, 0, 25, 6));
+        QCOMPARE(edited.rect, QRectF(0.3, 0, 25, 6));
         QCOMPARE(edited.align, Qt::AlignRight | Qt::AlignTop);
         QVERIFY(edited.bold);
         QCOMPARE(edited.format, QStringLiteral("#,##0.00"));
