@@ -278,11 +278,14 @@ public:
     {
         setFlags(ItemIsMovable | ItemIsSelectable | ItemSendsGeometryChanges);
         setPos(item.rect.topLeft());
+        image_ = PictureImage(item.picture);
     }
     const PrintItem& item() const { return item_; }
     void setItem(const PrintItem& item)
     {
         prepareGeometryChange();
+        if (item.picture != item_.picture)
+            image_ = PictureImage(item.picture);
         item_ = item;
         setPos(item.rect.topLeft());
         update();
@@ -309,10 +312,9 @@ public:
             p->drawRect(r);
             break;
         case PrintItemKind::Picture: {
-            const QImage image = PictureImage(item_.picture);
-            if (!image.isNull()) {
-                const QSizeF fit = QSizeF(image.size()).scaled(r.size(), Qt::KeepAspectRatio);
-                p->drawImage(QRectF(r.center() - QPointF(fit.width() / 2, fit.height() / 2), fit), image);
+            if (!image_.isNull()) {
+                const QSizeF fit = QSizeF(image_.size()).scaled(r.size(), Qt::KeepAspectRatio);
+                p->drawImage(QRectF(r.center() - QPointF(fit.width() / 2, fit.height() / 2), fit), image_);
                 if (item_.frame) {
                     p->setPen(pen);
                     p->drawRect(r);
@@ -388,6 +390,7 @@ private:
 
     TemplateDesigner* d_;
     PrintItem item_;
+    QImage image_;  // decoded once, not at every paint
 };
 
 TemplateDesigner::TemplateDesigner(const QString& name, const PrintData& sample, QWidget* parent)
