@@ -411,9 +411,13 @@ void BandReport::print(QPagedPaintDevice& device) const
     if (!p.begin(&device))
         return;
     const int dpi = device.logicalDpiX();
-    // Painted from the paper's corner, whatever margins the device keeps.
+    // Painted from the paper's corner, whatever margins the device keeps: a
+    // printer on its full page starts there, other devices at their margins.
     const QPageLayout layout = device.pageLayout();
-    const QPoint origin = layout.paintRectPixels(dpi).topLeft() - layout.fullRectPixels(dpi).topLeft();
+    auto* printer = dynamic_cast<QPrinter*>(&device);
+    const QPoint origin = printer && printer->fullPage()
+                              ? QPoint()
+                              : layout.paintRectPixels(dpi).topLeft() - layout.fullRectPixels(dpi).topLeft();
     for (int i = 0; i < pageCount(); ++i) {
         if (i > 0)
             device.newPage();

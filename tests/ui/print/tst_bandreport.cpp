@@ -7,6 +7,7 @@
 #include "testdb.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -186,6 +187,38 @@ private slots:
             QVERIFY2(got.startsWith(text) && got.size() > 1, qPrintable(got));
         else
             QCOMPARE(got, text);
+    }
+
+    void picturesFromDataOrTemplate()
+    {
+        QImage red(8, 8, QImage::Format_RGB32), blue(8, 8, QImage::Format_RGB32);
+        red.fill(Qt::red);
+        blue.fill(Qt::blue);
+        auto png = [](const QImage& img) {
+            QByteArray bytes;
+            QBuffer buf(&bytes);
+            buf.open(QIODevice::WriteOnly);
+            img.save(&buf, "PNG");
+            return bytes;
+        };
+        PrintItem fromData;
+        fromData.kind = PrintItemKind::Picture;
+        fromData.rect = QRectF(0, 0, 20, 20);
+        fromData.picture = QStringLiteral("header.pic");
+        PrintItem fromTemplate = fromData;
+        fromTemplate.rect = QRectF(30, 0, 20, 20);
+        fromTemplate.picture = QString::fromLatin1(png(blue).toBase64());
+        PrintTemplate t;
+        t.bands = {{BandKind::Title, 20, {fromData, fromTemplate}}};
+        PrintData d;
+        d.header.insert("pic", png(red));
+        QImage img = BandReport(t, d).pageImage(0);
+        QCOMPARE(img.pixelColor(int(20 * 96 / 25.4), int(20 * 96 / 25.4)), QColor(Qt::red));
+        QCOMPARE(img.pixelColor(int(50 * 96 / 25.4), int(20 * 96 / 25.4)), QColor(Qt::blue));
+        // No picture in the data: the place stays white.
+        d.header.insert("pic", QByteArray());
+        img = BandReport(t, d).pageImage(0);
+        QCOMPARE(img.pixelColor(int(20 * 96 / 25.4), int(20 * 96 / 25.4)), QColor(Qt::white));
     }
 
     void numberFormats_data()
