@@ -609,12 +609,15 @@ void CancelStockDocumentApproval(Database& db, const Session& who, qint64 id)
     });
 }
 
-void DeleteStockDocument(Database& db, const Session&, qint64 id)
+void DeleteStockDocument(Database& db, const Session& who, qint64 id)
 {
     db.runAction([&] {
         Tdbjl h(db);
         loadHeader(h, id);
         const DocKind& k = h.kind();
+        // The kind's delete right, whichever window or list asks.
+        if (!k.deletePermission().isEmpty())
+            RequirePermission(db, who, k.deletePermission());
         const bool savedApproved = k.has(KindFlag::SavedApproved);
         if (h.integer(QStringLiteral("sh")) == 1 && !savedApproved)
             RaiseError(QStringLiteral("当前单据已经审核不能删除"));

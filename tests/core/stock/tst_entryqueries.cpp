@@ -1,5 +1,6 @@
 // Look-ups of the entry windows (item search, order lines to pick, proposed
-// prices) and the save of lines typed by name without an item.
+// prices), and what the document service does for them: lines typed by name
+// without an item, the delete right.
 #include "data/amounts.h"
 #include "stock/documents.h"
 #include "stock/entryqueries.h"
@@ -263,6 +264,27 @@ private slots:
             QStringLiteral("物品编号不能为空"));
         QCOMPARE(db->queryInt(QStringLiteral("SELECT COUNT(*) FROM JC_WPINFO")), items);
         QCOMPARE(db->queryInt(QStringLiteral("SELECT COUNT(*) FROM dbjl")), 0);
+    }
+
+    // Deleting checks the kind's delete right in the service, not only the
+    // window's button.
+    void deleteNeedsTheKindsRight()
+    {
+        const qint64 item = addItem(QStringLiteral("D1"), QStringLiteral("垫片"), QStringLiteral("客户甲"));
+        StockLine l = typed(QString(), QString(), QString());
+        l.item = item;
+        const qint64 id = SaveStockDocument(*db, admin, delivery({l}));
+        Session clerk;
+        clerk.operatorId = 77;
+        clerk.name = QStringLiteral("李四");
+        QCOMPARE(failure([&] { DeleteStockDocument(*db, clerk, id); }), QStringLiteral("无此权限"));
+        TRow grant(*db, QStringLiteral("SYS_CZYQXB1"));
+        grant.setValue(QStringLiteral("ryid"), clerk.operatorId);
+        grant.setValue(QStringLiteral("qxmc"), QStringLiteral("删除销售出库单"));
+        grant.setValue(QStringLiteral("qxzt"), 1);
+        grant.Save();
+        DeleteStockDocument(*db, clerk, id);
+        QCOMPARE(db->queryInt(QStringLiteral("SELECT COUNT(*) FROM dbjl WHERE ID = ?"), {id}), 0);
     }
 };
 

@@ -303,10 +303,11 @@ private slots:
         QTemporaryDir dir;
         QStringList failures;
         QCOMPARE(RunScreenshotTour(*db, dir.path(), &failures), 1);
-        // The currency list and the unit entry's currency choice; nothing else.
+        // The currency list and the currency choices of the unit entry and the document windows; nothing else.
         QVERIFY(failures.size() >= 2);
         for (const QString& f : failures)
-            QVERIFY2((f.startsWith(QStringLiteral("reference: ")) || f.startsWith(QStringLiteral("units: "))) && f.contains(QStringLiteral("JC_BB")),
+            QVERIFY2((f.startsWith(QStringLiteral("reference: ")) || f.startsWith(QStringLiteral("units: ")) || f.startsWith(QStringLiteral("stock: ")))
+                         && f.contains(QStringLiteral("JC_BB")),
                      qPrintable(f));
         QVERIFY(QFile::exists(dir.filePath(QStringLiteral("01_login.png"))));
     }

@@ -64,11 +64,11 @@ private slots:
         QCOMPARE(mine->countGrid()->value(0, QStringLiteral("bs")).toInt(), 1);
         QCOMPARE(pending->grid()->rowCount(), 1);
 
-        // No entry window is registered for the kind yet: the row says so.
+        // The delivery window is registered; the row names no stored document.
         pending->grid()->setCurrentRow(0);
         MessageLog::clear();
         pending->openCurrent();
-        QCOMPARE(MessageLog::last(), QStringLiteral("此类单据的录入窗口尚未提供，不能打开"));
+        QCOMPARE(MessageLog::last(), QStringLiteral("错误:单据不存在"));
 
         // "已审" leaves the unapproved document out.
         mine->statusBox()->setCurrentText(RegisterStatus::Approved);

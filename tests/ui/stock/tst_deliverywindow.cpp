@@ -181,9 +181,12 @@ private slots:
     void typingInTheGrid()
     {
         auto w = window();
-        w->setUnit(customer);
         w->show();
         QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        // Enter in 单位名称 takes the only unit the chooser finds.
+        w->unitNameEdit()->setText(QStringLiteral("客户甲"));
+        QTest::keyClick(w->unitNameEdit(), Qt::Key_Return);
+        QCOMPARE(w->unitId(), customer);
         const int row = w->appendLine();
         QTableView* view = w->grid()->view();
         auto cell = [&](const char* key) {
