@@ -38,7 +38,7 @@ OtherIssueWindow::OtherIssueWindow(QWidget* parent)
 void OtherIssueWindow::priceItem(int row, const EntryItem& item)
 {
     if (HasApp()) {
-        if (App().link->otherIssueItemWarehouse() && item.warehouse != 0)
+        if (App().link->otherIssueItemWarehouse())
             setLineValue(row, QStringLiteral("sub_ckid"), item.warehouse);
         if (App().link->otherIssueLinksOrder()) {
             OpenOrderLine open;

@@ -139,6 +139,11 @@ void SalesReturnWindow::priceItem(int row, const EntryItem& item)
                 proposal = ReturnProposalFromOrder(db, unitId(), item.id);
         }))
         return;
+    // Nothing of an item the row held before stays: neither its prices nor
+    // the delivery or order it was returned against.
+    for (const char* key : {"sub_zqdj", "sub_zkl", "sub_wpdj", "sub_sl", "sub_bhsdj", "sub_ddid", "sub_ddsubid", "sub_xsddsubid"})
+        setLineValue(row, QString::fromLatin1(key), 0);
+    setLineValue(row, QStringLiteral("sub_ddbh"), QString());
     if (d.lineId != 0) {
         setLineValue(row, QStringLiteral("sub_zqdj"), d.priceBeforeDiscount);
         setLineValue(row, QStringLiteral("sub_zkl"), d.discount);

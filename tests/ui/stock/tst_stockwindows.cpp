@@ -40,7 +40,7 @@ using namespace hl;
 class TstStockWindows : public QObject {
     Q_OBJECT
     std::unique_ptr<Database> db;
-    qint64 wh = 0, wh2 = 0, customer = 0, supplier = 0, sold = 0, bought = 0;
+    qint64 wh = 0, wh2 = 0, customer = 0, supplier = 0, sold = 0, unsold = 0, bought = 0;
 
     qint64 addRow(const QString& table, const QList<QPair<QString, QVariant>>& values)
     {
@@ -153,6 +153,7 @@ private slots:
         customer = addRow(QStringLiteral("JC_DWINFO"), {{"dw_no", "K1"}, {"dw_mc", "客户甲"}, {"dw_lx", "K"}});
         supplier = addRow(QStringLiteral("JC_DWINFO"), {{"dw_no", "G1"}, {"dw_mc", "供应商乙"}, {"dw_lx", "G"}});
         sold = addItem(QStringLiteral("S01"), QStringLiteral("客户甲"));
+        unsold = addItem(QStringLiteral("S02"), QStringLiteral("客户甲"));
         bought = addItem(QStringLiteral("P01"), QStringLiteral("供应商乙"));
         approved(13, 0, {line(sold, 100, 5)});
     }
@@ -378,6 +379,13 @@ private slots:
         QVERIFY(Equal(typed->lineNumber(row, QStringLiteral("sub_wpsl")), 3, kQuantityScale));
         QVERIFY(Equal(typed->lineNumber(row, QStringLiteral("sub_wpdj")), 12, kPriceScale));
         QVERIFY(Equal(typed->lineNumber(row, QStringLiteral("sub_wpje")), 36, kAmountScale));
+        // Another item typed on the row keeps nothing of the first one's links.
+        QVERIFY(typed->quickSearch(row, QStringLiteral("S02")));
+        typed->takeQuickSearch(0);
+        QCOMPARE(typed->lineValue(row, QStringLiteral("sub_wpid")).toLongLong(), unsold);
+        QCOMPARE(typed->lineValue(row, QStringLiteral("sub_ddsubid")).toLongLong(), 0);
+        QCOMPARE(typed->lineText(row, QStringLiteral("sub_ddbh")), QString());
+        QVERIFY(IsZero(typed->lineNumber(row, QStringLiteral("sub_wpdj")), kPriceScale));
 
         // "选择订单": the same line, quantity without prices.
         typed->clearLines();
