@@ -27,7 +27,10 @@ bool PurchaseReturnWindow::checkBeforeSave(bool)
 void PurchaseReturnWindow::priceItem(int row, const EntryItem&)
 {
     // The item and a discount factor of 1; the prices are typed.
+    for (const char* key : {"sub_zqdj", "sub_wpdj", "sub_bhsdj"})
+        setLineValue(row, QString::fromLatin1(key), 0.0);
     setLineValue(row, QStringLiteral("sub_zkl"), 1.0);
+    recalculateLine(row, LineCell::Quantity);
 }
 
 void PurchaseReturnWindow::pickCell(int row, const QString& key)
