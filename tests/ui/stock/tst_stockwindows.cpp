@@ -508,6 +508,16 @@ private slots:
         QCOMPARE(saved.lines.size(), 4);
         cancelAndDelete(w.get(), QStringLiteral("删除成功!!!"));
         QVERIFY(Equal(StockOf(*db, wh2, part), 50, kQuantityScale));
+
+        // Parameter 19: the quantity still open on the item's sales order.
+        order(OrderKind::Sales, customer, screw, 7, 1, 0);
+        setSwitch(19, true);
+        auto preset = window<OtherIssueWindow>();
+        const int first = preset->appendLine();
+        QVERIFY(preset->quickSearch(first, QStringLiteral("C02")));
+        preset->takeQuickSearch(0);
+        setSwitch(19, false);
+        QVERIFY(Equal(preset->lineNumber(first, QStringLiteral("sub_wpsl")), 7, kQuantityScale));
     }
 
     // Price and amount typed apart; the loss window's own messages.
