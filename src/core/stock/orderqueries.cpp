@@ -1,0 +1,123 @@
+#include "stock/orderqueries.h"
+
+#include "data/amounts.h"
+#include "security/permissions.h"
+
+namespace hl {
+
+ListQuery OrderSearchQuery(const OrderSearch& search)
+{
+    QString sql = QStringLiteral(
+        "SELECT a.ID, COALESCE(a.chk, 0) AS chk, a.DJBH, a.prizt, a.DJRQ, a.jhrq, a.ZDR, b.dw_mc, a.rkzt,"
+        " COALESCE(a.DJZT, 0) AS DJZT, a.wcbz, a.khddh, a.ddsm, COALESCE(a.shzt, 0) AS shzt, a.ztsm, a.BZ,"
+        " c.ck_mc, a.djlx"
+        " FROM XS_DD a LEFT JOIN JC_DWINFO b ON a.DWID = b.ID LEFT JOIN JC_CKINFO c ON a.CKID = c.ID"
+        " WHERE a.djlx = ? AND a.DJRQ >= ? AND a.DJRQ <= ? AND COALESCE(b.dw_mc, '') LIKE ?");
+    QVariantList values{search.kind, search.from, search.to, QStringLiteral("%") + search.unitName.trimmed() + QStringLiteral("%")};
+    if (search.completion == CompletionFilter::Completed)
+        sql += QStringLiteral(" AND COALESCE(a.DJZT, 0) <> 0");
+    else if (search.completion == CompletionFilter::Open)
+        sql += QStringLiteral(" AND COALESCE(a.DJZT, 0) = 0");
+    sql += QStringLiteral(" ORDER BY a.DJRQ, a.ID");
+    return {sql, values};
+}
+
+QList<qint64> OrderBrowseIds(Database& db, int kind)
+{
+    QList<qint64> ids;
+    Rows r = db.exec(QStringLiteral("SELECT ID FROM XS_DD WHERE djlx = ? ORDER BY ID DESC LIMIT 100"), {kind});
+    while (r.next())
+        ids << r.value(0).toLongLong();
+    return ids;
+}
+
+QList<RelatedDocument> OrderRelatedDocuments(Database& db, qint64 orderId)
+{
+    QList<RelatedDocument> docs;
+    Rows r = db.exec(QStringLiteral("SELECT ID, DJLX, djbh FROM dbjl WHERE ID IN (SELECT sub_id FROM dbjlsub WHERE sub_ddid = ?)"
+                                    " ORDER BY djbh, ID"),
+                     {orderId});
+    while (r.next())
+        docs << RelatedDocument{r.value(0).toLongLong(), r.value(1).toInt(), r.value(2).toString()};
+    return docs;
+}
+
+QList<OrderLineForm> LatestSalesOrderLines(Database& db, qint64 customerId)
+{
+    if (customerId <= 0)
+        RaiseError(QStringLiteral("单位名称不能为空"));
+    QList<OrderLineForm> lines;
+    const qint64 latest = db.queryInt(QStringLiteral("SELECT ID FROM XS_DD WHERE DWID = ? AND djlx = 1 ORDER BY DJRQ DESC, ID DESC LIMIT 1"),
+                                      {customerId});
+    if (latest <= 0)
+        return lines;
+    Rows r = db.exec(QStringLiteral("SELECT SUB_WPID, SUB_DDSL, SUB_WPDJ, SUB_DDJE FROM XS_DDSUB WHERE SUB_FID = ? ORDER BY sub_xh, AUTOID"),
+                     {latest});
+    while (r.next()) {
+        OrderLineForm l;
+        l.itemId = r.value(0).toLongLong();
+        l.quantity = r.value(1).toDouble();
+        l.price = r.value(2).toDouble();
+        l.amount = r.value(3).toDouble();
+        l.priceExTax = l.price;
+        lines << l;
+    }
+    return lines;
+}
+
+QList<OrderItemInfo> OrderItems(Database& db, const QList<qint64>& ids)
+{
+    QList<OrderItemInfo> items;
+    for (qint64 id : ids) {
+        Rows r = db.exec(QStringLiteral("SELECT ID, WP_NO, WP_MC, WP_XH, WP_GG, WP_JLDW, WP_BZ, COALESCE(wp_cgdj, 0) FROM JC_WPINFO WHERE ID = ?"),
+                         {id});
+        if (!r.next())
+            continue;
+        OrderItemInfo i;
+        i.id = r.value(0).toLongLong();
+        i.number = r.value(1).toString();
+        i.name = r.value(2).toString();
+        i.model = r.value(3).toString();
+        i.spec = r.value(4).toString();
+        i.unit = r.value(5).toString();
+        i.description = r.value(6).toString();
+        i.purchasePrice = r.value(7).toDouble();
+        items << i;
+    }
+    return items;
+}
+
+OrderPrice PurchaseOrderPrice(Database& db, qint64 supplierId, qint64 itemId, const QDate& date)
+{
+    const double own = db.queryDouble(QStringLiteral("SELECT COALESCE(wp_cgdj, 0) FROM JC_WPINFO WHERE ID = ?"), {itemId});
+    if (!IsZero(own, kPriceScale)) {
+        OrderPrice p;
+        p.found = true;
+        p.price = own;
+        p.priceExTax = own;
+        return p;
+    }
+    return LastOrderPrice(db, OrderKind::Purchase, supplierId, itemId, date);
+}
+
+qint64 MarkOrderPrinted(Database& db, qint64 id)
+{
+    qint64 version = -1;
+    db.runAction([&] {
+        db.exec(QStringLiteral("UPDATE XS_DD SET prizt = ?, %1 WHERE ID = ?").arg(BumpRowVersion()), {QStringLiteral("已打印"), id});
+        version = db.queryInt(QStringLiteral("SELECT hl_rowver FROM XS_DD WHERE ID = ?"), {id});
+    });
+    return version;
+}
+
+bool MayApproveOrders(Database& db, const Session& who, int kind)
+{
+    try {
+        RequireApprover(db, who, kind);
+        return true;
+    } catch (const Error&) {
+        return false;
+    }
+}
+
+}  // namespace hl

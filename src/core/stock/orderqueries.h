@@ -1,0 +1,65 @@
+#pragma once
+// What the order windows and the order search windows read, and the small
+// writes they make outside a save (the printed state).
+
+#include "masterdata/listquery.h"
+#include "stock/orders.h"
+
+#include <QDate>
+#include <QList>
+#include <QString>
+
+namespace hl {
+
+// "二者", "已完成", "未完成". An order without state counts as open, so every
+// order is in one of the two.
+enum class CompletionFilter { All, Completed, Open };
+
+struct OrderSearch {
+    int kind = OrderKind::Sales;
+    QDate from, to;           // DJRQ, both included
+    QString unitName;         // part of the unit's name; empty: every unit
+    CompletionFilter completion = CompletionFilter::All;
+};
+// One row per order with the unit's and the warehouse's names, by date.
+ListQuery OrderSearchQuery(const OrderSearch& search);
+
+// The browse list of the entry windows: the 100 newest orders of the kind,
+// newest first.
+QList<qint64> OrderBrowseIds(Database& db, int kind);
+
+// The stock documents with a line drawn from the order, by number.
+struct RelatedDocument {
+    qint64 id = 0;
+    int kind = 0;
+    QString number;
+};
+QList<RelatedDocument> OrderRelatedDocuments(Database& db, qint64 orderId);
+
+// The lines of the customer's latest sales order (latest date, then highest
+// id) as new lines: item, quantity, price and amount. "单位名称不能为空"
+// without customer; empty when he has no order.
+QList<OrderLineForm> LatestSalesOrderLines(Database& db, qint64 customerId);
+
+// What an order row shows of its item.
+struct OrderItemInfo {
+    qint64 id = 0;
+    QString number, name, model, spec, unit, description;  // wp_no, wp_mc, wp_xh, wp_gg, wp_jldw, WP_BZ
+    double purchasePrice = 0;  // wp_cgdj
+};
+// Unknown ids are left out.
+QList<OrderItemInfo> OrderItems(Database& db, const QList<qint64>& ids);
+
+// The price a purchase order row takes for an item: the item's purchase
+// price; without one, the supplier's latest order price on or before the
+// date (found = false when neither gives a price).
+OrderPrice PurchaseOrderPrice(Database& db, qint64 supplierId, qint64 itemId, const QDate& date);
+
+// The order was printed ("已打印"). Returns the order's new row version, so a
+// window that keeps the order can still save it.
+qint64 MarkOrderPrinted(Database& db, qint64 id);
+
+// May the operator approve and cancel orders of the kind?
+bool MayApproveOrders(Database& db, const Session& who, int kind);
+
+}  // namespace hl
