@@ -5,6 +5,7 @@
 #include "data/database.h"
 #include "stock/costmanagementwindow.h"
 #include "stock/costsheetdialog.h"
+#include "stock/orderwindows.h"
 #include "stock/stockwindows.h"
 
 namespace hl {
@@ -18,6 +19,7 @@ void OpenCostManagement()
 void RegisterStockCommands()
 {
     RegisterCommand(QString::fromLatin1(kCostManagementCommand), [] { OpenCostManagement(); });
+    RegisterOrderCommands();
 }
 
 QList<QWidget*> CreateStockWindowsForTour(QWidget* parent)
@@ -40,7 +42,7 @@ QList<QWidget*> CreateStockWindowsForTour(QWidget* parent)
         if (!IsGroupMark(costs->items()->value(row, QStringLiteral("WP_SFXJ"))))
             item = costs->items()->value(row, QStringLiteral("ID")).toLongLong();
     auto* sheet = new CostSheetDialog(NewCostSheetForm(*App().db, item, App().session), parent);
-    return {costs, sheet};
+    return QList<QWidget*>{costs, sheet} + CreateOrderWindowsForTour(parent);
 }
 
 }  // namespace hl
