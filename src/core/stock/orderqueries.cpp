@@ -2,6 +2,7 @@
 
 #include "data/amounts.h"
 #include "security/permissions.h"
+#include "stock/documents.h"
 
 namespace hl {
 
@@ -63,6 +64,17 @@ QList<OrderLineForm> LatestSalesOrderLines(Database& db, qint64 customerId)
         lines << l;
     }
     return lines;
+}
+
+GeneratedDocument GenerateDocumentFromOrder(Database& db, const Session& who, qint64 orderId, int orderKind)
+{
+    GeneratedDocument g;
+    db.runAction([&] {
+        const StockDocumentDraft draft = DraftFromOrder(db, who, orderKind, orderId);
+        g.kind = draft.kind;
+        g.id = SaveStockDocument(db, who, StockDocumentFromDraft(draft));
+    });
+    return g;
 }
 
 QList<OrderItemInfo> OrderItems(Database& db, const QList<qint64>& ids)

@@ -41,6 +41,15 @@ QList<RelatedDocument> OrderRelatedDocuments(Database& db, qint64 orderId);
 // without customer; empty when he has no order.
 QList<OrderLineForm> LatestSalesOrderLines(Database& db, qint64 customerId);
 
+// "生成销售单" / "生成进货单": a sales delivery or purchase receipt of what is
+// still open on the order, saved (not approved) in one action. Returns the
+// document's id and kind.
+struct GeneratedDocument {
+    qint64 id = 0;
+    int kind = 0;
+};
+GeneratedDocument GenerateDocumentFromOrder(Database& db, const Session& who, qint64 orderId, int orderKind);
+
 // What an order row shows of its item.
 struct OrderItemInfo {
     qint64 id = 0;

@@ -178,6 +178,23 @@ private slots:
         QCOMPARE(lines.at(1).itemId, itemA);
     }
 
+    // The generated document is saved in one action with what is open on
+    // the order, and listed among the order's related documents.
+    void generatedDocument()
+    {
+        const qint64 draft = saved(OrderKind::Sales, customer, QDate(2026, 5, 2), {line(itemA, 2, 3)});
+        QCOMPARE(failure([&] { GenerateDocumentFromOrder(*db, admin, draft, OrderKind::Sales); }),
+                 QStringLiteral("包括了没有审核的订单，不能保存"));
+        QCOMPARE(db->queryInt(QStringLiteral("SELECT COUNT(*) FROM dbjl")), 0);
+        const qint64 purchase = saved(OrderKind::Purchase, supplier, QDate(2026, 5, 2), {line(itemA, 4, 3), line(itemB, 1, 8)}, true);
+        const GeneratedDocument g = GenerateDocumentFromOrder(*db, admin, purchase, OrderKind::Purchase);
+        QCOMPARE(g.kind, 11);
+        QCOMPARE(db->queryInt(QStringLiteral("SELECT COUNT(*) FROM dbjlsub WHERE sub_id = ? AND sub_ddid = ?"), {g.id, purchase}), 2);
+        QVERIFY(Equal(db->queryDouble(QStringLiteral("SELECT SUM(sub_wpsl) FROM dbjlsub WHERE sub_id = ?"), {g.id}), 5, kQuantityScale));
+        QCOMPARE(OrderRelatedDocuments(*db, purchase).size(), 1);
+        QCOMPARE(OrderRelatedDocuments(*db, purchase).first().id, g.id);
+    }
+
     // The item's purchase price first; the supplier's last order price only
     // for an item without one.
     void purchasePrice()
