@@ -112,6 +112,24 @@ OrderPrice PurchaseOrderPrice(Database& db, qint64 supplierId, qint64 itemId, co
     return LastOrderPrice(db, OrderKind::Purchase, supplierId, itemId, date);
 }
 
+int PriceZeroLinesFromSupplier(Database& db, qint64 supplierId, const QDate& date, QList<OrderLineForm>& lines)
+{
+    int priced = 0;
+    for (OrderLineForm& l : lines) {
+        if (l.itemId <= 0 || !IsZero(l.price, kPriceScale))
+            continue;
+        const OrderPrice p = LastOrderPrice(db, OrderKind::Purchase, supplierId, l.itemId, date);
+        if (!p.found)
+            continue;
+        l.price = p.price;
+        l.taxRate = p.taxRate;
+        l.priceExTax = p.priceExTax;
+        l.amount = l.quantity * l.price;
+        ++priced;
+    }
+    return priced;
+}
+
 qint64 MarkOrderPrinted(Database& db, qint64 id)
 {
     qint64 version = -1;

@@ -64,6 +64,12 @@ QList<OrderItemInfo> OrderItems(Database& db, const QList<qint64>& ids);
 // date (found = false when neither gives a price).
 OrderPrice PurchaseOrderPrice(Database& db, qint64 supplierId, qint64 itemId, const QDate& date);
 
+// A supplier chosen on a purchase order prices the lines whose price is 0
+// from his latest order price on or before the date (price, tax rate, price
+// without tax; amount = quantity × price). Other lines keep their price.
+// Returns the number of lines priced.
+int PriceZeroLinesFromSupplier(Database& db, qint64 supplierId, const QDate& date, QList<OrderLineForm>& lines);
+
 // The order was printed ("已打印"). Returns the order's new row version, so a
 // window that keeps the order can still save it.
 qint64 MarkOrderPrinted(Database& db, qint64 id);

@@ -214,6 +214,24 @@ private slots:
         QVERIFY(!PurchaseOrderPrice(*db, customer, itemA, QDate(2026, 5, 2)).found);
     }
 
+    // A new supplier prices only the lines still at 0, from his own orders.
+    void supplierPricesZeroLines()
+    {
+        OrderLineForm old = line(itemA, 1, 7);
+        old.taxRate = 13;
+        saved(OrderKind::Purchase, supplier, QDate(2026, 5, 1), {old, line(itemB, 1, 6)});
+        QList<OrderLineForm> lines{line(itemA, 3, 0), line(itemB, 2, 5), line(itemA, 1, 0)};
+        QCOMPARE(PriceZeroLinesFromSupplier(*db, supplier, QDate(2026, 5, 1), lines), 2);
+        QVERIFY(Equal(lines.at(0).price, 7, kPriceScale));
+        QVERIFY(Equal(lines.at(0).taxRate, 13, kPriceScale));
+        QVERIFY(Equal(lines.at(0).amount, 21, kPriceScale));
+        QVERIFY(Equal(lines.at(1).price, 5, kPriceScale));  // typed: kept
+        QVERIFY(Equal(lines.at(1).amount, 10, kPriceScale));
+        QList<OrderLineForm> other{line(itemA, 3, 0)};
+        QCOMPARE(PriceZeroLinesFromSupplier(*db, customer, QDate(2026, 5, 1), other), 0);
+        QVERIFY(IsZero(other.at(0).price, kPriceScale));
+    }
+
     // Marking the order printed hands back the version a kept window needs.
     void printedStateKeepsTheWindowSaving()
     {
