@@ -80,6 +80,12 @@ struct StockLine {
     QString subItem;
     QString category;
     QString standard;  // sub_bz1: free size and model text
+    // A line typed without item (item 0): the item the save finds or creates
+    // by name, model and the unit's name as region, when parameter 22 is off.
+    QString itemNumber;
+    QString itemName;
+    QString itemModel;
+    QString itemUnit;
 };
 
 struct StockDocument {

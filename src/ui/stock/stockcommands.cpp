@@ -6,6 +6,7 @@
 #include "stock/costmanagementwindow.h"
 #include "stock/costsheetdialog.h"
 #include "stock/orderwindows.h"
+#include "stock/salesdeliverywindow.h"
 #include "stock/stockwindows.h"
 
 namespace hl {
@@ -19,6 +20,7 @@ void OpenCostManagement()
 void RegisterStockCommands()
 {
     RegisterCommand(QString::fromLatin1(kCostManagementCommand), [] { OpenCostManagement(); });
+    RegisterEntryCommands();
     RegisterOrderCommands();
 }
 
@@ -42,7 +44,7 @@ QList<QWidget*> CreateStockWindowsForTour(QWidget* parent)
         if (!IsGroupMark(costs->items()->value(row, QStringLiteral("WP_SFXJ"))))
             item = costs->items()->value(row, QStringLiteral("ID")).toLongLong();
     auto* sheet = new CostSheetDialog(NewCostSheetForm(*App().db, item, App().session), parent);
-    return QList<QWidget*>{costs, sheet} + CreateOrderWindowsForTour(parent);
+    return QList<QWidget*>{costs, sheet} + CreateEntryWindowsForTour(parent) + CreateOrderWindowsForTour(parent);
 }
 
 }  // namespace hl

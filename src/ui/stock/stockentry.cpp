@@ -1,0 +1,509 @@
+#include "stock/stockentry.h"
+
+#include "common/appcontext.h"
+#include "common/choosers.h"
+#include "common/enterkeys.h"
+#include "common/messages.h"
+#include "data/doctypes.h"
+#include "reports/printdata.h"
+#include "reports/printtemplate.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDoubleSpinBox>
+#include <QLineEdit>
+
+namespace hl {
+
+StockEntry::StockEntry(int kind, const QString& name, const QString& caption, QWidget* parent)
+    : DocumentEntry(name, caption, parent), kind_(kind)
+{
+    loaded_.kind = kind;
+}
+
+QString StockEntry::unitKind() const
+{
+    const DocKind* k = DocKinds::find(kind_);
+    switch (k ? k->unit : UnitRole::None) {
+    case UnitRole::Customer:
+        return QStringLiteral("K");
+    case UnitRole::Supplier:
+        return QStringLiteral("G");
+    default:
+        return QString();
+    }
+}
+
+// ---- header fields ---------------------------------------------------------------
+
+QLineEdit* StockEntry::unitNameEdit()
+{
+    if (!unitName_) {
+        unitName_ = textField(QStringLiteral("dw_mc"));
+        // Enter searches the chooser with the typed name.
+        OnEnter(unitName_, [this] { chooseUnit(unitName_->text().trimmed()); });
+    }
+    return unitName_;
+}
+
+QWidget* StockEntry::unitField()
+{
+    if (!unitField_)
+        unitField_ = withButton(unitNameEdit(), QStringLiteral("chooseUnit"), QStringLiteral("..."), [this] { chooseUnit(); });
+    return unitField_;
+}
+
+QDateEdit* StockEntry::dateEdit()
+{
+    if (!date_)
+        date_ = dateField(QStringLiteral("djrq"));
+    return date_;
+}
+
+QLineEdit* StockEntry::numberEdit()
+{
+    if (!number_) {
+        number_ = textField(QStringLiteral("djbh"));
+        number_->setPlaceholderText(QStringLiteral("保存时编号"));
+    }
+    return number_;
+}
+
+QLineEdit* StockEntry::remarkEdit()
+{
+    if (!remark_)
+        remark_ = textField(QStringLiteral("bz"));
+    return remark_;
+}
+
+QComboBox* StockEntry::warehouseBox()
+{
+    if (!warehouse_) {
+        warehouse_ = choiceField(QStringLiteral("ckid"));
+        fillWarehouses();
+    }
+    return warehouse_;
+}
+
+QLineEdit* StockEntry::makerEdit()
+{
+    if (!maker_)
+        maker_ = shownField(QStringLiteral("zdr"));
+    return maker_;
+}
+
+QLineEdit* StockEntry::handlerEdit()
+{
+    if (!handler_)
+        handler_ = textField(QStringLiteral("jsr"));
+    return handler_;
+}
+
+QWidget* StockEntry::handlerField()
+{
+    if (!handlerField_)
+        handlerField_ = withButton(handlerEdit(), QStringLiteral("chooseHandler"), QStringLiteral("..."), [this] {
+            if (const auto name = ChooseStaffName(this, handler_->text().trimmed()))
+                handler_->setText(*name);
+        });
+    return handlerField_;
+}
+
+QLineEdit* StockEntry::customerOrderEdit()
+{
+    if (!customerOrder_)
+        customerOrder_ = textField(QStringLiteral("khddh"));
+    return customerOrder_;
+}
+
+QComboBox* StockEntry::currencyBox()
+{
+    if (!currency_) {
+        currency_ = choiceField(QStringLiteral("bbfh"));
+        if (HasApp())
+            Guarded(this, [&] { fillChoices(currency_, EntryCurrencies(*App().db)); });
+    }
+    return currency_;
+}
+
+QComboBox* StockEntry::collectionBox()
+{
+    if (!collection_) {
+        collection_ = choiceField(QStringLiteral("skqk"), {}, true);
+        if (HasApp())
+            Guarded(this, [&] { collection_->addItems(EntryDictionaryValues(*App().db, QStringLiteral("收款方式"))); });
+    }
+    return collection_;
+}
+
+QComboBox* StockEntry::accountBox()
+{
+    if (!account_) {
+        account_ = choiceField(QStringLiteral("zkid"));
+        if (HasApp())
+            Guarded(this, [&] { fillChoices(account_, EntryMoneyAccounts(*App().db)); });
+    }
+    return account_;
+}
+
+QDoubleSpinBox* StockEntry::paidEdit()
+{
+    if (!paid_)
+        paid_ = numberField(QStringLiteral("sfje"), 2);
+    return paid_;
+}
+
+QDoubleSpinBox* StockEntry::discountEdit()
+{
+    if (!discount_)
+        discount_ = numberField(QStringLiteral("yhje"), 2);
+    return discount_;
+}
+
+void StockEntry::fillChoices(QComboBox* box, const QList<EntryChoice>& choices)
+{
+    Filling f(this);
+    box->clear();
+    box->addItem(QString(), 0);
+    for (const EntryChoice& c : choices)
+        box->addItem(c.text, c.id);
+}
+
+void StockEntry::fillWarehouses()
+{
+    if (!HasApp() || !warehouse_)
+        return;
+    Guarded(this, [&] { fillChoices(warehouse_, EntryWarehouses(*App().db, App().session, authorizedOnly_)); });
+}
+
+qint64 StockEntry::choiceId(QComboBox* box) const
+{
+    return box && box->currentIndex() >= 0 ? box->currentData().toLongLong() : 0;
+}
+
+void StockEntry::setChoiceId(QComboBox* box, qint64 id)
+{
+    if (!box)
+        return;
+    const int at = box->findData(id);
+    box->setCurrentIndex(at >= 0 ? at : 0);
+}
+
+qint64 StockEntry::warehouseId() const { return choiceId(warehouse_); }
+void StockEntry::setWarehouseId(qint64 id) { setChoiceId(warehouse_, id); }
+
+void StockEntry::showEvent(QShowEvent* e)
+{
+    // The authorized-only choice is set after the box was made.
+    if (!choicesFilled_ && warehouse_ && authorizedOnly_) {
+        const qint64 keep = warehouseId();
+        fillWarehouses();
+        setWarehouseId(keep);
+    }
+    choicesFilled_ = true;
+    DocumentEntry::showEvent(e);
+}
+
+// ---- the unit --------------------------------------------------------------------
+
+bool StockEntry::chooseUnit(const QString& search)
+{
+    const QString kind = unitKind();
+    if (kind.isEmpty() || mode() == EntryMode::View)
+        return false;
+    const qint64 id = ChooseDocumentUnit(this, kind, search, !search.isEmpty());
+    if (id == 0)
+        return false;
+    setUnit(id);
+    return true;
+}
+
+void StockEntry::setUnit(qint64 id)
+{
+    if (!HasApp())
+        return;
+    EntryUnit u;
+    if (!Guarded(this, [&] { u = LoadEntryUnit(*App().db, id); }) || !u.exists())
+        return;
+    unit_ = u;
+    showUnit(u);
+    markDirty();
+    unitChosen(u);
+}
+
+void StockEntry::showUnit(const EntryUnit& u)
+{
+    if (unitName_)
+        unitName_->setText(u.name);
+}
+
+// ---- the document ----------------------------------------------------------------
+
+bool StockEntry::lineIncluded(int row) const
+{
+    return lineValue(row, QStringLiteral("sub_wpid")).toLongLong() != 0 || !lineText(row, QStringLiteral("wp_mc")).trimmed().isEmpty();
+}
+
+StockLine StockEntry::stockLine(int row) const
+{
+    StockLine l;
+    auto num = [&](const char* key) { return lineNumber(row, QString::fromLatin1(key)); };
+    auto id = [&](const char* key) { return lineValue(row, QString::fromLatin1(key)).toLongLong(); };
+    auto text = [&](const char* key) { return lineText(row, QString::fromLatin1(key)); };
+    l.id = id("autoid");
+    l.previousId = id("previousid");
+    l.item = id("sub_wpid");
+    l.warehouse = id("sub_ckid");
+    l.quantity = num("sub_wpsl");
+    l.price = num("sub_wpdj");
+    l.amount = num("sub_wpje");
+    l.taxRate = num("sub_sl");
+    l.priceExTax = num("sub_bhsdj");
+    l.priceBeforeDiscount = num("sub_zqdj");
+    l.discountRate = num("sub_zkl");
+    l.referencePrice = num("sub_ckdj");
+    l.packages = num("sub_js");
+    l.cost = num("sub_cbj");
+    l.orderId = id("sub_ddid");
+    l.orderLineId = id("sub_ddsubid");
+    l.linkedLineId = id("sub_xsddsubid");
+    l.requisitionLineId = id("sub_yelldsubid");
+    l.orderNumber = text("sub_ddbh");
+    l.remark = text("sub_bz");
+    l.batch = text("sub_ph");
+    l.subItem = text("sub_xflh");
+    l.category = text("sub_cplb");
+    l.standard = text("sub_bz1");
+    l.itemNumber = text("wp_no").trimmed();
+    l.itemName = text("wp_mc").trimmed();
+    l.itemModel = text("wp_xh").trimmed();
+    l.itemUnit = text("wp_jldw").trimmed();
+    return l;
+}
+
+QVariantMap StockEntry::lineValues(const StockLine& l, const EntryItem& item) const
+{
+    return {
+        {QStringLiteral("autoid"), l.id},
+        {QStringLiteral("previousid"), l.previousId},
+        {QStringLiteral("sub_wpid"), l.item},
+        {QStringLiteral("sub_ckid"), l.warehouse},
+        {QStringLiteral("sub_wpsl"), l.quantity},
+        {QStringLiteral("sub_wpdj"), l.price},
+        {QStringLiteral("sub_wpje"), l.amount},
+        {QStringLiteral("sub_sl"), l.taxRate},
+        {QStringLiteral("sub_bhsdj"), l.priceExTax},
+        {QStringLiteral("sub_zqdj"), l.priceBeforeDiscount},
+        {QStringLiteral("sub_zkl"), l.discountRate},
+        {QStringLiteral("sub_ckdj"), l.referencePrice},
+        {QStringLiteral("sub_js"), l.packages},
+        {QStringLiteral("sub_cbj"), l.cost},
+        {QStringLiteral("sub_ddid"), l.orderId},
+        {QStringLiteral("sub_ddsubid"), l.orderLineId},
+        {QStringLiteral("sub_xsddsubid"), l.linkedLineId},
+        {QStringLiteral("sub_yelldsubid"), l.requisitionLineId},
+        {QStringLiteral("sub_ddbh"), l.orderNumber},
+        {QStringLiteral("sub_bz"), l.remark},
+        {QStringLiteral("sub_ph"), l.batch},
+        {QStringLiteral("sub_xflh"), l.subItem},
+        {QStringLiteral("sub_cplb"), l.category},
+        {QStringLiteral("sub_bz1"), l.standard},
+        {QStringLiteral("wp_no"), item.number},
+        {QStringLiteral("wp_mc"), item.name},
+        {QStringLiteral("wp_xh"), item.model},
+        {QStringLiteral("wp_gg"), item.specification},
+        {QStringLiteral("wp_jldw"), item.unit},
+        {QStringLiteral("wp_cplb"), item.category},
+        {QStringLiteral("wp_bz"), item.note},
+    };
+}
+
+StockDocument StockEntry::currentDocument() const
+{
+    StockDocument d = loaded_;
+    d.lines.clear();
+    d.id = documentId();
+    d.kind = kind_;
+    d.unit = unit_.id;
+    if (date_)
+        d.date = date_->date();
+    if (number_)
+        d.number = number_->text().trimmed();
+    if (remark_)
+        d.remark = remark_->text();
+    if (warehouse_)
+        d.warehouse = warehouseId();
+    if (maker_)
+        d.maker = maker_->text();
+    if (handler_)
+        d.handler = handler_->text().trimmed();
+    if (customerOrder_)
+        d.customerOrder = customerOrder_->text().trimmed();
+    if (currency_)
+        d.currency = currency_->currentText();
+    if (collection_)
+        d.collection = collection_->currentText();
+    if (account_)
+        d.account = choiceId(account_);
+    if (paid_)
+        d.paid = paid_->value();
+    if (discount_)
+        d.discount = discount_->value();
+    for (int row = 0; row < lineCount(); ++row)
+        if (lineIncluded(row))
+            d.lines << stockLine(row);
+    fillDocument(d);
+    return d;
+}
+
+void StockEntry::newDocument()
+{
+    StockDocument d;
+    d.kind = kind_;
+    if (HasApp()) {
+        d.date = App().db->serverDate();
+        d.maker = App().session.name;
+        d.warehouse = App().link->LastWarehouse(kind_);
+        if (d.warehouse == 0)
+            d.warehouse = App().link->defaultWarehouseId();
+        if (kind_ == DocKinds::SalesDelivery)
+            d.collection = QStringLiteral("未收款");
+    }
+    loaded_ = d;
+    unit_ = EntryUnit{};
+    if (unitName_)
+        unitName_->clear();
+    showUnit(unit_);
+    if (date_)
+        date_->setDate(d.date);
+    if (number_)
+        number_->clear();
+    if (remark_)
+        remark_->clear();
+    if (warehouse_)
+        setWarehouseId(d.warehouse);
+    if (maker_)
+        maker_->setText(d.maker);
+    if (handler_)
+        handler_->clear();
+    if (customerOrder_)
+        customerOrder_->clear();
+    if (currency_)
+        currency_->setCurrentIndex(0);
+    if (collection_)
+        collection_->setCurrentText(d.collection);
+    if (account_)
+        account_->setCurrentIndex(0);
+    if (paid_)
+        paid_->setValue(0);
+    if (discount_)
+        discount_->setValue(0);
+    prepareHeader();
+}
+
+void StockEntry::loadDocument(qint64 id)
+{
+    Database& db = *App().db;
+    const StockDocument d = LoadStockDocument(db, id);
+    if (d.kind != kind_)
+        throw Error(QStringLiteral("单据不存在"));
+    QList<qint64> itemIds;
+    for (const StockLine& l : d.lines)
+        itemIds << l.item;
+    const QHash<qint64, EntryItem> items = LoadEntryItems(db, itemIds);
+    unit_ = d.unit ? LoadEntryUnit(db, d.unit) : EntryUnit{};
+    loaded_ = d;
+    if (unitName_)
+        unitName_->setText(unit_.name);
+    showUnit(unit_);
+    if (date_)
+        date_->setDate(d.date);
+    if (number_)
+        number_->setText(d.number);
+    if (remark_)
+        remark_->setText(d.remark);
+    if (warehouse_)
+        setWarehouseId(d.warehouse);
+    if (maker_)
+        maker_->setText(d.maker);
+    if (handler_)
+        handler_->setText(d.handler);
+    if (customerOrder_)
+        customerOrder_->setText(d.customerOrder);
+    if (currency_)
+        currency_->setCurrentIndex(std::max(0, currency_->findText(d.currency)));
+    if (collection_)
+        collection_->setCurrentText(d.collection);
+    if (account_)
+        setChoiceId(account_, d.account);
+    if (paid_)
+        paid_->setValue(d.paid);
+    if (discount_)
+        discount_->setValue(d.discount);
+    QList<QVariantMap> lines;
+    for (const StockLine& l : d.lines)
+        lines << lineValues(l, items.value(l.item));
+    setLines(lines);
+    showDocument(d);
+}
+
+qint64 StockEntry::saveDocument(bool post)
+{
+    const StockDocument d = currentDocument();
+    return post ? SaveAndApproveStockDocument(*App().db, App().session, d) : SaveStockDocument(*App().db, App().session, d);
+}
+
+void StockEntry::cancelDocumentApproval(qint64 id) { CancelStockDocumentApproval(*App().db, App().session, id); }
+void StockEntry::deleteDocumentRecord(qint64 id) { DeleteStockDocument(*App().db, App().session, id); }
+QList<qint64> StockEntry::browseList() { return LatestStockDocuments(*App().db, kind_, 100); }
+QString StockEntry::printTemplateName() const { return TemplateNameOfKind(kind_); }
+PrintData StockEntry::printData() { return StockDocumentPrintData(*App().db, currentDocument()); }
+
+void StockEntry::takeItem(int row, qint64 id)
+{
+    if (!HasApp())
+        return;
+    EntryItem item;
+    if (!Guarded(this, [&] { item = LoadEntryItem(*App().db, id); }) || !item.exists())
+        return;
+    setLineValue(row, QStringLiteral("sub_wpid"), item.id);
+    setLineValue(row, QStringLiteral("wp_no"), item.number);
+    setLineValue(row, QStringLiteral("wp_mc"), item.name);
+    setLineValue(row, QStringLiteral("wp_xh"), item.model);
+    setLineValue(row, QStringLiteral("wp_gg"), item.specification);
+    setLineValue(row, QStringLiteral("wp_jldw"), item.unit);
+    setLineValue(row, QStringLiteral("wp_cplb"), item.category);
+    setLineValue(row, QStringLiteral("wp_bz"), item.note);
+    priceItem(row, item);
+}
+
+std::optional<ListQuery> StockEntry::quickSearchQuery(int, const QString& text)
+{
+    QuickItemSearch s;
+    s.text = text;
+    switch (kind_) {
+    case DocKinds::SalesDelivery:
+    case DocKinds::SalesReturn:
+    case DocKinds::PurchaseReturn:
+        // The items of the unit's region.
+        if (unit_.id == 0) {
+            ShowInfo(this, QStringLiteral("单位名称不能为空"));
+            return std::nullopt;
+        }
+        s.region = unit_.name;
+        break;
+    case DocKinds::PurchaseReceipt:
+        return std::nullopt;  // typed, not looked up
+    case DocKinds::LossReport:
+    case DocKinds::OverflowReport:
+        s.mnemonic = false;
+        s.limit = 0;
+        break;
+    default:
+        s.mnemonic = false;
+        break;
+    }
+    return QuickItemSearchQuery(s);
+}
+
+}  // namespace hl

@@ -1,0 +1,359 @@
+// The sales delivery window over the entry base: save, post, cancel, delete,
+// the line arithmetic and item search in the grid, the order picker, rows
+// inserted, the unsaved-changes guard and permissions per mode.
+#include "app/session.h"
+#include "common/appcontext.h"
+#include "common/datagrid.h"
+#include "common/messages.h"
+#include "data/amounts.h"
+#include "security/password.h"
+#include "security/permissions.h"
+#include "security/users.h"
+#include "stock/documents.h"
+#include "stock/orderlinepicker.h"
+#include "stock/orders.h"
+#include "stock/salesdeliverywindow.h"
+#include "testdb.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace hl;
+
+class TstDeliveryWindow : public QObject {
+    Q_OBJECT
+    std::unique_ptr<Database> db;
+    qint64 warehouse = 0, customer = 0, other = 0, bolt = 0, nut = 0, foreign = 0;
+
+    qint64 addRow(const QString& table, const QList<QPair<QString, QVariant>>& values)
+    {
+        TRow r(*db, table);
+        for (const auto& v : values)
+            r.setValue(v.first, v.second);
+        r.Save();
+        return r.idValue();
+    }
+    qint64 addItem(const QString& no, const QString& name, const QString& region)
+    {
+        return addRow(QStringLiteral("JC_WPINFO"),
+            {{"WP_NO", no}, {"WP_MC", name}, {"WP_CCBM", "9" + no}, {"WP_SJBM", "00000"}, {"wp_qy", region}, {"WP_JLDW", "个"}});
+    }
+    // Stock to deliver from: an approved other receipt.
+    void receive(qint64 item, double quantity)
+    {
+        StockDocument d;
+        d.kind = 13;
+        d.date = QDate(2026, 1, 2);
+        d.warehouse = warehouse;
+        StockLine l;
+        l.item = item;
+        l.quantity = quantity;
+        l.price = 5;
+        l.amount = 5 * quantity;
+        d.lines << l;
+        SaveAndApproveStockDocument(*db, App().session, d);
+    }
+    int approved(qint64 id) { return int(db->queryInt(QStringLiteral("SELECT sh FROM dbjl WHERE ID = ?"), {id})); }
+    std::unique_ptr<SalesDeliveryWindow> window()
+    {
+        auto w = std::make_unique<SalesDeliveryWindow>();
+        w->setAttribute(Qt::WA_DeleteOnClose, false);
+        w->prepareNew();
+        return w;
+    }
+    QPushButton* button(QWidget* w, const char* name) { return w->findChild<QPushButton*>(QString::fromLatin1(name)); }
+    void grant(const QStringList& names)
+    {
+        QList<Grant> grants = LoadGrants(*db, App().session.operatorId);
+        for (Grant& g : grants)
+            g.granted = names.contains(g.name);
+        SaveGrants(*db, App().session.operatorId, grants);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        db = test::fresh();
+        MessageLog::setAutoAnswer(true);
+        StartSession(*db, LoadSession(*db, SetFirstAdministrator(*db, QStringLiteral("pw"))));
+        // The formats of the model window's examples.
+        db->exec(QStringLiteral("UPDATE sys_xtcs SET defvalue = ? WHERE ID IN (25, 26)"), {QStringLiteral("0.0")});
+        App().link->reloadParameters();
+        warehouse = addRow(QStringLiteral("JC_CKINFO"), {{"CK_NO", "01"}, {"CK_MC", "成品库"}, {"ck_jsf", 1}});
+        customer = addRow(QStringLiteral("JC_DWINFO"), {{"dw_no", "K1"}, {"dw_mc", "客户甲"}, {"dw_lx", "K"}, {"dw_yhxx", "工行 123"}});
+        other = addRow(QStringLiteral("JC_DWINFO"), {{"dw_no", "K2"}, {"dw_mc", "客户乙"}, {"dw_lx", "K"}});
+        bolt = addItem(QStringLiteral("B01"), QStringLiteral("螺栓"), QStringLiteral("客户甲"));
+        nut = addItem(QStringLiteral("B02"), QStringLiteral("螺母"), QStringLiteral("客户甲"));
+        foreign = addItem(QStringLiteral("B03"), QStringLiteral("螺钉"), QStringLiteral("客户乙"));
+        receive(bolt, 100);
+        receive(nut, 100);
+    }
+    void cleanupTestCase()
+    {
+        EndSession();
+        db.reset();
+    }
+    void init()
+    {
+        App().session.administrator = true;
+        MessageLog::setAutoAnswer(true, true);
+        MessageLog::clear();
+    }
+
+    // Typing an item, the arithmetic of the model window, then the whole
+    // life of the document: save, post, cancel, delete.
+    void enterSavePostCancelDelete()
+    {
+        auto w = window();
+        QVERIFY(!w->save());
+        QCOMPARE(MessageLog::last(), QStringLiteral("没有明细记录不能保存?"));
+
+        const int row = w->appendLine();
+        QVERIFY(!w->quickSearch(row, QStringLiteral("螺")));
+        QCOMPARE(MessageLog::last(), QStringLiteral("单位名称不能为空"));
+
+        w->setUnit(customer);
+        w->setWarehouseId(warehouse);
+        QCOMPARE(w->findChild<QLineEdit*>(QStringLiteral("dw_yhxx"))->text(), QStringLiteral("工行 123"));
+        // Only the customer's region, by number, name, model ...
+        QVERIFY(w->quickSearch(row, QStringLiteral("螺")));
+        QVERIFY(w->quickSearchShown());
+        QCOMPARE(w->quickSearchResults()->rowCount(), 2);
+        QVERIFY(w->quickSearchResults()->locate(QStringLiteral("wp_no"), QStringLiteral("B01")));
+        w->takeQuickSearch(w->quickSearchResults()->currentRow());
+        QVERIFY(!w->quickSearchShown());
+        QCOMPARE(w->lineValue(row, QStringLiteral("sub_wpid")).toLongLong(), bolt);
+        QCOMPARE(w->lineText(row, QStringLiteral("wp_mc")), QStringLiteral("螺栓"));
+
+        // 100 with -10 gives 90; a rate of 13 gives 79.6 (one ex-tax rule).
+        w->editCell(row, QStringLiteral("sub_wpsl"), 2.0);
+        w->editCell(row, QStringLiteral("sub_zqdj"), 100.0);
+        w->editCell(row, QStringLiteral("sub_zkl"), -10.0);
+        w->editCell(row, QStringLiteral("sub_sl"), 13.0);
+        QVERIFY(Equal(w->lineNumber(row, QStringLiteral("sub_wpdj")), 90, kPriceScale));
+        QVERIFY(Equal(w->lineNumber(row, QStringLiteral("sub_bhsdj")), 79.6, kPriceScale));
+        QVERIFY(Equal(w->lineNumber(row, QStringLiteral("sub_wpje")), 180, kAmountScale));
+        QCOMPARE(w->grid()->footerText(QStringLiteral("sub_wpje")).toDouble(), 180.0);
+        // A row without a name is not saved.
+        w->appendLine();
+        QVERIFY(w->hasUnsavedChanges());
+
+        QVERIFY(w->save());
+        QCOMPARE(MessageLog::last(), QStringLiteral("保存成功!!!"));
+        QCOMPARE(w->tag(), 1);
+        QVERIFY(!w->hasUnsavedChanges());
+        const qint64 id = w->documentId();
+        const StockDocument saved = LoadStockDocument(*db, id);
+        QCOMPARE(saved.lines.size(), 1);
+        QCOMPARE(saved.unit, customer);
+        QCOMPARE(saved.warehouse, warehouse);
+        QCOMPARE(saved.collection, QStringLiteral("未收款"));
+        QVERIFY(Equal(saved.lines.first().priceExTax, 79.6, kPriceScale));
+        QVERIFY(!saved.number.isEmpty());
+        QCOMPARE(w->numberEdit()->text(), saved.number);
+        QCOMPARE(w->lineCount(), 1);
+
+        QVERIFY(w->saveAndPost());
+        QCOMPARE(MessageLog::last(), QStringLiteral("保存过账成功!!!"));
+        QCOMPARE(approved(id), 1);
+
+        QVERIFY(w->cancelApproval());
+        QCOMPARE(MessageLog::last(), QStringLiteral("取消审核成功!!!"));
+        QCOMPARE(approved(id), 0);
+
+        QSignalSpy closed(w.get(), &HostedWindow::closed);
+        QVERIFY(w->deleteDocument());
+        QCOMPARE(MessageLog::last(), QStringLiteral("删除成功!!!"));
+        QCOMPARE(db->queryInt(QStringLiteral("SELECT COUNT(*) FROM dbjl WHERE ID = ?"), {id}), 0);
+        QCOMPARE(closed.count(), 1);
+    }
+
+    // A failed save keeps what was typed and shows the service's text.
+    void failedSaveKeepsTheWindow()
+    {
+        auto w = window();
+        const int row = w->appendLine();
+        w->setLineValue(row, QStringLiteral("sub_wpid"), bolt);
+        w->setLineValue(row, QStringLiteral("wp_mc"), QStringLiteral("螺栓"));
+        w->editCell(row, QStringLiteral("sub_wpsl"), 1.0);
+        QVERIFY(!w->save());  // no customer
+        QVERIFY(MessageLog::last().startsWith(QStringLiteral("错误:")));
+        QCOMPARE(w->tag(), 0);
+        QCOMPARE(w->lineCount(), 1);
+        QVERIFY(w->hasUnsavedChanges());
+    }
+
+    void newDocumentIgnoresCancelAndDelete()
+    {
+        auto w = window();
+        MessageLog::clear();
+        QVERIFY(!w->cancelApproval());
+        QVERIFY(!w->deleteDocument());
+        QVERIFY(MessageLog::last().isEmpty());
+    }
+
+    // 10 ordered, 4 delivered, 1 returned: 7 proposed; the picker's own
+    // filters; the line keeps its order link through the save.
+    void pickFromOrders()
+    {
+        OrderForm f = NewOrderForm(*db, App().session, OrderKind::Sales);
+        f.unitId = customer;
+        f.date = db->serverDate();
+        f.deliveryDate = f.date.addDays(10);
+        f.customerOrderNo = QStringLiteral("PO-7");
+        f.currency = QStringLiteral("RMB");
+        f.warehouseId = warehouse;
+        OrderLineForm l;
+        l.itemId = nut;
+        l.quantity = 10;
+        l.price = 3.33;
+        l.amount = 33.3;
+        f.lines << l;
+        const qint64 order = SaveOrder(*db, App().session, f, true);
+        const qint64 orderLine = LoadOrder(*db, order).lines.first().id;
+        db->exec(QStringLiteral("UPDATE XS_DDSUB SET SUB_FHSL = 4, SUB_THSL = 1 WHERE AUTOID = ?"), {orderLine});
+
+        auto w = window();
+        w->pickOrders();
+        QCOMPARE(MessageLog::last(), QStringLiteral("请选择好单位"));
+        w->setUnit(customer);
+
+        OrderLinePicker picker(1, customer);
+        QCOMPARE(picker.grid()->rowCount(), 1);
+        QCOMPARE(picker.grid()->value(0, QStringLiteral("wfsl")).toDouble(), 7.0);
+        QCOMPARE(picker.grid()->value(0, QStringLiteral("kcsl")).toDouble(), 100.0);
+        picker.numberEdit()->setText(QStringLiteral("no-such-number"));
+        picker.search();
+        QCOMPARE(picker.grid()->rowCount(), 0);
+        picker.numberEdit()->clear();
+        picker.itemEdit()->setText(QStringLiteral("螺母"));
+        picker.search();
+        QCOMPARE(picker.grid()->rowCount(), 1);
+        QVERIFY(picker.chosenLines().isEmpty());
+        picker.invertTicks();
+        QCOMPARE(picker.chosenLines().size(), 1);
+        OrderLinePicker otherCustomer(1, other);
+        QCOMPARE(otherCustomer.grid()->rowCount(), 0);
+
+        w->takeOrderLines(picker.chosenLines());
+        QCOMPARE(w->lineCount(), 1);
+        QCOMPARE(w->lineNumber(0, QStringLiteral("sub_wpsl")), 7.0);
+        // 7 × 3.33 = 23.31, to the amount format "0.0".
+        QVERIFY(Equal(w->lineNumber(0, QStringLiteral("sub_wpje")), 23.3, kAmountScale));
+        QCOMPARE(w->lineValue(0, QStringLiteral("sub_ddsubid")).toLongLong(), orderLine);
+        QCOMPARE(w->customerOrderEdit()->text(), QStringLiteral("PO-7"));
+        QVERIFY(w->save());
+        const StockDocument saved = LoadStockDocument(*db, w->documentId());
+        QCOMPARE(saved.lines.first().orderLineId, orderLine);
+        QCOMPARE(saved.lines.first().orderId, order);
+        QCOMPARE(saved.customerOrder, QStringLiteral("PO-7"));
+    }
+
+    // "插入行" puts an empty row above the current one; the save keeps the order.
+    void insertRowKeepsOrder()
+    {
+        auto w = window();
+        w->setUnit(customer);
+        // Each chosen item is followed by a new empty row.
+        w->takeItems(w->appendLine(), {bolt});
+        w->takeItems(1, {nut});
+        QCOMPARE(w->lineCount(), 3);
+        w->setCurrentLine(1);
+        w->insertLine();
+        QCOMPARE(w->lineCount(), 4);
+        QCOMPARE(w->currentLine(), 1);
+        QCOMPARE(w->lineValue(0, QStringLiteral("sub_wpid")).toLongLong(), bolt);
+        QCOMPARE(w->lineValue(1, QStringLiteral("sub_wpid")).toLongLong(), 0);
+        QCOMPARE(w->lineValue(2, QStringLiteral("sub_wpid")).toLongLong(), nut);
+        w->takeItems(1, {bolt});
+        for (int row : {0, 1, 2})
+            w->editCell(row, QStringLiteral("sub_wpsl"), double(row + 1));
+        QVERIFY(w->save());
+        const StockDocument saved = LoadStockDocument(*db, w->documentId());
+        QCOMPARE(saved.lines.size(), 3);
+        QCOMPARE(saved.lines.at(0).quantity, 1.0);
+        QCOMPARE(saved.lines.at(1).quantity, 2.0);
+        QCOMPARE(saved.lines.at(1).item, bolt);
+        QCOMPARE(saved.lines.at(2).item, nut);
+    }
+
+    // Browsing away from edits asks first; refusing keeps them.
+    void unsavedChangesGuard()
+    {
+        auto w = window();
+        w->setUnit(customer);
+        const int row = w->appendLine();
+        w->takeItems(row, {bolt});
+        w->editCell(row, QStringLiteral("sub_wpsl"), 1.0);
+        QVERIFY(w->save());
+        const qint64 first = w->documentId();
+        w->editCell(row, QStringLiteral("sub_wpsl"), 3.0);
+        QVERIFY(w->hasUnsavedChanges());
+        MessageLog::setAutoAnswer(true, false);
+        w->browse(BrowseStep::Last);
+        QCOMPARE(w->documentId(), first);
+        QCOMPARE(w->lineNumber(row, QStringLiteral("sub_wpsl")), 3.0);
+        QVERIFY(!w->prepareNew());
+        MessageLog::setAutoAnswer(true, true);
+        w->browse(BrowseStep::Last);  // the oldest delivery
+        QVERIFY(w->documentId() != first);
+        QVERIFY(!w->hasUnsavedChanges());
+        w->browse(BrowseStep::First);
+        QCOMPARE(w->documentId(), first);
+        QCOMPARE(w->lineNumber(0, QStringLiteral("sub_wpsl")), 1.0);
+    }
+
+    // Buttons follow the operator's grants in every mode; "是否新增" on a
+    // document opened to look at prepares a new one under the same grants.
+    void permissionsPerMode()
+    {
+        const qint64 id = LatestStockDocuments(*db, 21, 1).value(0);
+        QVERIFY(id > 0);
+        {
+            auto probe = window();  // registers the buttons' permissions
+        }
+        App().session.administrator = false;
+        grant({QStringLiteral("Tfrm_xsdgl_save")});
+        auto w = std::make_unique<SalesDeliveryWindow>();
+        w->setAttribute(Qt::WA_DeleteOnClose, false);
+        QVERIFY(w->openDocument(id, OpenMode::View));
+        QCOMPARE(w->mode(), EntryMode::View);
+        QVERIFY(!w->saveButton()->isEnabled());
+        QVERIFY(!w->deleteRowButton()->isEnabled());
+        QVERIFY(!w->save());
+
+        w->setAddNew(true);
+        QCOMPARE(w->mode(), EntryMode::New);
+        QCOMPARE(w->tag(), 0);
+        QVERIFY(w->saveButton()->isEnabled());
+        QVERIFY(!w->postButton()->isEnabled());
+        QVERIFY(!w->deleteButton()->isEnabled());
+        QVERIFY(!button(w.get(), "pickOrders")->isEnabled());
+
+        QVERIFY(w->openDocument(id));
+        QVERIFY(w->saveButton()->isEnabled());
+        QVERIFY(!w->deleteButton()->isEnabled());
+    }
+
+    // With "是否新增" ticked a successful save prepares the next document.
+    void addNewAfterSave()
+    {
+        auto w = window();
+        w->setAddNew(true);
+        w->setUnit(customer);
+        const int row = w->appendLine();
+        w->takeItems(row, {nut});
+        w->editCell(row, QStringLiteral("sub_wpsl"), 1.0);
+        QVERIFY(w->save());
+        QCOMPARE(w->tag(), 0);
+        QCOMPARE(w->lineCount(), 0);
+        QCOMPARE(w->unitId(), 0);
+        QCOMPARE(w->makerEdit()->text(), App().session.name);
+    }
+};
+
+HANLIN_GUI_TEST_MAIN(TstDeliveryWindow)
+#include "tst_deliverywindow.moc"
