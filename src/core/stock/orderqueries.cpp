@@ -130,14 +130,21 @@ int PriceZeroLinesFromSupplier(Database& db, qint64 supplierId, const QDate& dat
     return priced;
 }
 
-qint64 MarkOrderPrinted(Database& db, qint64 id)
+qint64 MarkOrderPrinted(Database& db, qint64 id, qint64 expectedVersion)
 {
-    qint64 version = -1;
+    qint64 version = expectedVersion;
     db.runAction([&] {
+        const qint64 before = db.queryInt(QStringLiteral("SELECT hl_rowver FROM XS_DD WHERE ID = ?") + db.dialect().forUpdate(), {id});
         db.exec(QStringLiteral("UPDATE XS_DD SET prizt = ?, %1 WHERE ID = ?").arg(BumpRowVersion()), {QStringLiteral("已打印"), id});
-        version = db.queryInt(QStringLiteral("SELECT hl_rowver FROM XS_DD WHERE ID = ?"), {id});
+        if (expectedVersion < 0 || before == expectedVersion)
+            version = db.queryInt(QStringLiteral("SELECT hl_rowver FROM XS_DD WHERE ID = ?"), {id});
     });
     return version;
+}
+
+QString OrderUnitName(Database& db, qint64 orderId)
+{
+    return db.scalar(QStringLiteral("SELECT b.dw_mc FROM XS_DD a JOIN JC_DWINFO b ON b.ID = a.DWID WHERE a.ID = ?"), {orderId}).toString();
 }
 
 bool MayApproveOrders(Database& db, const Session& who, int kind)

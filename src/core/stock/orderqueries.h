@@ -70,9 +70,14 @@ OrderPrice PurchaseOrderPrice(Database& db, qint64 supplierId, qint64 itemId, co
 // Returns the number of lines priced.
 int PriceZeroLinesFromSupplier(Database& db, qint64 supplierId, const QDate& date, QList<OrderLineForm>& lines);
 
-// The order was printed ("已打印"). Returns the order's new row version, so a
-// window that keeps the order can still save it.
-qint64 MarkOrderPrinted(Database& db, qint64 id);
+// The order was printed ("已打印"). Returns the version a window that kept
+// the order at `expectedVersion` saves with: the new one when the order was
+// still at that version, otherwise `expectedVersion` (so that a change made
+// elsewhere in between still refuses its save). -1 expects any version.
+qint64 MarkOrderPrinted(Database& db, qint64 id, qint64 expectedVersion = -1);
+
+// The name of the order's unit (a tab's caption); empty without one.
+QString OrderUnitName(Database& db, qint64 orderId);
 
 // May the operator approve and cancel orders of the kind?
 bool MayApproveOrders(Database& db, const Session& who, int kind);

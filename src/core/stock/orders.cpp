@@ -253,6 +253,7 @@ OrderForm LoadOrder(Database& db, qint64 id)
     f.approvedOn = h.date(QStringLiteral("shrq"));
     f.state = int(h.integer(QStringLiteral("DJZT")));
     f.completion = h.text(QStringLiteral("wcbz"));
+    f.printed = h.text(QStringLiteral("prizt"));
     f.picture = db.scalar(QStringLiteral("SELECT pic FROM XS_DD WHERE ID = ?"), {id}).toByteArray();
     f.version = h.rowVersion();
     Rows r = db.exec(QStringLiteral("SELECT AUTOID, SUB_WPID, SUB_DDSL, SUB_WPDJ, SUB_DDJE, sub_wpsl, sub_scsl, SUB_BZ, sub_ph,"

@@ -87,6 +87,7 @@ struct OrderForm {
     QDate approvedOn;
     int state = 0;             // DJZT
     QString completion;        // wcbz
+    QString printed;           // prizt: "已打印" once printed
     qint64 version = -1;       // row version as loaded; the save refuses an order changed since
     QList<OrderLineForm> lines;  // in grid order; sub_xh follows the position
     // The shipping mark (pic): loaded with the order; the save writes it in
