@@ -1,5 +1,9 @@
-// The order search windows: filters, ticks, force completion and its undo,
-// approval, delete, and the buttons an operator without rights gets.
+// The order windows and the order search windows. Sales order: entry,
+// rounding, a row delete that takes effect with the save, approval, its
+// reversal, delete, the latest order copied. Purchase order: prices from the
+// item and the supplier, the shipping mark and the printed state. Search:
+// filters, ticks, force completion and its undo, approval, delete, and the
+// buttons an operator without rights gets.
 #include "app/session.h"
 #include "common/appcontext.h"
 #include "common/datagrid.h"
@@ -9,11 +13,16 @@
 #include "stock/orderqueries.h"
 #include "stock/orders.h"
 #include "stock/ordersearchwindow.h"
+#include "stock/purchaseorderwindow.h"
+#include "stock/salesorderwindow.h"
 #include "testdb.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QCheckBox>
 #include <QDateEdit>
+#include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -21,11 +30,22 @@
 using namespace hl;
 using hl::test::failure;
 
+namespace {
+template <class W>
+std::unique_ptr<W> window()
+{
+    auto w = std::make_unique<W>();
+    w->setAttribute(Qt::WA_DeleteOnClose, false);
+    w->prepareNew();
+    return w;
+}
+}  // namespace
+
 class TstOrderWindows : public QObject {
     Q_OBJECT
     std::unique_ptr<Database> db;
     Session admin;
-    qint64 customer = 0, otherCustomer = 0, supplier = 0, itemA = 0, itemB = 0;
+    qint64 customer = 0, otherCustomer = 0, supplier = 0, itemA = 0, itemB = 0, regional = 0;
     int serial = 0;
 
     qint64 addRow(const QString& table, const QList<QPair<QString, QVariant>>& values)
@@ -65,6 +85,7 @@ class TstOrderWindows : public QObject {
         return out;
     }
     QString number(qint64 id) { return db->scalar(QStringLiteral("SELECT DJBH FROM XS_DD WHERE ID = ?"), {id}).toString(); }
+    qint64 lineCount(qint64 order) { return db->queryInt(QStringLiteral("SELECT COUNT(*) FROM XS_DDSUB WHERE SUB_FID = ?"), {order}); }
     int state(qint64 id) { return int(db->queryInt(QStringLiteral("SELECT COALESCE(DJZT, 0) FROM XS_DD WHERE ID = ?"), {id})); }
     void searchMay(OrderSearchWindow& w, int completion)
     {
@@ -83,10 +104,17 @@ private slots:
         admin = App().session;
         customer = addRow(QStringLiteral("JC_DWINFO"), {{"dw_mc", "东方机械厂"}, {"dw_lx", "K"}});
         otherCustomer = addRow(QStringLiteral("JC_DWINFO"), {{"dw_mc", "西山五金"}, {"dw_lx", "K"}});
-        supplier = addRow(QStringLiteral("JC_DWINFO"), {{"dw_mc", "南方钢铁"}, {"dw_lx", "G"}});
+        supplier = addRow(QStringLiteral("JC_DWINFO"), {{"dw_no", "G01"}, {"dw_mc", "南方钢铁"}, {"dw_lx", "G"}, {"dw_lxr", "王五"}});
         itemA = addRow(QStringLiteral("JC_WPINFO"), {{"WP_NO", "A1"}, {"WP_MC", "轴承"}, {"WP_CCBM", "90001"}, {"WP_SJBM", "00000"}});
         itemB = addRow(QStringLiteral("JC_WPINFO"),
                        {{"WP_NO", "B1"}, {"WP_MC", "齿轮"}, {"WP_CCBM", "90002"}, {"WP_SJBM", "00000"}, {"wp_cgdj", 8}});
+        regional = addRow(QStringLiteral("JC_WPINFO"),
+                          {{"WP_NO", "C1"}, {"WP_MC", "法兰"}, {"WP_CCBM", "90003"}, {"WP_SJBM", "00000"}, {"wp_qy", "东方机械厂"}});
+        addRow(QStringLiteral("JC_BB"), {{"BBFH", "USD"}});
+        addRow(QStringLiteral("JC_BB"), {{"BBFH", "RMB"}});
+        // The amount format of the rounding examples.
+        db->exec(QStringLiteral("UPDATE sys_xtcs SET defvalue = ? WHERE ID IN (25, 26)"), {QStringLiteral("0.0")});
+        App().link->reloadParameters();
     }
     void cleanupTestCase()
     {
@@ -98,6 +126,202 @@ private slots:
         App().session = admin;
         db->exec(QStringLiteral("DELETE FROM XS_DDSUB"));
         db->exec(QStringLiteral("DELETE FROM XS_DD"));
+    }
+
+    // Entry, the sales rounding, a row delete that waits for the save, and
+    // the order's life: approve, reverse, delete.
+    void salesOrderLife()
+    {
+        auto w = window<SalesOrderWindow>();
+        QVERIFY(!w->save());
+        QCOMPARE(MessageLog::last(), QStringLiteral("明细记录不能为空!!!"));
+
+        w->setUnit(customer);
+        int row = w->appendLine();
+        // Only the customer's region.
+        QVERIFY(w->quickSearch(row, QStringLiteral("1")));
+        QCOMPARE(w->quickSearchResults()->rowCount(), 1);
+        w->takeQuickSearch(0);
+        QCOMPARE(w->lineValue(row, QStringLiteral("sub_wpid")).toLongLong(), regional);
+        // 3 × 10.04 under "0.0" is 30.1; the price without tax is unrounded.
+        w->editCell(row, QStringLiteral("sub_ddsl"), 3.0);
+        w->editCell(row, QStringLiteral("sub_wpdj"), 10.04);
+        w->editCell(row, QStringLiteral("sub_wpsl"), 13.0);
+        QVERIFY(Equal(w->lineNumber(row, QStringLiteral("sub_ddje")), 30.1, kAmountScale));
+        QVERIFY(Equal(w->lineNumber(row, QStringLiteral("sub_wpbhsdj")), 10.04 / 1.13, kPriceScale));
+        row = w->appendLine();
+        w->takeItems(row, {itemA});
+        w->editCell(row, QStringLiteral("sub_ddsl"), 1.0);
+        w->customerOrderEdit()->setText(QStringLiteral("KH-S1"));
+        QVERIFY2(w->save(), qPrintable(MessageLog::last()));
+        QCOMPARE(MessageLog::last(), QStringLiteral("保存成功"));
+        const qint64 id = w->documentId();
+        QCOMPARE(w->mode(), EntryMode::Existing);
+        QCOMPARE(w->currencyBox()->currentText(), QStringLiteral("RMB"));
+        QCOMPARE(lineCount(id), 2);
+
+        // The row leaves the grid now and the order at the save.
+        w->setCurrentLine(1);
+        w->deleteCurrentLine();
+        QCOMPARE(lineCount(id), 2);
+        QVERIFY(w->save());
+        QCOMPARE(lineCount(id), 1);
+
+        // A line a delivery was drawn from stays, and so does the window's row.
+        const qint64 kept = LoadOrder(*db, id).lines.first().id;
+        const qint64 delivery = addRow(QStringLiteral("dbjl"), {{"DJLX", 21}, {"djbh", "XS-T1"}});
+        const qint64 drawn = addRow(QStringLiteral("dbjlsub"), {{"sub_id", delivery}, {"sub_ddid", id}, {"sub_ddsubid", kept}, {"sub_wpid", regional}});
+        w->openDocument(id);
+        QCOMPARE(w->relatedBox()->count(), 1);
+        QCOMPARE(w->relatedBox()->itemText(0), QStringLiteral("XS-T1"));
+        w->setCurrentLine(0);
+        w->deleteCurrentLine();
+        w->takeItems(w->lineCount() - 1, {itemB});
+        QVERIFY(!w->save());
+        QCOMPARE(MessageLog::last(), QStringLiteral("错误:在销售单中已经发生,故不能删除"));
+        QCOMPARE(lineCount(id), 1);
+        QVERIFY(w->hasUnsavedChanges());
+        db->exec(QStringLiteral("DELETE FROM dbjlsub WHERE autoid = ?"), {drawn});
+        db->exec(QStringLiteral("DELETE FROM dbjl WHERE ID = ?"), {delivery});
+
+        w->openDocument(id);
+        QVERIFY(w->saveAndPost());
+        QCOMPARE(w->stateLabel()->text(), QStringLiteral("已审"));
+        QCOMPARE(w->approverEdit()->text(), admin.name);
+        QVERIFY(!w->save());
+        QCOMPARE(MessageLog::last(), QStringLiteral("错误:此单已经审核，故不能保存"));
+        QVERIFY(!w->deleteDocument());
+        QCOMPARE(MessageLog::last(), QStringLiteral("错误:此单据已经审核了，估不能删除"));
+        QVERIFY(w->cancelApproval());
+        QCOMPARE(MessageLog::last(), QStringLiteral("反审成功"));
+        QCOMPARE(w->stateLabel()->text(), QStringLiteral("未审"));
+        QVERIFY(w->deleteDocument());
+        QCOMPARE(MessageLog::last(), QStringLiteral("删除成功"));
+        QCOMPARE(db->queryInt(QStringLiteral("SELECT COUNT(*) FROM XS_DD WHERE ID = ?"), {id}), 0);
+    }
+
+    // "获取最近销售订单记录" copies the customer's latest order as new rows;
+    // "是否新增" leaves a new order after the save.
+    void copyLatestSalesOrder()
+    {
+        OrderForm older = NewOrderForm(*db, admin, OrderKind::Sales);
+        older.unitId = customer;
+        older.date = QDate(2026, 5, 8);
+        older.deliveryDate = QDate(2026, 5, 9);
+        older.customerOrderNo = QStringLiteral("KH-OLD");
+        older.currency = QStringLiteral("RMB");
+        older.lines = {line(itemB, 4, 2.5), line(regional, 6, 1.5)};
+        const qint64 latest = SaveOrder(*db, admin, older);
+        order(OrderKind::Sales, otherCustomer, QDate(2026, 5, 20), false);
+
+        auto w = window<SalesOrderWindow>();
+        w->copyLatestOrder();
+        QCOMPARE(MessageLog::last(), QStringLiteral("单位名称不能为空"));
+        w->setUnit(customer);
+        w->appendLine();  // an empty row takes the first copied line
+        w->copyLatestOrder();
+        QCOMPARE(w->lineCount(), 2);
+        QCOMPARE(w->lineValue(0, QStringLiteral("sub_wpid")).toLongLong(), itemB);
+        QCOMPARE(w->lineText(0, QStringLiteral("wp_mc")), QStringLiteral("齿轮"));
+        QVERIFY(Equal(w->lineNumber(1, QStringLiteral("sub_ddsl")), 6, kQuantityScale));
+        QVERIFY(Equal(w->lineNumber(1, QStringLiteral("sub_wpdj")), 1.5, kPriceScale));
+        QCOMPARE(w->lineValue(0, QStringLiteral("autoid")).toLongLong(), 0);
+
+        w->customerOrderEdit()->setText(QStringLiteral("KH-NEW"));
+        w->setAddNew(true);
+        QVERIFY2(w->save(), qPrintable(MessageLog::last()));
+        QCOMPARE(w->mode(), EntryMode::New);
+        QCOMPARE(w->lineCount(), 0);
+        QVERIFY(w->customerOrderEdit()->text().isEmpty());
+        QCOMPARE(lineCount(latest), 2);
+        const qint64 copy = db->queryInt(QStringLiteral("SELECT ID FROM XS_DD WHERE khddh = 'KH-NEW'"));
+        QCOMPARE(lineCount(copy), 2);
+    }
+
+    // Prices: the item's purchase price first, then the supplier's last
+    // order price; a supplier chosen later prices only the lines at 0. The
+    // window keeps full precision.
+    void purchaseOrderPricing()
+    {
+        OrderForm earlier = NewOrderForm(*db, admin, OrderKind::Purchase);
+        earlier.unitId = supplier;
+        earlier.date = QDate(2026, 5, 1);
+        earlier.deliveryDate = QDate(2026, 5, 2);
+        OrderLineForm was = line(itemA, 1, 7);
+        was.taxRate = 13;
+        earlier.lines = {was, line(itemB, 1, 7)};
+        SaveOrder(*db, admin, earlier);
+
+        auto w = window<PurchaseOrderWindow>();
+        w->dateEdit()->setDate(QDate(2026, 5, 10));
+        const int row = w->appendLine();
+        QVERIFY(!w->quickSearch(row, QStringLiteral("轴")));
+        QCOMPARE(MessageLog::last(), QStringLiteral("请选择好单位"));
+        w->takeItems(row, {itemA, itemB});
+        QVERIFY(IsZero(w->lineNumber(0, QStringLiteral("sub_wpdj")), kPriceScale));
+        QVERIFY(Equal(w->lineNumber(1, QStringLiteral("sub_wpdj")), 8, kPriceScale));
+        w->editCell(1, QStringLiteral("sub_wpdj"), 0.0);
+        w->editCell(1, QStringLiteral("sub_wpdj"), 10.04);
+        w->editCell(1, QStringLiteral("sub_ddsl"), 3.0);
+        QVERIFY(Equal(w->lineNumber(1, QStringLiteral("sub_ddje")), 30.12, kAmountScale));
+
+        w->editCell(0, QStringLiteral("sub_ddsl"), 3.0);
+        w->setUnit(supplier);
+        QCOMPARE(w->findChild<QLineEdit*>(QStringLiteral("dw_no"))->text(), QStringLiteral("G01"));
+        QCOMPARE(w->findChild<QLineEdit*>(QStringLiteral("dw_lxr"))->text(), QStringLiteral("王五"));
+        QVERIFY(Equal(w->lineNumber(0, QStringLiteral("sub_wpdj")), 7, kPriceScale));
+        QVERIFY(Equal(w->lineNumber(0, QStringLiteral("sub_wpsl")), 13, kPriceScale));
+        QVERIFY(Equal(w->lineNumber(0, QStringLiteral("sub_ddje")), 21, kAmountScale));
+        QVERIFY(Equal(w->lineNumber(1, QStringLiteral("sub_wpdj")), 10.04, kPriceScale));
+
+        // Amount back to price, unrounded.
+        w->editCell(1, QStringLiteral("sub_ddje"), 31.0);
+        QVERIFY(Equal(w->lineNumber(1, QStringLiteral("sub_wpdj")), 31.0 / 3, kPriceScale));
+        QVERIFY(w->save());
+        QCOMPARE(MessageLog::last(), QStringLiteral("保存成功"));
+        const OrderForm saved = LoadOrder(*db, w->documentId());
+        QCOMPARE(saved.lines.size(), 2);
+        QVERIFY(Equal(saved.lines.at(1).amount, 31, kAmountScale));
+    }
+
+    // The shipping mark goes in with the save, and out with "清空"; printing
+    // marks the order without spoiling the window's next save.
+    void shippingMarkAndPrintedState()
+    {
+        auto w = window<PurchaseOrderWindow>();
+        w->setUnit(supplier);
+        w->takeItems(0, {itemB});
+        w->editCell(0, QStringLiteral("sub_ddsl"), 2.0);
+        QImage mark(8, 4, QImage::Format_RGB32);
+        mark.fill(Qt::red);
+        w->setPicture(mark);
+        QVERIFY(!w->pictureBox()->pixmap().isNull());
+        QVERIFY(w->save());
+        const qint64 id = w->documentId();
+        QImage stored;
+        QVERIFY(stored.loadFromData(LoadOrder(*db, id).picture));
+        QCOMPARE(stored.size(), mark.size());
+        QCOMPARE(stored.pixel(0, 0), mark.pixel(0, 0));
+        QCOMPARE(w->pictureChange(), OrderForm::Picture::Keep);
+        QVERIFY(!w->pictureBox()->pixmap().isNull());
+
+        w->printOrder(QStringLiteral("采购订单1"), PrintMode::Design);
+        QVERIFY(w->printedField()->text().isEmpty());
+        w->printOrder(QStringLiteral("采购订单"), PrintMode::Preview);
+        QCOMPARE(w->printedField()->text(), QStringLiteral("已打印"));
+        QCOMPARE(db->scalar(QStringLiteral("SELECT prizt FROM XS_DD WHERE ID = ?"), {id}).toString(), QStringLiteral("已打印"));
+
+        w->clearPicture();
+        QVERIFY(w->pictureBox()->pixmap().isNull());
+        QVERIFY2(w->save(), qPrintable(MessageLog::last()));
+        QVERIFY(LoadOrder(*db, id).picture.isNull());
+        QCOMPARE(db->scalar(QStringLiteral("SELECT prizt FROM XS_DD WHERE ID = ?"), {id}).toString(), QStringLiteral("已打印"));
+
+        // A new order starts without a picture.
+        w->setPicture(mark);
+        w->prepareNew();
+        QVERIFY(w->pictureBox()->pixmap().isNull());
+        QCOMPARE(w->pictureChange(), OrderForm::Picture::Keep);
     }
 
     void searchFiltersAndTicks()
