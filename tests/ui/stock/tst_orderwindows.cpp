@@ -4,6 +4,7 @@
 // item and the supplier, the shipping mark and the printed state. Search:
 // filters, ticks, force completion and its undo, approval, delete, and the
 // buttons an operator without rights gets.
+#include "app/mainwindow.h"
 #include "app/session.h"
 #include "common/appcontext.h"
 #include "common/datagrid.h"
@@ -44,6 +45,7 @@ std::unique_ptr<W> window()
 class TstOrderWindows : public QObject {
     Q_OBJECT
     std::unique_ptr<Database> db;
+    MainWindow* main = nullptr;
     Session admin;
     qint64 customer = 0, otherCustomer = 0, supplier = 0, itemA = 0, itemB = 0, regional = 0;
     int serial = 0;
@@ -100,7 +102,7 @@ private slots:
     {
         db = test::fresh();
         MessageLog::setAutoAnswer(true);
-        StartSession(*db, LoadSession(*db, SetFirstAdministrator(*db, QStringLiteral("pw"))));
+        main = StartSession(*db, LoadSession(*db, SetFirstAdministrator(*db, QStringLiteral("pw"))));
         admin = App().session;
         customer = addRow(QStringLiteral("JC_DWINFO"), {{"dw_mc", "东方机械厂"}, {"dw_lx", "K"}});
         otherCustomer = addRow(QStringLiteral("JC_DWINFO"), {{"dw_mc", "西山五金"}, {"dw_lx", "K"}});
@@ -393,6 +395,24 @@ private slots:
         QCOMPARE(MessageLog::last(), QStringLiteral("删除成功"));
         QCOMPARE(w.grid()->rowCount(), 1);
         QCOMPARE(db->queryInt(QStringLiteral("SELECT COUNT(*) FROM XS_DD WHERE ID = ?"), {target}), 0);
+    }
+
+    // "编辑.&E" opens the order in a tab titled with its unit.
+    void editInATab()
+    {
+        const qint64 id = order(OrderKind::Sales, customer, QDate(2026, 5, 6), false);
+        OrderSearchWindow w(OrderKind::Sales);
+        searchMay(w, 0);
+        QVERIFY(w.grid()->locate(QStringLiteral("ID"), id));
+        button(&w, "bj")->click();
+        const QList<HostedWindow*> hosted = main->navigation()->hostedWindows();
+        QCOMPARE(hosted.size(), 1);
+        auto* edited = qobject_cast<SalesOrderWindow*>(hosted.first());
+        QVERIFY(edited);
+        QCOMPARE(edited->caption(), QStringLiteral("东方机械厂 销售订单"));
+        QCOMPARE(edited->documentId(), id);
+        QCOMPARE(edited->mode(), EntryMode::Existing);
+        QVERIFY(main->closeHostedWindows());
     }
 
     // Without rights the commands are off, and the service refuses them anyway.
