@@ -198,10 +198,19 @@ void OrderEntry::openRelated(qint64 id, int kind)
         ShowNotProvided(this);
         return;
     }
-    Guarded(this, [&] {
-        if (DocumentRegistry::instance().OpenDocument(*App().db, kind, id, OpenMode::Edit) && documentId() != 0)
-            openDocument(documentId(), mode() == EntryMode::View ? OpenMode::View : OpenMode::Edit);
-    });
+    bool changed = false;
+    Guarded(this, [&] { changed = DocumentRegistry::instance().OpenDocument(*App().db, kind, id, OpenMode::Edit); });
+    if (changed)
+        refreshAfterDocuments();
+}
+
+void OrderEntry::refreshAfterDocuments()
+{
+    // The documents move the order's progress; typed edits are not dropped for it.
+    if (documentId() != 0 && !hasUnsavedChanges())
+        openDocument(documentId(), mode() == EntryMode::View ? OpenMode::View : OpenMode::Edit);
+    else
+        fillRelated();
 }
 
 // ---- the unit --------------------------------------------------------------------
@@ -476,10 +485,7 @@ void OrderEntry::generateDocument()
         Guarded(this, [&] { registry.OpenDocument(*App().db, g.kind, g.id, OpenMode::Edit); });
     else
         ShowInfo(this, QStringLiteral("生成成功"));
-    if (documentId() != 0 && !hasUnsavedChanges())
-        openDocument(documentId(), mode() == EntryMode::View ? OpenMode::View : OpenMode::Edit);
-    else
-        fillRelated();
+    refreshAfterDocuments();
 }
 
 }  // namespace hl

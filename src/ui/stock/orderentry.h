@@ -95,6 +95,8 @@ protected:
     // Keeps the version a write beside the save gave the order (printed state).
     void setLoadedVersion(qint64 version) { loaded_.version = version; }
     void fillRelated();
+    // Shows the order again after a document drawn from it was made or changed.
+    void refreshAfterDocuments();
 
 private:
     void showState(const OrderForm& form);

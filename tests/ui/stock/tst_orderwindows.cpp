@@ -21,6 +21,8 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QCheckBox>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QDateEdit>
 #include <QImage>
 #include <QLabel>
@@ -296,7 +298,12 @@ private slots:
         w->editCell(0, QStringLiteral("sub_ddsl"), 2.0);
         QImage mark(8, 4, QImage::Format_RGB32);
         mark.fill(Qt::red);
-        w->setPicture(mark);
+        QGuiApplication::clipboard()->clear();
+        w->pastePicture();  // nothing to paste
+        QCOMPARE(w->pictureChange(), OrderForm::Picture::Keep);
+        QGuiApplication::clipboard()->setImage(mark);
+        w->pastePicture();
+        QCOMPARE(w->pictureChange(), OrderForm::Picture::Set);
         QVERIFY(!w->pictureBox()->pixmap().isNull());
         QVERIFY(w->save());
         const qint64 id = w->documentId();
