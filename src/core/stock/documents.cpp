@@ -4,6 +4,7 @@
 #include "data/doctypes.h"
 #include "data/error.h"
 #include "data/toolkit.h"
+#include "masterdata/items.h"
 #include "security/permissions.h"
 #include "security/workflow.h"
 #include "stock/balance.h"
@@ -337,6 +338,25 @@ QList<StockMove> approvedMoves(Database& db, qint64 documentId, int sign)
     return moves;
 }
 
+// The item of a line typed by name: found by name, model and the unit's name
+// as region, or created there ("外购件"). An existing item is never changed.
+// With parameter 22 on, items must exist: the line stays without one.
+qint64 itemForTypedLine(Database& db, const Tdbjl& h, const StockLine& s)
+{
+    if (switchOn(db, 22))
+        return 0;
+    const QString region =
+        db.scalar(QStringLiteral("SELECT dw_mc FROM JC_DWINFO WHERE ID = ?"), {h.integer(QStringLiteral("DWID"))}).toString();
+    TJC_WPINFO item(db);
+    item.setValue(QStringLiteral("WP_MC"), s.itemName.trimmed());
+    item.setValue(QStringLiteral("WP_XH"), s.itemModel.trimmed());
+    item.setValue(QStringLiteral("wp_qy"), region);
+    // Only a new item takes the unit of measure typed on the line.
+    item.setValue(QStringLiteral("WP_JLDW"), s.itemUnit.trimmed());
+    item.FindOrCreate(false);
+    return item.idValue();
+}
+
 qint64 saveInAction(Database& db, const Session& who, const StockDocument& d)
 {
     const DocKind* k = DocKinds::find(d.kind);
@@ -386,7 +406,9 @@ qint64 saveInAction(Database& db, const Session& who, const StockDocument& d)
             l.Delete();
     }
     int position = 0;
-    for (const StockLine& s : d.lines) {
+    for (StockLine s : d.lines) {
+        if (s.item == 0 && !s.itemName.trimmed().isEmpty())
+            s.item = itemForTypedLine(db, h, s);
         Tdbjlsub l(db);
         l.setHeader(&h);
         if (s.id > 0) {
@@ -587,12 +609,15 @@ void CancelStockDocumentApproval(Database& db, const Session& who, qint64 id)
     });
 }
 
-void DeleteStockDocument(Database& db, const Session&, qint64 id)
+void DeleteStockDocument(Database& db, const Session& who, qint64 id)
 {
     db.runAction([&] {
         Tdbjl h(db);
         loadHeader(h, id);
         const DocKind& k = h.kind();
+        // The kind's delete right, whichever window or list asks.
+        if (!k.deletePermission().isEmpty())
+            RequirePermission(db, who, k.deletePermission());
         const bool savedApproved = k.has(KindFlag::SavedApproved);
         if (h.integer(QStringLiteral("sh")) == 1 && !savedApproved)
             RaiseError(QStringLiteral("当前单据已经审核不能删除"));

@@ -10,6 +10,7 @@
 #include "common/hostedwindow.h"
 #include "common/messages.h"
 #include "masterdata/drawingwindows.h"
+#include "masterdata/itemsetchooser.h"
 #include "masterdata/itemwindows.h"
 #include "masterdata/pricewindows.h"
 #include "masterdata/referencewindows.h"
@@ -222,6 +223,7 @@ int RunScreenshotTour(Database& db, const QString& folder, QStringList* failures
     tourOf(QStringLiteral("items"), [&] { return CreateItemWindowsForTour(main); });
     tourOf(QStringLiteral("prices"), [&] { return CreatePriceWindowsForTour(main); });
     tourOf(QStringLiteral("stock"), [&] { return CreateStockWindowsForTour(main); });
+    tourOf(QStringLiteral("item set"), [&] { return QList<QWidget*>{new ItemSetWindow(ItemSetRequest{QStringLiteral("物品选择")}, main)}; });
 
     // Management windows in their tabs.
     auto hostedTour = [&](const QString& name, const std::function<void()>& open) {

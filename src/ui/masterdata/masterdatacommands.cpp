@@ -1,6 +1,7 @@
 #include "masterdata/masterdatacommands.h"
 
 #include "common/choosers.h"
+#include "masterdata/itemsetchooser.h"
 #include "masterdata/itemwindows.h"
 #include "masterdata/pricewindows.h"
 #include "masterdata/referencewindows.h"
@@ -15,6 +16,7 @@ void RegisterMasterDataCommands()
     RegisterUnitCommands();
     RegisterItemCommands();
     RegisterPriceCommands();
+    RegisterDocumentChoosers();
     RegisterChooser(ChooserKind::Warehouse, [](QWidget* parent) { return ChooseWarehouseFromList(parent); });
     // The item management window, walked down level by level; categories may be chosen.
     RegisterChooser(ChooserKind::ItemNode, [](QWidget* parent) { return ChooseItem(parent, true); });

@@ -9,6 +9,7 @@
 #include "security/password.h"
 #include "security/permissions.h"
 #include "security/users.h"
+#include "masterdata/itemsetchooser.h"
 #include "stock/documents.h"
 #include "stock/orderlinepicker.h"
 #include "stock/orders.h"
@@ -16,10 +17,14 @@
 #include "testdb.h"
 
 #include <QCheckBox>
+#include <QSpinBox>
+#include <QTreeWidget>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTableView>
 #include <QTest>
+#include <QTimer>
 
 using namespace hl;
 
@@ -169,6 +174,61 @@ private slots:
         QCOMPARE(MessageLog::last(), QStringLiteral("删除成功!!!"));
         QCOMPARE(db->queryInt(QStringLiteral("SELECT COUNT(*) FROM dbjl WHERE ID = ?"), {id}), 0);
         QCOMPARE(closed.count(), 1);
+    }
+
+    // The grid as typed: the item search opens under the row, Down and Enter
+    // take an item; a typed quantity runs the arithmetic.
+    void typingInTheGrid()
+    {
+        auto w = window();
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        // Enter in 单位名称 takes the only unit the chooser finds.
+        w->unitNameEdit()->setText(QStringLiteral("客户甲"));
+        QTest::keyClick(w->unitNameEdit(), Qt::Key_Return);
+        QCOMPARE(w->unitId(), customer);
+        const int row = w->appendLine();
+        QTableView* view = w->grid()->view();
+        auto cell = [&](const char* key) {
+            for (int c = 0; c < view->model()->columnCount(); ++c)
+                if (w->grid()->model()->columns().at(c).field == QLatin1String(key))
+                    return view->model()->index(row, c);
+            return QModelIndex();
+        };
+        auto type = [&](const char* key, const QString& text, bool enter) {
+            view->setCurrentIndex(cell(key));
+            view->edit(cell(key));
+            auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+            QVERIFY(editor);
+            QTest::keyClicks(editor, text);
+            if (enter)
+                QTest::keyClick(editor, Qt::Key_Return);
+        };
+        type("wp_no", QStringLiteral("B0"), false);
+        QVERIFY(w->quickSearchShown());
+        QCOMPARE(w->quickSearchResults()->rowCount(), 2);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTRY_COMPARE(w->lineValue(row, QStringLiteral("sub_wpid")).toLongLong(), nut);
+        QVERIFY(!w->quickSearchShown());
+
+        w->editCell(row, QStringLiteral("sub_wpdj"), 2.5);
+        type("sub_wpsl", QStringLiteral("4"), true);
+        QTRY_VERIFY(Equal(w->lineNumber(row, QStringLiteral("sub_wpje")), 10, kAmountScale));
+        // Amount is not typed in this window.
+        view->setCurrentIndex(cell("sub_wpje"));
+        view->edit(cell("sub_wpje"));
+        QVERIFY(!qobject_cast<QLineEdit*>(QApplication::focusWidget()));
+        w->hide();
+    }
+
+    // Shown modally, "关闭" ends the dialog; nothing saved, nothing changed.
+    void modalWindowCloses()
+    {
+        auto w = window();
+        QTimer::singleShot(0, w.get(), [&] { w->closeButton()->click(); });
+        QVERIFY(!w->execModal(nullptr));
+        QVERIFY(w->parent() == nullptr);
     }
 
     // A failed save keeps what was typed and shows the service's text.
@@ -336,6 +396,56 @@ private slots:
         QVERIFY(w->openDocument(id));
         QVERIFY(w->saveButton()->isEnabled());
         QVERIFY(!w->deleteButton()->isEnabled());
+    }
+
+    // "物品选择": the customer's region, the unit's priced items, groups
+    // opened by double-click, and what "选中" accepts.
+    void itemChooser()
+    {
+        const qint64 group = addRow(QStringLiteral("JC_WPINFO"),
+            {{"WP_NO", "G9"}, {"WP_MC", "紧固件"}, {"WP_CCBM", "00077"}, {"WP_SJBM", "00000"}, {"WP_SFXJ", "*"}, {"wp_qy", "客户甲"}});
+        const qint64 member = addRow(QStringLiteral("JC_WPINFO"),
+            {{"WP_NO", "G9-1"}, {"WP_MC", "垫圈"}, {"WP_CCBM", "0007700001"}, {"WP_SJBM", "00077"}, {"wp_qy", "客户甲"}});
+        addRow(QStringLiteral("JC_KHWPZL"), {{"dwid", customer}, {"wpid", nut}, {"khlb", "K"}, {"djrq", QDate(2026, 1, 1)}, {"zqdj", 2}});
+        auto ids = [](DataGrid* g) {
+            QList<qint64> out;
+            for (int r = 0; r < g->rowCount(); ++r)
+                out << g->value(r, QStringLiteral("ID")).toLongLong();
+            std::sort(out.begin(), out.end());
+            return out;
+        };
+        ItemSetRequest request;
+        request.title = QStringLiteral("当前搜索：客户甲");
+        request.region = QStringLiteral("客户甲");
+        request.unit = customer;
+        ItemSetWindow w(request);
+        QCOMPARE(w.windowTitle(), QStringLiteral("当前搜索：客户甲"));
+        QVERIFY(w.tree()->isHidden());
+        QCOMPARE(ids(w.grid()), (QList<qint64>{bolt, nut, member}));
+        w.unitItemsBox()->setChecked(true);  // searches at once
+        QCOMPARE(ids(w.grid()), QList<qint64>{nut});
+        w.unitItemsBox()->setChecked(false);
+        w.allItemsBox()->setChecked(true);
+        w.searchEdit()->setText(QStringLiteral("螺钉"));
+        w.search();
+        QCOMPARE(ids(w.grid()), QList<qint64>{foreign});
+
+        ItemSetWindow all(ItemSetRequest{});
+        QVERIFY(!all.tree()->isHidden());
+        all.showNode(QStringLiteral("00000"));
+        QVERIFY(all.grid()->locate(QStringLiteral("ID"), group));
+        all.setTicked(all.grid()->currentRow(), true);
+        all.choose();
+        QCOMPARE(MessageLog::last(), QStringLiteral("选择内容不合法!!!"));
+        all.activate(all.grid()->currentRow());
+        QCOMPARE(all.openedGroup(), QStringLiteral("00077"));
+        QCOMPARE(ids(all.grid()), QList<qint64>{member});
+        all.goBack();
+        QVERIFY(all.openedGroup().isEmpty());
+        QVERIFY(all.grid()->locate(QStringLiteral("ID"), bolt));
+        all.activate(all.grid()->currentRow());  // an item is taken at once
+        QCOMPARE(all.result(), int(QDialog::Accepted));
+        QCOMPARE(all.chosenIds(), QList<qint64>{bolt});
     }
 
     // With "是否新增" ticked a successful save prepares the next document.
