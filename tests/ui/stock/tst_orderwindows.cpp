@@ -254,7 +254,7 @@ private slots:
         OrderLineForm was = line(itemA, 1, 7);
         was.taxRate = 13;
         earlier.lines = {was, line(itemB, 1, 7)};
-        SaveOrder(*db, admin, earlier);
+        const qint64 earlierId = SaveOrder(*db, admin, earlier);
 
         auto w = window<PurchaseOrderWindow>();
         w->dateEdit()->setDate(QDate(2026, 5, 10));
@@ -286,6 +286,13 @@ private slots:
         const OrderForm saved = LoadOrder(*db, w->documentId());
         QCOMPARE(saved.lines.size(), 2);
         QVERIFY(Equal(saved.lines.at(1).amount, 31, kAmountScale));
+
+        // Browsing starts from the newest purchase order.
+        auto other = window<PurchaseOrderWindow>();
+        other->browse(BrowseStep::First);
+        QCOMPARE(other->documentId(), w->documentId());
+        other->browse(BrowseStep::Next);
+        QCOMPARE(other->documentId(), earlierId);
     }
 
     // The shipping mark goes in with the save, and out with "清空"; printing
