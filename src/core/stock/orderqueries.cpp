@@ -77,28 +77,6 @@ GeneratedDocument GenerateDocumentFromOrder(Database& db, const Session& who, qi
     return g;
 }
 
-QList<OrderItemInfo> OrderItems(Database& db, const QList<qint64>& ids)
-{
-    QList<OrderItemInfo> items;
-    for (qint64 id : ids) {
-        Rows r = db.exec(QStringLiteral("SELECT ID, WP_NO, WP_MC, WP_XH, WP_GG, WP_JLDW, WP_BZ, COALESCE(wp_cgdj, 0) FROM JC_WPINFO WHERE ID = ?"),
-                         {id});
-        if (!r.next())
-            continue;
-        OrderItemInfo i;
-        i.id = r.value(0).toLongLong();
-        i.number = r.value(1).toString();
-        i.name = r.value(2).toString();
-        i.model = r.value(3).toString();
-        i.spec = r.value(4).toString();
-        i.unit = r.value(5).toString();
-        i.description = r.value(6).toString();
-        i.purchasePrice = r.value(7).toDouble();
-        items << i;
-    }
-    return items;
-}
-
 OrderPrice PurchaseOrderPrice(Database& db, qint64 supplierId, qint64 itemId, const QDate& date)
 {
     const double own = db.queryDouble(QStringLiteral("SELECT COALESCE(wp_cgdj, 0) FROM JC_WPINFO WHERE ID = ?"), {itemId});

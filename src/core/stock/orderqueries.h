@@ -50,15 +50,6 @@ struct GeneratedDocument {
 };
 GeneratedDocument GenerateDocumentFromOrder(Database& db, const Session& who, qint64 orderId, int orderKind);
 
-// What an order row shows of its item.
-struct OrderItemInfo {
-    qint64 id = 0;
-    QString number, name, model, spec, unit, description;  // wp_no, wp_mc, wp_xh, wp_gg, wp_jldw, WP_BZ
-    double purchasePrice = 0;  // wp_cgdj
-};
-// Unknown ids are left out.
-QList<OrderItemInfo> OrderItems(Database& db, const QList<qint64>& ids);
-
 // The price a purchase order row takes for an item: the item's purchase
 // price; without one, the supplier's latest order price on or before the
 // date (found = false when neither gives a price).

@@ -50,13 +50,13 @@ SalesOrderWindow::SalesOrderWindow(const QString& caption, QWidget* parent)
     EntryColumn number = TextColumn(QStringLiteral("wp_no"), QStringLiteral("物品编号"), true, 100);
     number.picker = true;
     number.itemSearch = true;
-    EntryColumn spec = TextColumn(QStringLiteral("wp_gg"), QStringLiteral("规格"));
-    spec.hidden = true;
+    EntryColumn standard = TextColumn(QStringLiteral("wp_gg"), QStringLiteral("规格"));
+    standard.hidden = true;
     setColumns({
         number,
         TextColumn(QStringLiteral("wp_mc"), QStringLiteral("物品名称"), true, 140),
         TextColumn(QStringLiteral("wp_xh"), QStringLiteral("型号"), true),
-        spec,
+        standard,
         TextColumn(QStringLiteral("wp_jldw"), QStringLiteral("计量单位"), false, 60),
         NumberColumn(QStringLiteral("sub_ddsl"), QStringLiteral("数量"), 2, LineCell::Quantity),
         NumberColumn(QStringLiteral("sub_wpdj"), QStringLiteral("单价"), p, LineCell::Price),
