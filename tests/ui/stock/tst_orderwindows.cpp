@@ -29,11 +29,28 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 using namespace hl;
 using hl::test::failure;
 
 namespace {
+// Printing opens the preview or the designer modally; each is closed as it comes.
+class ModalCloser {
+public:
+    ModalCloser()
+    {
+        QObject::connect(&timer_, &QTimer::timeout, [] {
+            if (QWidget* m = QApplication::activeModalWidget())
+                m->close();
+        });
+        timer_.start(20);
+    }
+
+private:
+    QTimer timer_;
+};
+
 template <class W>
 std::unique_ptr<W> window()
 {
@@ -321,6 +338,7 @@ private slots:
         QCOMPARE(w->pictureChange(), OrderForm::Picture::Keep);
         QVERIFY(!w->pictureBox()->pixmap().isNull());
 
+        ModalCloser closer;
         w->printOrder(QStringLiteral("采购订单1"), PrintMode::Design);
         QVERIFY(w->printedField()->text().isEmpty());
         w->printOrder(QStringLiteral("采购订单"), PrintMode::Preview);
