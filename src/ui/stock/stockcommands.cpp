@@ -6,6 +6,7 @@
 #include "stock/costmanagementwindow.h"
 #include "stock/costsheetdialog.h"
 #include "stock/documentwindows.h"
+#include "stock/orderwindows.h"
 #include "stock/salesdeliverywindow.h"
 #include "stock/stockwindows.h"
 
@@ -22,6 +23,7 @@ void RegisterStockCommands()
     RegisterCommand(QString::fromLatin1(kCostManagementCommand), [] { OpenCostManagement(); });
     RegisterEntryCommands();
     RegisterDocumentWindowCommands();
+    RegisterOrderCommands();
 }
 
 QList<QWidget*> CreateStockWindowsForTour(QWidget* parent)
@@ -44,7 +46,8 @@ QList<QWidget*> CreateStockWindowsForTour(QWidget* parent)
         if (!IsGroupMark(costs->items()->value(row, QStringLiteral("WP_SFXJ"))))
             item = costs->items()->value(row, QStringLiteral("ID")).toLongLong();
     auto* sheet = new CostSheetDialog(NewCostSheetForm(*App().db, item, App().session), parent);
-    return QList<QWidget*>{costs, sheet} + CreateEntryWindowsForTour(parent) + CreateDocumentWindowsForTour(parent);
+    return QList<QWidget*>{costs, sheet} + CreateEntryWindowsForTour(parent) + CreateDocumentWindowsForTour(parent)
+        + CreateOrderWindowsForTour(parent);
 }
 
 }  // namespace hl
