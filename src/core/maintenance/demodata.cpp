@@ -316,6 +316,7 @@ void LoadDemoCompany(Database& db)
             l.item = ids.at(at);
             l.quantity = qty;
             l.price = price;
+            l.priceBeforeDiscount = price;
             l.amount = qty * price;
             l.priceExTax = price / 1.13;
             l.taxRate = 13;
@@ -329,6 +330,9 @@ void LoadDemoCompany(Database& db)
             doc.date = date;
             doc.maker = demo.name;
             doc.lines = lines;
+            // No discount: a receipt's 折扣率 is a factor, a delivery's 浮动 a per cent added.
+            for (StockLine& l : doc.lines)
+                l.discountRate = kind == DocKinds::PurchaseReceipt ? 1 : 0;
             return SaveAndApproveStockDocument(db, demo, doc);
         };
         constexpr qint64 kFirstSupplier = 9, kFirstCustomer = 2;  // G001, K001 above

@@ -668,6 +668,8 @@ StockDocumentDraft DraftFromOrder(Database& db, const Session& who, int kind, qi
         l.taxRate = r.value(4).toDouble();
         l.priceExTax = PriceWithoutTax(l.price, l.taxRate);
         l.priceBeforeDiscount = l.price;
+        // No adjustment: a delivery's 浮动 adds per cent, a receipt's 折扣率 multiplies.
+        l.discountRate = sales ? 0 : 1;
         l.orderId = orderId;
         l.orderLineId = r.value(0).toLongLong();
         l.orderNumber = h.text(QStringLiteral("DJBH"));

@@ -172,7 +172,7 @@ struct StockDraftLine {
     double taxRate = 0;           // sub_sl
     double priceExTax = 0;        // sub_bhsdj
     double priceBeforeDiscount = 0;  // sub_zqdj
-    double discountRate = 100;       // sub_zkl
+    double discountRate = 0;         // sub_zkl: 浮动 per cent (deliveries), 折扣率 factor (receipts)
     qint64 orderId = 0;           // sub_ddid
     qint64 orderLineId = 0;       // sub_ddsubid
     qint64 salesOrderLineId = 0;  // sub_xsddsubid: the sales order line a receipt was bought for

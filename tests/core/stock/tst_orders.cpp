@@ -583,6 +583,7 @@ private slots:
         QVERIFY(Equal(d.lines[0].amount, 7.5, kAmountScale));
         QVERIFY(Equal(d.lines[0].priceExTax, 2.5 / 1.13, kPriceScale));
         QCOMPARE(d.lines[0].direction, -1);
+        QVERIFY(IsZero(d.lines[0].discountRate, kRateScale));  // 浮动 0: the price as ordered
         QCOMPARE(d.lines[0].orderId, id);
         QCOMPARE(d.lines[0].currency, QStringLiteral("USD"));
         QCOMPARE(d.lines[1].orderLineId, lines[2]);
@@ -606,6 +607,7 @@ private slots:
         QCOMPARE(d.warehouseId, 3);
         QCOMPARE(d.lines.size(), 1);
         QCOMPARE(d.lines[0].direction, 1);
+        QVERIFY(Equal(d.lines[0].discountRate, 1, kRateScale));  // 折扣率 1: no discount
         QVERIFY(Equal(d.lines[0].amount, 12.6, kAmountScale));
     }
 
