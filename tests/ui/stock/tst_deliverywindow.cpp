@@ -246,13 +246,18 @@ private slots:
         QVERIFY(w->hasUnsavedChanges());
     }
 
-    void newDocumentIgnoresCancelAndDelete()
+    // A new document: cancel and delete do nothing; what needs a customer says so.
+    void newDocumentRefusals()
     {
         auto w = window();
         MessageLog::clear();
         QVERIFY(!w->cancelApproval());
         QVERIFY(!w->deleteDocument());
         QVERIFY(MessageLog::last().isEmpty());
+        w->chooseItems();
+        QCOMPARE(MessageLog::last(), QStringLiteral("请选择单位!!!"));
+        w->print(PrintMode::Direct);
+        QCOMPARE(MessageLog::last(), QStringLiteral("请选择好单位资料"));
     }
 
     // 10 ordered, 4 delivered, 1 returned: 7 proposed; the picker's own
