@@ -9,6 +9,7 @@
 #include "data/doctypes.h"
 #include "data/toolkit.h"
 #include "stock/orderlinepicker.h"
+#include "stock/stockquery.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -214,10 +215,14 @@ bool SalesDeliveryWindow::checkBeforePrint(PrintMode mode)
 void SalesDeliveryWindow::priceItem(int row, const EntryItem& item)
 {
     EntryPrice price;
-    if (unitId() != 0 && !Guarded(this, [&] {
-            price = SalesEntryPrice(*App().db, unitId(), item.id, dateEdit()->date(), App().link->salesPriceFromItem());
+    double stock = 0;
+    if (!Guarded(this, [&] {
+            if (unitId() != 0)
+                price = SalesEntryPrice(*App().db, unitId(), item.id, dateEdit()->date(), App().link->salesPriceFromItem());
+            stock = StockOf(*App().db, warehouseId(), item.id);
         }))
         return;
+    setLineValue(row, QStringLiteral("kcs"), stock);
     setLineValue(row, QStringLiteral("sub_zqdj"), price.listPrice);
     setLineValue(row, QStringLiteral("sub_zkl"), price.discount);
     setLineValue(row, QStringLiteral("sub_sl"), 0.0);

@@ -132,6 +132,7 @@ private slots:
         QVERIFY(!w->quickSearchShown());
         QCOMPARE(w->lineValue(row, QStringLiteral("sub_wpid")).toLongLong(), bolt);
         QCOMPARE(w->lineText(row, QStringLiteral("wp_mc")), QStringLiteral("螺栓"));
+        QCOMPARE(w->lineNumber(row, QStringLiteral("kcs")), 100.0);  // stock in the header's warehouse
 
         // 100 with -10 gives 90; a rate of 13 gives 79.6 (one ex-tax rule).
         w->editCell(row, QStringLiteral("sub_wpsl"), 2.0);
