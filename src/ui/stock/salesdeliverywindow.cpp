@@ -2,7 +2,6 @@
 
 #include "common/appcontext.h"
 #include "common/choosers.h"
-#include "common/commands.h"
 #include "common/datagrid.h"
 #include "common/messages.h"
 #include "data/amounts.h"
@@ -321,41 +320,9 @@ void SalesDeliveryWindow::takeOrderLines(const QList<QVariantMap>& lines)
 
 // ---- registration ----------------------------------------------------------------
 
-namespace {
-
-constexpr char kDeliveryCommand[] = "act_xsd_ok";
-
-SalesDeliveryWindow* openDelivery(qint64 id, OpenMode mode)
-{
-    auto* w = new SalesDeliveryWindow;
-    const bool ok = id > 0 ? w->openDocument(id, mode) : w->prepareNew();
-    if (!ok) {
-        delete w;
-        return nullptr;
-    }
-    return w;
-}
-
-}  // namespace
-
 void RegisterEntryCommands()
 {
-    RegisterCommand(QString::fromLatin1(kDeliveryCommand), [] {
-        if (auto* w = openDelivery(0, OpenMode::Edit))
-            HostWindow(w);
-    });
-    DocumentRegistry::instance().registerTab(DocKinds::SalesDelivery, [](qint64 id) {
-        if (auto* w = openDelivery(id, OpenMode::Edit))
-            HostWindow(w);
-    });
-    DocumentRegistry::instance().registerModal(DocKinds::SalesDelivery, [](qint64 id, OpenMode mode) {
-        SalesDeliveryWindow* w = openDelivery(id, mode);
-        if (!w)
-            return false;
-        const bool changed = w->execModal(MainWidget());
-        delete w;
-        return changed;
-    });
+    RegisterStockEntryWindow(DocKinds::SalesDelivery, QStringLiteral("act_xsd_ok"), [] { return new SalesDeliveryWindow; });
 }
 
 QList<QWidget*> CreateEntryWindowsForTour(QWidget* parent)
