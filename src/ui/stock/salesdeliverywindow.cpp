@@ -338,8 +338,14 @@ QList<QWidget*> CreateEntryWindowsForTour(QWidget* parent)
     else
         w->prepareNew();
     out << w;
-    if (w->unitId() != 0)
-        out << new OrderLinePicker(1, w->unitId(), parent);
+    if (w->unitId() != 0) {
+        // A new delivery for the same customer, as prepared.
+        auto* fresh = new SalesDeliveryWindow;
+        fresh->setAttribute(Qt::WA_DeleteOnClose, false);
+        fresh->prepareNew();
+        fresh->setUnit(w->unitId());
+        out << fresh << new OrderLinePicker(1, w->unitId(), parent);
+    }
     return out;
 }
 
