@@ -87,6 +87,15 @@ void defineSystemTables(SchemaBuilder& b)
         .integer("gd")
         .index({"czy", "fname"});
 
+    // Print templates changed by the designer, by name, as JSON. A name
+    // without a row prints the program's shipped default.
+    b.table("hl_print_template")
+        .text("name").notNull()
+        .text("body").notNull()
+        .datetime("changed")
+        .naturalKey({"name"})
+        .since(4);
+
     // Han character -> pinyin, seeded from ICU at creation.
     b.table("RS_HZZD")
         .text("hz").notNull()

@@ -1,12 +1,328 @@
 #include "reports/printdata.h"
 
+#include "data/amounts.h"
+#include "data/database.h"
+#include "data/doctypes.h"
+#include "db/dblink.h"
 #include "stock/documents.h"
 #include "stock/orders.h"
 
+#include <QDate>
+#include <QSqlRecord>
+
 namespace hl {
 
-PrintData StockDocumentPrintData(Database&, const StockDocument&) { return {}; }
-PrintData OrderPrintData(Database&, const OrderForm&) { return {}; }
-PrintData SamplePrintData(const QString&) { return {}; }
+namespace {
+
+QString dateText(const QDate& d)
+{
+    return d.isValid() ? d.toString(QStringLiteral("yyyy-MM-dd")) : QString();
+}
+
+// The columns of one row as lower-case names.
+void addRow(QVariantMap& into, Rows& r)
+{
+    const QSqlRecord rec = r.query().record();
+    for (int i = 0; i < rec.count(); ++i) {
+        const QVariant v = r.value(i);
+        into.insert(rec.fieldName(i).toLower(), v.isNull() ? QVariant(QString()) : v);
+    }
+}
+
+void addUnit(Database& db, QVariantMap& header, qint64 unit)
+{
+    static const QStringList cols = {"dw_no", "dw_mc", "dw_lx", "dw_lxr", "dw_lxdh", "dw_sjhm", "dw_czhm",
+                                     "dw_khdz", "dw_yhxx", "dw_dwlx", "dw_bz", "dw_hsf"};
+    Rows r = db.exec(QStringLiteral("SELECT %1 FROM JC_DWINFO WHERE ID = ?").arg(cols.join(", ")), {unit});
+    if (r.next())
+        addRow(header, r);
+    else
+        for (const QString& c : cols)
+            header.insert(c, QString());
+}
+
+QString warehouseName(Database& db, qint64 id)
+{
+    return id ? db.scalar(QStringLiteral("SELECT CK_MC FROM JC_CKINFO WHERE ID = ?"), {id}).toString() : QString();
+}
+
+void addItem(Database& db, QVariantMap& line, qint64 item)
+{
+    static const QStringList cols = {"WP_NO", "WP_MC", "WP_XH", "WP_GG", "WP_JLDW", "WP_BZ", "wp_cpzy"};
+    Rows r = db.exec(QStringLiteral("SELECT %1 FROM JC_WPINFO WHERE ID = ?").arg(cols.join(", ")), {item});
+    if (r.next())
+        addRow(line, r);
+    else
+        for (const QString& c : cols)
+            line.insert(c.toLower(), QString());
+}
+
+// How the document moves what the unit owes (customers) or is owed
+// (suppliers): the same net amount and side that approval writes into the
+// goods ledger. Positive: the balance grows.
+double balanceEffect(const DocKind& k, double total, double paid, double discount)
+{
+    if (!k.isTrading())
+        return 0;
+    const double owed = Round(total - paid - discount, kAmountScale);
+    const bool increase = k.stockDirection < 0;  // goods going out raise ZJJE
+    const double zjjeMinusJsje = increase ? owed : -owed;
+    return k.ledger == LedgerSide::Sales ? zjjeMinusJsje : -zjjeMinusJsje;
+}
+
+// Sales kinds read the ledger as receivable, purchase kinds as payable;
+// others by the unit's type, as the receipt windows do.
+bool readsAsReceivable(Database& db, const DocKind* k, qint64 unit)
+{
+    if (k && k->isTrading())
+        return k->ledger == LedgerSide::Sales;
+    return db.scalar(QStringLiteral("SELECT dw_lx FROM JC_DWINFO WHERE ID = ?"), {unit}).toString() == QStringLiteral("K");
+}
+
+void addTotals(QVariantMap& vars, double total)
+{
+    vars.insert(QStringLiteral("总金额"), total);
+    vars.insert(QStringLiteral("大写金额"), AmountInCapitals(total));
+}
+
+}  // namespace
+
+PrintData StockDocumentPrintData(Database& db, const StockDocument& doc)
+{
+    PrintData d;
+    const DocKind* k = DocKinds::find(doc.kind);
+    QVariantMap& h = d.header;
+    h.insert("id", doc.id);
+    h.insert("djlx", doc.kind);
+    h.insert("djmc", k ? k->nameText() : QString());
+    h.insert("djrq", dateText(doc.date));
+    h.insert("djbh", doc.number);
+    h.insert("dwid", doc.unit);
+    h.insert("ckid", doc.warehouse);
+    h.insert("ck_mc", warehouseName(db, doc.warehouse));
+    h.insert("zkid", doc.account);
+    h.insert("zk_mc", doc.account ? db.scalar(QStringLiteral("SELECT zk_mc FROM JC_ZKINFO WHERE ID = ?"), {doc.account}).toString()
+                                   : QString());
+    h.insert("sfje", doc.paid);
+    h.insert("yhje", doc.discount);
+    h.insert("bz", doc.remark);
+    h.insert("zdr", doc.maker);
+    h.insert("jsr", doc.handler);
+    h.insert("khddh", doc.customerOrder);
+    h.insert("bbfh", doc.currency);
+    h.insert("skqk", doc.collection);
+    h.insert("dqsl", doc.dailySerial);
+    h.insert("sh", doc.approved ? 1 : 0);
+    h.insert("shy", doc.approver);
+    h.insert("shrq", dateText(doc.approvedOn));
+    addUnit(db, h, doc.unit);
+
+    double total = 0;
+    int row = 0;
+    for (const StockLine& l : doc.lines) {
+        QVariantMap m;
+        m.insert("xh", ++row);
+        m.insert("sub_wpid", l.item);
+        m.insert("sub_wpsl", l.quantity);
+        m.insert("sub_wpdj", l.price);
+        m.insert("sub_wpje", l.amount);
+        m.insert("sub_sl", l.taxRate);
+        m.insert("sub_bhsdj", l.priceExTax);
+        m.insert("sub_zqdj", l.priceBeforeDiscount);
+        m.insert("sub_zkl", l.discountRate);
+        m.insert("sub_ckdj", l.referencePrice);
+        m.insert("sub_js", l.packages);
+        m.insert("sub_cbj", l.cost);
+        m.insert("sub_ddbh", l.orderNumber);
+        m.insert("sub_bz", l.remark);
+        m.insert("sub_ph", l.batch);
+        m.insert("sub_xflh", l.subItem);
+        m.insert("sub_cplb", l.category);
+        m.insert("sub_bz1", l.standard);
+        const qint64 warehouse = l.warehouse ? l.warehouse : doc.warehouse;
+        m.insert("sub_ckid", warehouse);
+        m.insert("ck_mc", warehouse == doc.warehouse ? h.value("ck_mc").toString() : warehouseName(db, warehouse));
+        addItem(db, m, l.item);
+        d.lines << m;
+        total += l.amount;
+    }
+    total = Round(total, kAmountScale);
+    h.insert("jsje", total);
+
+    QVariantMap& v = d.variables;
+    addTotals(v, total);
+    QStringList remark;
+    if (!doc.collection.isEmpty())
+        remark << doc.collection;
+    if (doc.unit)
+        remark << (h.value("dw_hsf").toInt() == 1 ? QStringLiteral("含税") : QStringLiteral("不含税"));
+    v.insert(QStringLiteral("备注"), remark.join(QLatin1Char(',')));
+
+    // Balances from the goods ledger: the unit's rows before the document's
+    // own, that is dated earlier, or on its day and written before it (an
+    // unapproved document comes after all of its day).
+    double before = 0, effect = 0, returned = 0;
+    if (doc.unit) {
+        const int kind = doc.kind;
+        const QDate date = doc.date.isValid() ? doc.date : db.serverDate();
+        const bool receivable = readsAsReceivable(db, k, doc.unit);
+        qint64 ownRow = 0;
+        double own = 0;
+        if (doc.approved && doc.id) {
+            Rows r = db.exec(QStringLiteral("SELECT AUTOID, ZJJE - JSJE FROM ZW_ZWJL WHERE DJLX = ? AND DJID = ? AND DWID = ?"),
+                             {kind, doc.id, doc.unit});
+            if (r.next()) {
+                ownRow = r.value(0).toLongLong();
+                own = r.value(1).toDouble();
+            }
+        }
+        const QString earlier = QStringLiteral("SELECT COALESCE(SUM(ZJJE - JSJE), 0) FROM ZW_ZWJL WHERE DWID = ? "
+                                               "AND NOT (DJLX = ? AND DJID = ?) AND ");
+        const double zjjeMinusJsje =
+            ownRow ? db.queryDouble(earlier + QStringLiteral("(DJRQ < ? OR (DJRQ = ? AND AUTOID < ?))"),
+                                    {doc.unit, kind, doc.id, date, date, ownRow})
+                   : db.queryDouble(earlier + QStringLiteral("DJRQ <= ?"), {doc.unit, kind, doc.id, date});
+        before = Round(receivable ? zjjeMinusJsje : -zjjeMinusJsje, kAmountScale);
+        if (k && doc.approved && doc.id)
+            effect = receivable ? own : -own;  // what approval wrote
+        else if (k)
+            effect = balanceEffect(*k, total, doc.paid, doc.discount);
+        // Goods the unit returned on the document's day, from the journal of
+        // its side; an unapproved return counts itself.
+        const bool sales = k && k->isTrading() ? k->ledger == LedgerSide::Sales : receivable;
+        returned = db.queryDouble(sales ? QStringLiteral("SELECT COALESCE(SUM(thje), 0) FROM CW_JCJL WHERE dwid = ? AND djrq = ?")
+                                        : QStringLiteral("SELECT COALESCE(SUM(cgthje), 0) FROM CW_JCJL1 WHERE dwid = ? AND DJRQ = ?"),
+                                  {doc.unit, date});
+        if (k && k->isTrading() && !k->isPartnerMove() && !doc.approved)
+            returned += total;
+    }
+    v.insert(QStringLiteral("上欠余额"), before);
+    v.insert(QStringLiteral("本次余额"), Round(before + effect, kAmountScale));
+    v.insert(QStringLiteral("退货金额"), Round(returned, kAmountScale));
+    return d;
+}
+
+PrintData OrderPrintData(Database& db, const OrderForm& order)
+{
+    PrintData d;
+    QVariantMap& h = d.header;
+    h.insert("id", order.id);
+    h.insert("djlx", order.kind);
+    h.insert("djmc", order.kind == OrderKind::Sales ? QStringLiteral("销售订单") : QStringLiteral("采购订单"));
+    h.insert("dwid", order.unitId);
+    h.insert("djrq", dateText(order.date));
+    h.insert("jhrq", dateText(order.deliveryDate));
+    h.insert("djbh", order.number);
+    h.insert("khddh", order.customerOrderNo);
+    h.insert("ckid", order.warehouseId);
+    h.insert("ck_mc", warehouseName(db, order.warehouseId));
+    h.insert("bz", order.remark);
+    h.insert("zdr", order.maker);
+    h.insert("bbfh", order.currency);
+    h.insert("sfkfs", order.paymentTerms);
+    h.insert("shzt", order.approved ? 1 : 0);
+    h.insert("shr", order.approver);
+    h.insert("shrq", dateText(order.approvedOn));
+    h.insert("djzt", order.state);
+    h.insert("wcbz", order.completion);
+    // The shipping mark is kept with the saved order.
+    QByteArray picture;
+    if (order.id)
+        picture = db.scalar(QStringLiteral("SELECT pic FROM XS_DD WHERE ID = ?"), {order.id}).toByteArray();
+    h.insert("pic", picture);
+    addUnit(db, h, order.unitId);
+
+    double total = 0;
+    int row = 0;
+    for (const OrderLineForm& l : order.lines) {
+        QVariantMap m;
+        m.insert("xh", ++row);
+        m.insert("sub_wpid", l.itemId);
+        m.insert("sub_ddsl", l.quantity);
+        m.insert("sub_wpdj", l.price);
+        m.insert("sub_ddje", l.amount);
+        m.insert("sub_wpsl", l.taxRate);
+        m.insert("sub_wpbhsdj", l.priceExTax);
+        m.insert("sub_scsl", l.produce);
+        m.insert("sub_bz", l.remark);
+        m.insert("sub_ph", l.batch);
+        m.insert("sub_xflh", l.subItemCode);
+        m.insert("sub_fhsl", l.drawn);
+        m.insert("sub_sjfhsl", l.delivered);
+        m.insert("sub_sjthsl", l.returned);
+        addItem(db, m, l.itemId);
+        d.lines << m;
+        total += l.amount;
+    }
+    total = Round(total, kAmountScale);
+    addTotals(d.variables, total);
+    d.variables.insert(QStringLiteral("备注"), order.remark);
+    return d;
+}
+
+PrintData SamplePrintData(const QString& templateName)
+{
+    PrintData d;
+    const bool order = templateName.startsWith(QStringLiteral("销售订单")) || templateName.startsWith(QStringLiteral("采购订单"));
+    const bool sales = templateName.startsWith(QStringLiteral("销售"));
+    QVariantMap& h = d.header;
+    h.insert("id", 1);
+    h.insert("djmc", templateName);
+    h.insert("djrq", QStringLiteral("2026-03-18"));
+    h.insert("jhrq", QStringLiteral("2026-03-28"));
+    h.insert("djbh", order ? QStringLiteral("DD20260318001") : QStringLiteral("XS20260318001"));
+    h.insert("dw_no", QStringLiteral("K001"));
+    h.insert("dw_mc", sales ? QStringLiteral("华东五金贸易有限公司") : QStringLiteral("苏州精工机械厂"));
+    h.insert("dw_lxr", QStringLiteral("王经理"));
+    h.insert("dw_lxdh", QStringLiteral("0512-66881234"));
+    h.insert("dw_sjhm", QStringLiteral("13800001234"));
+    h.insert("dw_czhm", QStringLiteral("0512-66881235"));
+    h.insert("dw_khdz", QStringLiteral("江苏省苏州市工业园区星湖街 88 号"));
+    h.insert("dw_yhxx", QStringLiteral("工商银行 6222 0000 1111 2222"));
+    h.insert("ck_mc", QStringLiteral("成品仓"));
+    h.insert("zk_mc", QStringLiteral("现金"));
+    h.insert("bz", QStringLiteral("月底前付清"));
+    h.insert("zdr", QStringLiteral("张三"));
+    h.insert("jsr", QStringLiteral("李四"));
+    h.insert("shr", QStringLiteral("赵六"));
+    h.insert("shy", QStringLiteral("赵六"));
+    h.insert("khddh", QStringLiteral("PO-2026-031"));
+    h.insert("skqk", QStringLiteral("月结"));
+    h.insert("sfkfs", QStringLiteral("月结30天"));
+    h.insert("pic", QByteArray());
+    static const struct { const char* no; const char* name; const char* model; const char* size; const char* unit; double qty, price; } rows[] = {
+        {"A0001", "不锈钢六角螺栓", "M8×30", "304", "个", 500, 0.35},
+        {"A0002", "平垫圈", "Φ8", "304", "个", 1000, 0.05},
+        {"B0101", "轴承", "6204-2RS", "20×47×14", "套", 40, 12.8},
+    };
+    double total = 0;
+    int row = 0;
+    for (const auto& r : rows) {
+        QVariantMap m;
+        const double amount = Round(r.qty * r.price, kAmountScale);
+        m.insert("xh", ++row);
+        m.insert("wp_no", QString::fromUtf8(r.no));
+        m.insert("wp_mc", QString::fromUtf8(r.name));
+        m.insert("wp_xh", QString::fromUtf8(r.model));
+        m.insert("wp_gg", QString::fromUtf8(r.size));
+        m.insert("wp_jldw", QString::fromUtf8(r.unit));
+        m.insert(order ? "sub_ddsl" : "sub_wpsl", r.qty);
+        m.insert("sub_wpdj", r.price);
+        m.insert(order ? "sub_ddje" : "sub_wpje", amount);
+        m.insert(order ? "sub_wpsl" : "sub_sl", 13.0);
+        m.insert("sub_bz", QString());
+        m.insert("ck_mc", QStringLiteral("成品仓"));
+        d.lines << m;
+        total += amount;
+    }
+    total = Round(total, kAmountScale);
+    h.insert("jsje", total);
+    addTotals(d.variables, total);
+    d.variables.insert(QStringLiteral("备注"), QStringLiteral("月结,含税"));
+    d.variables.insert(QStringLiteral("上欠余额"), 1200.0);
+    d.variables.insert(QStringLiteral("本次余额"), Round(1200.0 + total, kAmountScale));
+    d.variables.insert(QStringLiteral("退货金额"), 0.0);
+    return d;
+}
 
 }  // namespace hl

@@ -1,8 +1,16 @@
 #include "reports/printtemplate.h"
 
+#include "data/database.h"
 #include "data/error.h"
 
 #include <QByteArray>
+#include <QDateTime>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <optional>
 
 namespace hl {
 
@@ -14,18 +22,247 @@ const PrintBand* PrintTemplate::band(BandKind kind) const
     return nullptr;
 }
 
-QByteArray TemplateToJson(const PrintTemplate&) { return {}; }
-PrintTemplate TemplateFromJson(const QByteArray&) { return {}; }
-QStringList PrintTemplateNames() { return {}; }
+namespace {
+
+const QStringList& bandKindNames()
+{
+    static const QStringList names = {"title", "pageHeader", "columnHeader", "detail", "pageFooter", "summary"};
+    return names;
+}
+
+const QStringList& itemKindNames()
+{
+    static const QStringList names = {"text", "field", "line", "box", "picture"};
+    return names;
+}
+
+[[noreturn]] void badTemplate()
+{
+    RaiseError(QStringLiteral("模板格式错误"));
+}
+
+QJsonArray rectToJson(const QRectF& r)
+{
+    return {r.x(), r.y(), r.width(), r.height()};
+}
+
+QRectF rectFromJson(const QJsonValue& v)
+{
+    const QJsonArray a = v.toArray();
+    if (a.size() != 4)
+        badTemplate();
+    return QRectF(a[0].toDouble(), a[1].toDouble(), a[2].toDouble(), a[3].toDouble());
+}
+
+QString alignToText(Qt::Alignment a)
+{
+    const QString h = a & Qt::AlignRight ? QStringLiteral("right") : a & Qt::AlignHCenter ? QStringLiteral("center") : QStringLiteral("left");
+    const QString v = a & Qt::AlignTop ? QStringLiteral("top") : a & Qt::AlignBottom ? QStringLiteral("bottom") : QStringLiteral("middle");
+    return h + QLatin1Char(' ') + v;
+}
+
+Qt::Alignment alignFromText(const QString& text)
+{
+    Qt::Alignment h = Qt::AlignLeft, v = Qt::AlignVCenter;
+    for (const QString& w : text.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        if (w == QLatin1String("right")) h = Qt::AlignRight;
+        else if (w == QLatin1String("center")) h = Qt::AlignHCenter;
+        else if (w == QLatin1String("top")) v = Qt::AlignTop;
+        else if (w == QLatin1String("bottom")) v = Qt::AlignBottom;
+    }
+    return h | v;
+}
+
+QJsonObject itemToJson(const PrintItem& it)
+{
+    QJsonObject o;
+    o["kind"] = itemKindNames().at(int(it.kind));
+    o["rect"] = rectToJson(it.rect);
+    if (!it.text.isEmpty()) o["text"] = it.text;
+    if (!it.fontFamily.isEmpty()) o["fontFamily"] = it.fontFamily;
+    if (it.fontSize > 0) o["fontSize"] = it.fontSize;
+    if (it.bold) o["bold"] = true;
+    o["align"] = alignToText(it.align);
+    if (it.wrap) o["wrap"] = true;
+    if (!it.format.isEmpty()) o["format"] = it.format;
+    o["lineWidth"] = it.lineWidth;
+    if (it.frame) o["frame"] = true;
+    if (!it.picture.isEmpty()) o["picture"] = it.picture;
+    return o;
+}
+
+PrintItem itemFromJson(const QJsonObject& o)
+{
+    PrintItem it;
+    const int kind = itemKindNames().indexOf(o["kind"].toString());
+    if (kind < 0)
+        badTemplate();
+    it.kind = PrintItemKind(kind);
+    it.rect = rectFromJson(o["rect"]);
+    it.text = o["text"].toString();
+    it.fontFamily = o["fontFamily"].toString();
+    it.fontSize = o["fontSize"].toDouble(0);
+    it.bold = o["bold"].toBool(false);
+    it.align = alignFromText(o["align"].toString());
+    it.wrap = o["wrap"].toBool(false);
+    it.format = o["format"].toString();
+    it.lineWidth = o["lineWidth"].toDouble(0.2);
+    it.frame = o["frame"].toBool(false);
+    it.picture = o["picture"].toString();
+    return it;
+}
+
+// Names whose own template, when not stored, gives way to a stored "入库单".
+bool fallsBackToReceipt(const QString& name)
+{
+    return name == QStringLiteral("其他入库单") || name == QStringLiteral("其他出库单");
+}
+
+std::optional<PrintTemplate> storedTemplate(Database& db, const QString& name)
+{
+    Rows r = db.exec(QStringLiteral("SELECT body FROM hl_print_template WHERE name = ?"), {name});
+    if (!r.next())
+        return std::nullopt;
+    return TemplateFromJson(r.value(0).toString().toUtf8());
+}
+
+}  // namespace
+
+QByteArray TemplateToJson(const PrintTemplate& t)
+{
+    QJsonObject o;
+    o["name"] = t.name;
+    o["pageWidth"] = t.pageWidth;
+    o["pageHeight"] = t.pageHeight;
+    o["landscape"] = t.landscape;
+    o["margins"] = QJsonArray{t.marginLeft, t.marginTop, t.marginRight, t.marginBottom};
+    o["fontFamily"] = t.fontFamily;
+    o["fontSize"] = t.fontSize;
+    o["linesPerPage"] = t.linesPerPage;
+    o["detailColumns"] = t.detailColumns;
+    QJsonArray bands;
+    for (const PrintBand& b : t.bands) {
+        QJsonObject bo;
+        bo["kind"] = bandKindNames().at(int(b.kind));
+        bo["height"] = b.height;
+        QJsonArray items;
+        for (const PrintItem& it : b.items)
+            items.append(itemToJson(it));
+        bo["items"] = items;
+        bands.append(bo);
+    }
+    o["bands"] = bands;
+    return QJsonDocument(o).toJson(QJsonDocument::Indented);
+}
+
+PrintTemplate TemplateFromJson(const QByteArray& json)
+{
+    QJsonParseError err;
+    const QJsonDocument doc = QJsonDocument::fromJson(json, &err);
+    if (err.error != QJsonParseError::NoError || !doc.isObject())
+        badTemplate();
+    const QJsonObject o = doc.object();
+    if (!o["bands"].isArray())
+        badTemplate();
+    PrintTemplate t;
+    t.name = o["name"].toString();
+    t.pageWidth = o["pageWidth"].toDouble(210);
+    t.pageHeight = o["pageHeight"].toDouble(297);
+    if (t.pageWidth <= 0 || t.pageHeight <= 0)
+        badTemplate();
+    t.landscape = o["landscape"].toBool(false);
+    if (o.contains("margins")) {
+        const QJsonArray m = o["margins"].toArray();
+        if (m.size() != 4)
+            badTemplate();
+        t.marginLeft = m[0].toDouble();
+        t.marginTop = m[1].toDouble();
+        t.marginRight = m[2].toDouble();
+        t.marginBottom = m[3].toDouble();
+    }
+    t.fontFamily = o["fontFamily"].toString();
+    t.fontSize = o["fontSize"].toDouble(10);
+    t.linesPerPage = std::max(0, o["linesPerPage"].toInt(0));
+    t.detailColumns = std::max(1, o["detailColumns"].toInt(1));
+    for (const QJsonValue& bv : o["bands"].toArray()) {
+        const QJsonObject bo = bv.toObject();
+        const int kind = bandKindNames().indexOf(bo["kind"].toString());
+        if (kind < 0)
+            badTemplate();
+        PrintBand b;
+        b.kind = BandKind(kind);
+        b.height = std::max(0.0, bo["height"].toDouble(6));
+        for (const QJsonValue& iv : bo["items"].toArray())
+            b.items.append(itemFromJson(iv.toObject()));
+        t.bands.append(b);
+    }
+    return t;
+}
+
+QStringList PrintTemplateNames()
+{
+    return {QStringLiteral("销售单"),     QStringLiteral("采购入库单"), QStringLiteral("入库单退货单"),
+            QStringLiteral("销售退货单"), QStringLiteral("其他入库单"), QStringLiteral("其他出库单"),
+            QStringLiteral("入库单"),     QStringLiteral("报损单"),     QStringLiteral("报溢单"),
+            QStringLiteral("销售订单"),   QStringLiteral("采购订单"),   QStringLiteral("采购订单1")};
+}
+
 PrintTemplate DefaultPrintTemplate(const QString& name)
 {
-    PrintTemplate t;
+    if (!PrintTemplateNames().contains(name))
+        RaiseError(QStringLiteral("没有打印模板：%1").arg(name));
+    QFile f(QStringLiteral(":/printtemplates/%1.json").arg(name));
+    if (!f.open(QIODevice::ReadOnly))
+        RaiseError(QStringLiteral("没有打印模板：%1").arg(name));
+    PrintTemplate t = TemplateFromJson(f.readAll());
     t.name = name;
     return t;
 }
-PrintTemplate LoadPrintTemplate(Database&, const QString& name) { return DefaultPrintTemplate(name); }
-void SavePrintTemplate(Database&, const PrintTemplate&) {}
-void RestoreDefaultPrintTemplate(Database&, const QString&) {}
-QString TemplateNameOfKind(int) { return {}; }
+
+PrintTemplate LoadPrintTemplate(Database& db, const QString& name)
+{
+    std::optional<PrintTemplate> t = storedTemplate(db, name);
+    if (!t && fallsBackToReceipt(name))
+        t = storedTemplate(db, QStringLiteral("入库单"));
+    if (!t)
+        return DefaultPrintTemplate(name);
+    t->name = name;
+    return *t;
+}
+
+void SavePrintTemplate(Database& db, const PrintTemplate& t)
+{
+    if (t.name.trimmed().isEmpty())
+        RaiseError(QStringLiteral("模板名称不能为空"));
+    const QString body = QString::fromUtf8(TemplateToJson(t));
+    db.runAction([&] {
+        db.exec(QStringLiteral("INSERT INTO hl_print_template (name, body, changed) VALUES (?, ?, ?) "
+                               "ON CONFLICT (name) DO UPDATE SET body = excluded.body, changed = excluded.changed, "
+                               "hl_rowver = hl_print_template.hl_rowver + 1"),
+                {t.name, body, QDateTime::currentDateTime()});
+    });
+}
+
+void RestoreDefaultPrintTemplate(Database& db, const QString& name)
+{
+    db.runAction([&] { db.exec(QStringLiteral("DELETE FROM hl_print_template WHERE name = ?"), {name}); });
+}
+
+QString TemplateNameOfKind(int kind)
+{
+    switch (kind) {
+        case 1: return QStringLiteral("销售订单");
+        case 2: return QStringLiteral("采购订单");
+        case 11: return QStringLiteral("采购入库单");
+        case 12: return QStringLiteral("入库单退货单");
+        case 13: return QStringLiteral("其他入库单");
+        case 21: return QStringLiteral("销售单");
+        case 22: return QStringLiteral("销售退货单");
+        case 23: return QStringLiteral("其他出库单");
+        case 61: return QStringLiteral("报损单");
+        case 62: return QStringLiteral("报溢单");
+        default: return {};
+    }
+}
 
 }  // namespace hl

@@ -15,6 +15,8 @@
 #include "masterdata/pricewindows.h"
 #include "masterdata/referencewindows.h"
 #include "masterdata/unitwindows.h"
+#include "print/templatedesigner.h"
+#include "print/printtour.h"
 #include "data/database.h"
 #include "security/password.h"
 #include "security/securitywindows.h"
@@ -224,6 +226,11 @@ int RunScreenshotTour(Database& db, const QString& folder, QStringList* failures
     tourOf(QStringLiteral("prices"), [&] { return CreatePriceWindowsForTour(main); });
     tourOf(QStringLiteral("stock"), [&] { return CreateStockWindowsForTour(main); });
     tourOf(QStringLiteral("item set"), [&] { return QList<QWidget*>{new ItemSetWindow(ItemSetRequest{QStringLiteral("物品选择")}, main)}; });
+    tourOf(QStringLiteral("designer"), [&] { return CreatePrintWindowsForTour(main); });
+    shots.step(QStringLiteral("prints"), [&] {
+        for (const QString& f : PrintDocumentsForTour(db, folder))
+            shots.failed(QStringLiteral("prints"), f);
+    });
 
     // Management windows in their tabs.
     auto hostedTour = [&](const QString& name, const std::function<void()>& open) {

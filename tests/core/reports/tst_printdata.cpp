@@ -1,0 +1,183 @@
+// What documents and orders give their print templates: columns by name and
+// the balance variables read from the unit ledgers.
+#include "data/amounts.h"
+#include "data/error.h"
+#include "db/record.h"
+#include "reports/printdata.h"
+#include "stock/documents.h"
+#include "stock/orders.h"
+#include "testdb.h"
+
+#include <QTest>
+
+using namespace hl;
+
+namespace {
+
+StockLine line(qint64 item, double qty, double price)
+{
+    StockLine l;
+    l.item = item;
+    l.quantity = qty;
+    l.price = price;
+    l.amount = qty * price;
+    return l;
+}
+
+bool near(const QVariant& v, double expected)
+{
+    return Equal(v.toDouble(), expected, kAmountScale);
+}
+
+}  // namespace
+
+class TstPrintData : public QObject {
+    Q_OBJECT
+    std::unique_ptr<Database> db;
+    Session admin{1, QStringLiteral("管理员"), QStringLiteral("001"), QString(), true};
+    qint64 warehouse = 0, customer = 0, supplier = 0, bolt = 0;
+    const QDate day{2024, 1, 15};
+
+    qint64 row(const QString& table, const QList<QPair<QString, QVariant>>& values)
+    {
+        TRow r(*db, table);
+        for (const auto& [c, v] : values)
+            r.setValue(c, v);
+        r.Save();
+        return r.idValue();
+    }
+    StockDocument doc(int kind, qint64 unit, const QList<StockLine>& lines, const QDate& date)
+    {
+        StockDocument d;
+        d.kind = kind;
+        d.date = date;
+        d.unit = unit;
+        d.warehouse = warehouse;
+        d.lines = lines;
+        return d;
+    }
+    qint64 approved(const StockDocument& d) { return SaveAndApproveStockDocument(*db, admin, d); }
+
+private slots:
+    void init()
+    {
+        db = test::fresh();
+        warehouse = row(QStringLiteral("JC_CKINFO"), {{"CK_NO", "01"}, {"CK_MC", "成品库"}});
+        customer = row(QStringLiteral("JC_DWINFO"), {{"dw_no", "K1"}, {"dw_mc", "百联"}, {"dw_lx", "K"}, {"dw_lxr", "王经理"}});
+        supplier = row(QStringLiteral("JC_DWINFO"), {{"dw_no", "G1"}, {"dw_mc", "宝钢"}, {"dw_lx", "G"}});
+        bolt = row(QStringLiteral("JC_WPINFO"), {{"WP_NO", "A001"}, {"WP_MC", "螺栓"}, {"WP_XH", "M8"}, {"WP_JLDW", "个"},
+                                                 {"WP_CCBM", "A001"}, {"WP_SFXJ", QString()}});
+        // Stock to sell from, and 500 owed to the supplier.
+        approved(doc(11, supplier, {line(bolt, 100, 5)}, day.addDays(-5)));
+    }
+    void cleanup() { db.reset(); }
+
+    void documentColumnsAndTotals()
+    {
+        StockDocument d = doc(21, customer, {line(bolt, 3, 10.5), line(bolt, 2, 0.25)}, day);
+        d.number = QStringLiteral("XS-1");
+        d.collection = QStringLiteral("现金");
+        d.remark = QStringLiteral("送到门口");
+        const PrintData p = StockDocumentPrintData(*db, d);
+        QCOMPARE(p.header.value("djbh").toString(), QStringLiteral("XS-1"));
+        QCOMPARE(p.header.value("djrq").toString(), QStringLiteral("2024-01-15"));
+        QCOMPARE(p.header.value("dw_mc").toString(), QStringLiteral("百联"));
+        QCOMPARE(p.header.value("dw_lxr").toString(), QStringLiteral("王经理"));
+        QCOMPARE(p.header.value("ck_mc").toString(), QStringLiteral("成品库"));
+        QCOMPARE(p.header.value("djmc").toString(), QStringLiteral("销售出库单"));
+        QCOMPARE(p.lines.size(), 2);
+        QCOMPARE(p.lines[1].value("xh").toInt(), 2);
+        QCOMPARE(p.lines[0].value("wp_no").toString(), QStringLiteral("A001"));
+        QCOMPARE(p.lines[0].value("wp_mc").toString(), QStringLiteral("螺栓"));
+        QCOMPARE(p.lines[0].value("wp_jldw").toString(), QStringLiteral("个"));
+        QCOMPARE(p.lines[0].value("ck_mc").toString(), QStringLiteral("成品库"));
+        QVERIFY(near(p.lines[0].value("sub_wpje"), 31.5));
+        QVERIFY(near(p.variables.value(QStringLiteral("总金额")), 32));
+        QCOMPARE(p.variables.value(QStringLiteral("大写金额")).toString(), AmountInCapitals(32));
+        QCOMPARE(p.variables.value(QStringLiteral("备注")).toString(), QStringLiteral("现金,不含税"));
+    }
+
+    void balancesComeFromTheLedger()
+    {
+        // An earlier approved delivery leaves 100 owed, less 20 paid on it.
+        StockDocument first = doc(21, customer, {line(bolt, 10, 12)}, day.addDays(-1));
+        first.paid = 20;
+        approved(first);
+
+        // A new delivery of 30 (5 off), unsaved: the balance before it is the ledger's.
+        StockDocument second = doc(21, customer, {line(bolt, 3, 10)}, day);
+        second.discount = 5;
+        PrintData p = StockDocumentPrintData(*db, second);
+        QVERIFY(near(p.variables.value(QStringLiteral("上欠余额")), 100));
+        QVERIFY(near(p.variables.value(QStringLiteral("本次余额")), 125));
+        QVERIFY(near(p.variables.value(QStringLiteral("退货金额")), 0));
+
+        // Approved, it does not count itself before itself.
+        second.id = approved(second);
+        second = LoadStockDocument(*db, second.id);
+        p = StockDocumentPrintData(*db, second);
+        QVERIFY(near(p.variables.value(QStringLiteral("上欠余额")), 100));
+        QVERIFY(near(p.variables.value(QStringLiteral("本次余额")), 125));
+
+        // A later document is not before an earlier one, neither by date
+        // nor, on the same day, by approval.
+        approved(doc(21, customer, {line(bolt, 1, 1000)}, day.addDays(3)));
+        const qint64 sameDay = approved(doc(21, customer, {line(bolt, 1, 7)}, day));
+        QVERIFY(near(StockDocumentPrintData(*db, second).variables.value(QStringLiteral("上欠余额")), 100));
+        QVERIFY(near(StockDocumentPrintData(*db, LoadStockDocument(*db, sameDay)).variables.value(QStringLiteral("上欠余额")), 125));
+
+        // A return on the day lowers the balance; approved, the journal gives the returned amount.
+        const StockDocument ret = doc(22, customer, {line(bolt, 2, 10)}, day);
+        p = StockDocumentPrintData(*db, ret);
+        QVERIFY(near(p.variables.value(QStringLiteral("上欠余额")), 132));
+        QVERIFY(near(p.variables.value(QStringLiteral("本次余额")), 112));
+        QVERIFY(near(p.variables.value(QStringLiteral("退货金额")), 20));
+        approved(ret);
+        QVERIFY(near(StockDocumentPrintData(*db, second).variables.value(QStringLiteral("退货金额")), 20));
+    }
+
+    void supplierBalancesReadAsPayable()
+    {
+        // The opening receipt left 500 owed to the supplier; a return of 50 lowers it.
+        const StockDocument ret = doc(12, supplier, {line(bolt, 10, 5)}, day);
+        const PrintData p = StockDocumentPrintData(*db, ret);
+        QVERIFY(near(p.variables.value(QStringLiteral("上欠余额")), 500));
+        QVERIFY(near(p.variables.value(QStringLiteral("本次余额")), 450));
+        QVERIFY(near(p.variables.value(QStringLiteral("退货金额")), 50));
+        // Without a unit there is no balance.
+        const PrintData loss = StockDocumentPrintData(*db, doc(61, 0, {line(bolt, 1, 5)}, day));
+        QVERIFY(near(loss.variables.value(QStringLiteral("上欠余额")), 0));
+        QVERIFY(near(loss.variables.value(QStringLiteral("本次余额")), 0));
+        QCOMPARE(loss.header.value("dw_mc").toString(), QString());
+    }
+
+    void orderColumnsAndTotals()
+    {
+        OrderForm o;
+        o.kind = OrderKind::Purchase;
+        o.unitId = supplier;
+        o.date = day;
+        o.deliveryDate = day.addDays(10);
+        o.warehouseId = warehouse;
+        o.number = QStringLiteral("CD-1");
+        OrderLineForm l;
+        l.itemId = bolt;
+        l.quantity = 4;
+        l.price = 2.5;
+        l.amount = 10;
+        o.lines = {l, l};
+        const PrintData p = OrderPrintData(*db, o);
+        QCOMPARE(p.header.value("djmc").toString(), QStringLiteral("采购订单"));
+        QCOMPARE(p.header.value("jhrq").toString(), QStringLiteral("2024-01-25"));
+        QCOMPARE(p.header.value("dw_mc").toString(), QStringLiteral("宝钢"));
+        QCOMPARE(p.lines.size(), 2);
+        QCOMPARE(p.lines[0].value("wp_mc").toString(), QStringLiteral("螺栓"));
+        QVERIFY(near(p.lines[0].value("sub_ddsl"), 4));
+        QVERIFY(near(p.variables.value(QStringLiteral("总金额")), 20));
+        QCOMPARE(p.variables.value(QStringLiteral("大写金额")).toString(), AmountInCapitals(20));
+        QVERIFY(p.header.contains("pic"));
+    }
+};
+
+HANLIN_TEST_MAIN(TstPrintData)
+#include "tst_printdata.moc"
