@@ -2,6 +2,7 @@
 
 #include "data/amounts.h"
 #include "data/doctypes.h"
+#include "masterdata/items.h"
 #include "masterdata/prices.h"
 #include "security/permissions.h"
 #include "security/workflow.h"
@@ -124,7 +125,7 @@ OpenOrderLine openLineFrom(Rows& r)
 
 TXS_DD::TXS_DD(Database& db) : Tbase(db, orderTable())
 {
-    // The picture is written by a statement of its own, after the save.
+    // The picture is written by a statement of its own, inside the save.
     keepStored(QStringLiteral("pic"));
     CreateNew();
 }
@@ -252,6 +253,8 @@ OrderForm LoadOrder(Database& db, qint64 id)
     f.approvedOn = h.date(QStringLiteral("shrq"));
     f.state = int(h.integer(QStringLiteral("DJZT")));
     f.completion = h.text(QStringLiteral("wcbz"));
+    f.printed = h.text(QStringLiteral("prizt"));
+    f.picture = db.scalar(QStringLiteral("SELECT pic FROM XS_DD WHERE ID = ?"), {id}).toByteArray();
     f.version = h.rowVersion();
     Rows r = db.exec(QStringLiteral("SELECT AUTOID, SUB_WPID, SUB_DDSL, SUB_WPDJ, SUB_DDJE, sub_wpsl, sub_scsl, SUB_BZ, sub_ph,"
                                     " sub_xflh, sub_xsddid, sub_xsddsubid, sub_qgdid, sub_qgdsubid, sub_sczldid, sub_wpbhsdj,"
@@ -307,6 +310,13 @@ qint64 SaveOrder(Database& db, const Session& who, OrderForm& form, bool approve
         h.setValue(QStringLiteral("sfkfs"), form.paymentTerms);
         h.Save();
         id = h.idValue();
+        if (form.pictureChange == OrderForm::Picture::Set) {
+            // Never a null array: a set picture stays set even when empty.
+            const QByteArray bytes = form.picture.isNull() ? QByteArray("", 0) : form.picture;
+            db.exec(QStringLiteral("UPDATE XS_DD SET pic = ?, %1 WHERE ID = ?").arg(BumpRowVersion()), {QVariant(bytes), id});
+        } else if (form.pictureChange == OrderForm::Picture::Clear) {
+            db.exec(QStringLiteral("UPDATE XS_DD SET pic = NULL, %1 WHERE ID = ?").arg(BumpRowVersion()), {id});
+        }
 
         // Lines keep their ids; lines the form no longer has are deleted first.
         QSet<qint64> existing;
@@ -327,13 +337,20 @@ qint64 SaveOrder(Database& db, const Session& who, OrderForm& form, bool approve
             line.Delete();
         }
         const bool sales = form.kind == OrderKind::Sales;
+        const bool masterDataRequired = tdblink(db).masterDataRequired();
         int position = 0;
         for (const OrderLineForm& l : form.lines) {
             TXS_DDSUB line(db);
             if (kept.contains(l.id))
                 loadOrThrow(line, l.id);
+            qint64 item = l.itemId;
+            if (item == 0 && sales && !masterDataRequired && !l.itemName.trimmed().isEmpty()) {
+                // Only a missing item is created; an existing one is never changed.
+                const QString region = db.scalar(QStringLiteral("SELECT dw_mc FROM JC_DWINFO WHERE ID = ?"), {form.unitId}).toString();
+                item = FindOrCreateItem(db, false, l.itemName.trimmed(), l.itemModel, region);
+            }
             line.setValue(QStringLiteral("SUB_FID"), id);
-            line.setValue(QStringLiteral("SUB_WPID"), l.itemId);
+            line.setValue(QStringLiteral("SUB_WPID"), item);
             line.setValue(QStringLiteral("SUB_DDSL"), l.quantity);
             line.setValue(QStringLiteral("SUB_WPDJ"), l.price);
             line.setValue(QStringLiteral("SUB_DDJE"), l.amount);
@@ -494,6 +511,55 @@ void DeleteOrder(Database& db, qint64 id)
         UnregisterDocument(db, id, kind);
         purchaseOrdersChanged(db, kind);
     });
+}
+
+QString ForceCompletionPermission(int kind)
+{
+    return (kind == OrderKind::Purchase ? QStringLiteral("Tfrm_cgddgl") : QStringLiteral("Tfrm_xsddgl")) + QStringLiteral("_qzwc");
+}
+
+QString UndoCompletionPermission(int kind)
+{
+    return (kind == OrderKind::Purchase ? QStringLiteral("Tfrm_cgddgl") : QStringLiteral("Tfrm_xsddgl")) + QStringLiteral("_qxwc");
+}
+
+namespace {
+
+int kindOfOrder(Database& db, qint64 id)
+{
+    Rows r = db.exec(QStringLiteral("SELECT djlx FROM XS_DD WHERE ID = ?"), {id});
+    if (!r.next())
+        RaiseError(QStringLiteral("单据不存在"));
+    return r.value(0).toInt();
+}
+
+}  // namespace
+
+void DeleteOrder(Database& db, const Session& who, qint64 id)
+{
+    db.runAction([&] {
+        const DocKind* k = DocKinds::find(kindOfOrder(db, id));
+        RequirePermission(db, who, k ? k->deletePermission() : QString());
+        DeleteOrder(db, id);
+    });
+}
+
+void ForceCompleteOrder(Database& db, const Session& who, qint64 id)
+{
+    db.runAction([&] {
+        RequirePermission(db, who, ForceCompletionPermission(kindOfOrder(db, id)));
+        ForceCompleteOrder(db, id);
+    });
+}
+
+int UndoOrderCompletion(Database& db, const Session& who, qint64 id)
+{
+    int state = 0;
+    db.runAction([&] {
+        RequirePermission(db, who, UndoCompletionPermission(kindOfOrder(db, id)));
+        state = UndoOrderCompletion(db, id);
+    });
+    return state;
 }
 
 // ---- look-ups --------------------------------------------------------------

@@ -7,6 +7,7 @@
 #include "db/dblink.h"
 #include "db/record.h"
 
+#include <QByteArray>
 #include <QDate>
 #include <QList>
 
@@ -53,6 +54,9 @@ struct OrderLineForm {
     QString remark;          // SUB_BZ
     QString batch;           // sub_ph
     QString subItemCode;     // sub_xflh
+    // A sales order row without item: the item found or created by name and
+    // model in the customer's region inside the save (parameter 22 off).
+    QString itemName, itemModel;
     // Purchase order lines: what the line was bought for or came from.
     qint64 salesOrderId = 0, salesOrderLineId = 0;      // sub_xsddid, sub_xsddsubid
     qint64 requisitionId = 0, requisitionLineId = 0;    // sub_qgdid, sub_qgdsubid
@@ -83,8 +87,14 @@ struct OrderForm {
     QDate approvedOn;
     int state = 0;             // DJZT
     QString completion;        // wcbz
+    QString printed;           // prizt: "已打印" once printed
     qint64 version = -1;       // row version as loaded; the save refuses an order changed since
     QList<OrderLineForm> lines;  // in grid order; sub_xh follows the position
+    // The shipping mark (pic): loaded with the order; the save writes it in
+    // its own action only when the window set or cleared it.
+    enum class Picture { Keep, Set, Clear };
+    Picture pictureChange = Picture::Keep;
+    QByteArray picture;
 };
 
 // A new order of the kind: maker and today's date; the save draws the number.
@@ -106,6 +116,15 @@ void ForceCompleteOrder(Database& db, qint64 id);
 // Returns the state after the undo (DJZT: 0 open, 1 "正常完成").
 int UndoOrderCompletion(Database& db, qint64 id);
 void DeleteOrder(Database& db, qint64 id);
+
+// The same commands for an operator: deleting needs the kind's delete
+// permission, the completion commands their own (granted in the permission
+// window like any button).
+QString ForceCompletionPermission(int kind);
+QString UndoCompletionPermission(int kind);
+void DeleteOrder(Database& db, const Session& who, qint64 id);
+void ForceCompleteOrder(Database& db, const Session& who, qint64 id);
+int UndoOrderCompletion(Database& db, const Session& who, qint64 id);
 
 // ---- look-ups --------------------------------------------------------------
 

@@ -5,6 +5,8 @@
 #include "data/database.h"
 #include "stock/costmanagementwindow.h"
 #include "stock/costsheetdialog.h"
+#include "stock/documentwindows.h"
+#include "stock/orderwindows.h"
 #include "stock/salesdeliverywindow.h"
 #include "stock/stockwindows.h"
 
@@ -20,6 +22,8 @@ void RegisterStockCommands()
 {
     RegisterCommand(QString::fromLatin1(kCostManagementCommand), [] { OpenCostManagement(); });
     RegisterEntryCommands();
+    RegisterDocumentWindowCommands();
+    RegisterOrderCommands();
 }
 
 QList<QWidget*> CreateStockWindowsForTour(QWidget* parent)
@@ -42,7 +46,8 @@ QList<QWidget*> CreateStockWindowsForTour(QWidget* parent)
         if (!IsGroupMark(costs->items()->value(row, QStringLiteral("WP_SFXJ"))))
             item = costs->items()->value(row, QStringLiteral("ID")).toLongLong();
     auto* sheet = new CostSheetDialog(NewCostSheetForm(*App().db, item, App().session), parent);
-    return QList<QWidget*>{costs, sheet} + CreateEntryWindowsForTour(parent);
+    return QList<QWidget*>{costs, sheet} + CreateEntryWindowsForTour(parent) + CreateDocumentWindowsForTour(parent)
+        + CreateOrderWindowsForTour(parent);
 }
 
 }  // namespace hl

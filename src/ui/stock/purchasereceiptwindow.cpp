@@ -1,0 +1,178 @@
+#include "stock/purchasereceiptwindow.h"
+
+#include "common/appcontext.h"
+#include "common/messages.h"
+#include "data/doctypes.h"
+#include "data/toolkit.h"
+#include "stock/orderlinepicker.h"
+#include "stock/returnpickers.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDoubleSpinBox>
+#include <QLineEdit>
+#include <QGridLayout>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace hl {
+
+// ---- what the receipt and the return share ---------------------------------------
+
+PurchaseEntry::PurchaseEntry(int kind, const QString& name, const QString& caption, const QString& priceCaption, bool itemLookup,
+                             QWidget* parent)
+    : StockEntry(kind, name, caption, parent)
+{
+    setLineFamily(kind == DocKinds::PurchaseReceipt ? LineFamily::PurchaseReceipt : LineFamily::PurchaseReturn);
+    setAuthorizedWarehousesOnly(true);
+    const LineRounding r = rounding();
+    const int p = TKVRTOOL::DecimalsOfFormat(r.priceFormat);
+    const int a = TKVRTOOL::DecimalsOfFormat(r.amountFormat);
+
+    addHeader(0, 0, QStringLiteral("单位名称"), unitField(), 2);
+    addHeader(0, 2, QStringLiteral("登记日期"), dateEdit());
+    addHeader(0, 3, QStringLiteral("单据编号"), numberEdit());
+    addHeader(1, 0, QStringLiteral("仓库编号"), warehouseBox());
+    addHeader(1, 1, QStringLiteral("制单员"), makerEdit());
+    addHeader(1, 2, QStringLiteral("经手人"), handlerField());
+    addHeader(1, 3, QStringLiteral("币别"), currencyBox());
+    addHeader(2, 0, QStringLiteral("备注"), remarkEdit(), 4);
+    addFooter(0, 0, QStringLiteral("付款账户"), accountBox());
+    addFooter(0, 1, QStringLiteral("付款金额"), paidEdit());
+    addFooter(0, 2, QStringLiteral("优惠金额"), discountEdit());
+
+    // A receipt's number column looks nothing up: its items are typed.
+    EntryColumn number = TextColumn(QStringLiteral("wp_no"), QStringLiteral("物品编号"), itemLookup, 100);
+    number.itemSearch = itemLookup;
+    number.picker = itemLookup;
+    EntryColumn spec = TextColumn(QStringLiteral("wp_gg"), QStringLiteral("规格"));
+    spec.hidden = true;
+    EntryColumn price = NumberColumn(QStringLiteral("sub_wpdj"), priceCaption, p, LineCell::Price);
+    price.picker = true;
+    EntryColumn cost = NumberColumn(QStringLiteral("sub_cbj"), QStringLiteral("成本价"), p, {}, true);
+    cost.hidden = true;
+    EntryColumn batch = TextColumn(QStringLiteral("sub_ph"), QStringLiteral("批号"), true);
+    batch.hidden = true;
+    // Lines of a receipt are typed: name, model and unit name the item.
+    setColumns({
+        number,
+        TextColumn(QStringLiteral("wp_mc"), QStringLiteral("物品名称"), !itemLookup, 140),
+        TextColumn(QStringLiteral("wp_xh"), QStringLiteral("型号"), !itemLookup),
+        spec,
+        TextColumn(QStringLiteral("wp_jldw"), QStringLiteral("计量单位"), !itemLookup, 60),
+        NumberColumn(QStringLiteral("sub_wpsl"), QStringLiteral("数量"), 2, LineCell::Quantity, true, true),
+        NumberColumn(QStringLiteral("sub_zqdj"), QStringLiteral("折前单价"), p, LineCell::ListPrice),
+        NumberColumn(QStringLiteral("sub_zkl"), QStringLiteral("折扣率"), 2, LineCell::Discount),
+        price,
+        NumberColumn(QStringLiteral("sub_sl"), QStringLiteral("税率(%)"), 2, LineCell::TaxRate),
+        NumberColumn(QStringLiteral("sub_bhsdj"), QStringLiteral("不含税单价"), p, LineCell::NetPrice),
+        NumberColumn(QStringLiteral("sub_wpje"), QStringLiteral("金额"), a, LineCell::Amount, true, true),
+        cost,
+        batch,
+        TextColumn(QStringLiteral("sub_ddbh"), QStringLiteral("订单编号"), false, 110),
+        TextColumn(QStringLiteral("sub_bz"), QStringLiteral("备注"), true, 120),
+    });
+    resize(1100, 620);
+}
+
+void PurchaseEntry::pickCell(int row, const QString& key)
+{
+    if (key == QLatin1String("sub_wpdj"))
+        showPriceHistory(row);
+}
+
+void PurchaseEntry::showPriceHistory(int row)
+{
+    if (row < 0 || row >= lineCount()) {
+        ShowInfo(this, QStringLiteral("物品名称，单位名称不能为空!!!"));
+        return;
+    }
+    ShowSupplierPriceHistory(this, unitId(), lineValue(row, QStringLiteral("sub_wpid")).toLongLong(),
+                             lineText(row, QStringLiteral("wp_mc")), lineText(row, QStringLiteral("wp_xh")));
+}
+
+// ---- 采购进货单 ----------------------------------------------------------------------
+
+PurchaseReceiptWindow::PurchaseReceiptWindow(QWidget* parent)
+    : PurchaseEntry(DocKinds::PurchaseReceipt, QStringLiteral("Tfrm_rkdgl"), QStringLiteral("采购进货单"), QStringLiteral("折后单价"),
+                    false, parent)
+{
+    postButton()->setText(QStringLiteral("保存过程"));
+    texts().posted = QStringLiteral("保存并审核过账!!!");
+    texts().closeQuestion = QStringLiteral("还没保存，是否关闭");
+    addPickerButton(QStringLiteral("pickOrders"), QStringLiteral("订单选择"), [this] { pickOrders(); });
+    addPickerButton(QStringLiteral("payment"), QStringLiteral("采购付款单"), [this] { openPayment(); });
+}
+
+bool PurchaseReceiptWindow::checkBeforeSave(bool)
+{
+    if (unitId() == 0) {
+        ShowInfo(this, QStringLiteral("单位名称为空，故不能保存!!!"));
+        return false;
+    }
+    for (int row = 0; row < lineCount(); ++row)
+        if (lineIncluded(row))
+            return true;
+    ShowInfo(this, QStringLiteral("没有明细记录不能保存?"));
+    return false;
+}
+
+void PurchaseReceiptWindow::lineEdited(int row, const QString& key)
+{
+    // A name or model typed anew names another item: the save finds or
+    // creates it by name, model and supplier (unless items must exist
+    // first) and never renames the item the line had.
+    if ((key == QLatin1String("wp_mc") || key == QLatin1String("wp_xh")) && HasApp() && !App().link->masterDataRequired())
+        setLineValue(row, QStringLiteral("sub_wpid"), 0);
+}
+
+void PurchaseReceiptWindow::pickOrders()
+{
+    if (unitId() == 0) {
+        ShowInfo(this, QStringLiteral("请选择采购单位"));
+        return;
+    }
+    OrderLinePicker picker(2, unitId(), this);
+    if (picker.exec() == QDialog::Accepted)
+        takeOrderLines(picker.chosenLines());
+}
+
+void PurchaseReceiptWindow::takeOrderLines(const QList<QVariantMap>& lines)
+{
+    for (const QVariantMap& o : lines) {
+        auto v = [&](const char* key) { return o.value(QString::fromLatin1(key)); };
+        if (unitId() == 0)
+            setUnit(v("dwid").toLongLong());
+        int row = lineCount() - 1;
+        if (row < 0 || lineIncluded(row))
+            row = appendLine();
+        const double open = v("sub_ddsl").toDouble() - v("sub_fhsl").toDouble() + v("sub_thsl").toDouble();
+        const double price = v("sub_wpdj").toDouble();
+        setLineValue(row, QStringLiteral("sub_wpid"), v("sub_wpid"));
+        for (const char* key : {"wp_no", "wp_mc", "wp_xh", "wp_gg", "wp_jldw"})
+            setLineValue(row, QString::fromLatin1(key), v(key));
+        setLineValue(row, QStringLiteral("sub_wpsl"), open);
+        setLineValue(row, QStringLiteral("sub_zqdj"), price);
+        setLineValue(row, QStringLiteral("sub_zkl"), 1.0);
+        setLineValue(row, QStringLiteral("sub_wpdj"), price);
+        setLineValue(row, QStringLiteral("sub_sl"), v("sub_wpsl").toDouble());
+        setLineValue(row, QStringLiteral("sub_bhsdj"), v("sub_wpbhsdj").toDouble());
+        setLineValue(row, QStringLiteral("sub_ph"), v("sub_ph"));
+        setLineValue(row, QStringLiteral("sub_ddid"), v("sub_fid"));
+        setLineValue(row, QStringLiteral("sub_ddsubid"), v("autoid"));
+        setLineValue(row, QStringLiteral("sub_ddbh"), v("djbh"));
+        setLineValue(row, QStringLiteral("sub_xsddsubid"), v("sub_xsddsubid"));
+        setLineValue(row, QStringLiteral("sub_xflh"), v("sub_xflh"));
+        recalculateLine(row, LineCell::Quantity);
+    }
+    if (!lines.isEmpty())
+        markDirty();
+}
+
+void PurchaseReceiptWindow::openPayment()
+{
+    // The payment window comes with finance.
+    ShowInfo(this, QStringLiteral("付款单窗口尚未提供（财务模块未完成）"));
+}
+
+}  // namespace hl
