@@ -921,7 +921,7 @@ void DocumentEntry::recalculateLine(int row, LineCell changed)
         {LineCell::Discount, after.discount}, {LineCell::Price, after.price}, {LineCell::TaxRate, after.taxRate},
         {LineCell::NetPrice, after.netPrice}, {LineCell::Amount, after.amount}};
     for (const auto& [cell, value] : out)
-        if (byCell.contains(cell) && grid_->model()->raw(row, byCell.value(cell)).toDouble() != value)
+        if (byCell.contains(cell) && !Equal(grid_->model()->raw(row, byCell.value(cell)).toDouble(), value, kDefaultScale))
             grid_->model()->setRaw(row, byCell.value(cell), value);
 }
 

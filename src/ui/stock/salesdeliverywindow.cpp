@@ -2,13 +2,13 @@
 
 #include "common/appcontext.h"
 #include "common/choosers.h"
-#include "common/commands.h"
 #include "common/datagrid.h"
 #include "common/messages.h"
 #include "data/amounts.h"
 #include "data/doctypes.h"
 #include "data/toolkit.h"
 #include "stock/orderlinepicker.h"
+#include "stock/stockquery.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -214,10 +214,14 @@ bool SalesDeliveryWindow::checkBeforePrint(PrintMode mode)
 void SalesDeliveryWindow::priceItem(int row, const EntryItem& item)
 {
     EntryPrice price;
-    if (unitId() != 0 && !Guarded(this, [&] {
-            price = SalesEntryPrice(*App().db, unitId(), item.id, dateEdit()->date(), App().link->salesPriceFromItem());
+    double stock = 0;
+    if (!Guarded(this, [&] {
+            if (unitId() != 0)
+                price = SalesEntryPrice(*App().db, unitId(), item.id, dateEdit()->date(), App().link->salesPriceFromItem());
+            stock = StockOf(*App().db, warehouseId(), item.id);
         }))
         return;
+    setLineValue(row, QStringLiteral("kcs"), stock);
     setLineValue(row, QStringLiteral("sub_zqdj"), price.listPrice);
     setLineValue(row, QStringLiteral("sub_zkl"), price.discount);
     setLineValue(row, QStringLiteral("sub_sl"), 0.0);
@@ -316,41 +320,9 @@ void SalesDeliveryWindow::takeOrderLines(const QList<QVariantMap>& lines)
 
 // ---- registration ----------------------------------------------------------------
 
-namespace {
-
-constexpr char kDeliveryCommand[] = "act_xsd_ok";
-
-SalesDeliveryWindow* openDelivery(qint64 id, OpenMode mode)
-{
-    auto* w = new SalesDeliveryWindow;
-    const bool ok = id > 0 ? w->openDocument(id, mode) : w->prepareNew();
-    if (!ok) {
-        delete w;
-        return nullptr;
-    }
-    return w;
-}
-
-}  // namespace
-
 void RegisterEntryCommands()
 {
-    RegisterCommand(QString::fromLatin1(kDeliveryCommand), [] {
-        if (auto* w = openDelivery(0, OpenMode::Edit))
-            HostWindow(w);
-    });
-    DocumentRegistry::instance().registerTab(DocKinds::SalesDelivery, [](qint64 id) {
-        if (auto* w = openDelivery(id, OpenMode::Edit))
-            HostWindow(w);
-    });
-    DocumentRegistry::instance().registerModal(DocKinds::SalesDelivery, [](qint64 id, OpenMode mode) {
-        SalesDeliveryWindow* w = openDelivery(id, mode);
-        if (!w)
-            return false;
-        const bool changed = w->execModal(MainWidget());
-        delete w;
-        return changed;
-    });
+    RegisterStockEntryWindow(DocKinds::SalesDelivery, QStringLiteral("act_xsd_ok"), [] { return new SalesDeliveryWindow; });
 }
 
 QList<QWidget*> CreateEntryWindowsForTour(QWidget* parent)
@@ -366,8 +338,14 @@ QList<QWidget*> CreateEntryWindowsForTour(QWidget* parent)
     else
         w->prepareNew();
     out << w;
-    if (w->unitId() != 0)
-        out << new OrderLinePicker(1, w->unitId(), parent);
+    if (w->unitId() != 0) {
+        // A new delivery for the same customer, as prepared.
+        auto* fresh = new SalesDeliveryWindow;
+        fresh->setAttribute(Qt::WA_DeleteOnClose, false);
+        fresh->prepareNew();
+        fresh->setUnit(w->unitId());
+        out << fresh << new OrderLinePicker(1, w->unitId(), parent);
+    }
     return out;
 }
 

@@ -2,6 +2,7 @@
 
 #include "common/appcontext.h"
 #include "common/choosers.h"
+#include "common/commands.h"
 #include "common/enterkeys.h"
 #include "common/messages.h"
 #include "data/doctypes.h"
@@ -504,6 +505,39 @@ std::optional<ListQuery> StockEntry::quickSearchQuery(int, const QString& text)
         break;
     }
     return QuickItemSearchQuery(s);
+}
+
+// ---- registration ----------------------------------------------------------------
+
+void RegisterStockEntryWindow(int kind, const QString& command, std::function<StockEntry*()> make)
+{
+    // A window on a new document (id 0) or a stored one; nothing when it cannot be read.
+    auto open = [make](qint64 id, OpenMode mode) -> StockEntry* {
+        StockEntry* w = make();
+        const bool ok = id > 0 ? w->openDocument(id, mode) : w->prepareNew();
+        if (!ok) {
+            delete w;
+            return nullptr;
+        }
+        return w;
+    };
+    if (!command.isEmpty())
+        RegisterCommand(command, [open] {
+            if (StockEntry* w = open(0, OpenMode::Edit))
+                HostWindow(w);
+        });
+    DocumentRegistry::instance().registerTab(kind, [open](qint64 id) {
+        if (StockEntry* w = open(id, OpenMode::Edit))
+            HostWindow(w);
+    });
+    DocumentRegistry::instance().registerModal(kind, [open](qint64 id, OpenMode mode) {
+        StockEntry* w = open(id, mode);
+        if (!w)
+            return false;
+        const bool changed = w->execModal(MainWidget());
+        delete w;
+        return changed;
+    });
 }
 
 }  // namespace hl

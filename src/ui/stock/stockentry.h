@@ -121,4 +121,9 @@ private:
     QDoubleSpinBox* discount_ = nullptr;
 };
 
+// Registers a stock window: the main window's command opens a new document in
+// a tab; DocumentRegistry opens the kind's documents in a tab or modally.
+// `make` builds the window (not yet filled).
+void RegisterStockEntryWindow(int kind, const QString& command, std::function<StockEntry*()> make);
+
 }  // namespace hl

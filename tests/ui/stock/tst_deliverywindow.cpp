@@ -1,8 +1,10 @@
 // The sales delivery window over the entry base: save, post, cancel, delete,
 // the line arithmetic and item search in the grid, the order picker, rows
 // inserted, the unsaved-changes guard and permissions per mode.
+#include "app/mainwindow.h"
 #include "app/session.h"
 #include "common/appcontext.h"
+#include "common/commands.h"
 #include "common/datagrid.h"
 #include "common/messages.h"
 #include "data/amounts.h"
@@ -132,6 +134,7 @@ private slots:
         QVERIFY(!w->quickSearchShown());
         QCOMPARE(w->lineValue(row, QStringLiteral("sub_wpid")).toLongLong(), bolt);
         QCOMPARE(w->lineText(row, QStringLiteral("wp_mc")), QStringLiteral("螺栓"));
+        QCOMPARE(w->lineNumber(row, QStringLiteral("kcs")), 100.0);  // stock in the header's warehouse
 
         // 100 with -10 gives 90; a rate of 13 gives 79.6 (one ex-tax rule).
         w->editCell(row, QStringLiteral("sub_wpsl"), 2.0);
@@ -246,13 +249,18 @@ private slots:
         QVERIFY(w->hasUnsavedChanges());
     }
 
-    void newDocumentIgnoresCancelAndDelete()
+    // A new document: cancel and delete do nothing; what needs a customer says so.
+    void newDocumentRefusals()
     {
         auto w = window();
         MessageLog::clear();
         QVERIFY(!w->cancelApproval());
         QVERIFY(!w->deleteDocument());
         QVERIFY(MessageLog::last().isEmpty());
+        w->chooseItems();
+        QCOMPARE(MessageLog::last(), QStringLiteral("请选择单位!!!"));
+        w->print(PrintMode::Direct);
+        QCOMPARE(MessageLog::last(), QStringLiteral("请选择好单位资料"));
     }
 
     // 10 ordered, 4 delivered, 1 returned: 7 proposed; the picker's own
@@ -446,6 +454,27 @@ private slots:
         all.activate(all.grid()->currentRow());  // an item is taken at once
         QCOMPARE(all.result(), int(QDialog::Accepted));
         QCOMPARE(all.chosenIds(), QList<qint64>{bolt});
+    }
+
+    // The main window's command opens a new delivery in a tab; the registry
+    // opens a stored one there.
+    void openedFromCommandAndRegistry()
+    {
+        auto* main = qobject_cast<MainWindow*>(MainWidget());
+        QVERIFY(main);
+        const qint64 id = LatestStockDocuments(*db, 21, 1).value(0);
+        QVERIFY(id > 0);
+        QVERIFY(RunCommand(QStringLiteral("act_xsd_ok")));
+        DocumentRegistry::instance().OpenDocumentInTab(*db, 21, id);
+        const QList<HostedWindow*> hosted = main->navigation()->hostedWindows();
+        QCOMPARE(hosted.size(), 2);
+        auto* fresh = qobject_cast<SalesDeliveryWindow*>(hosted.at(0));
+        auto* stored = qobject_cast<SalesDeliveryWindow*>(hosted.at(1));
+        QVERIFY(fresh && stored);
+        QCOMPARE(fresh->tag(), 0);
+        QCOMPARE(stored->documentId(), id);
+        QVERIFY(main->closeHostedWindows());
+        QCOMPARE(main->navigation()->hostedCount(), 0);
     }
 
     // With "是否新增" ticked a successful save prepares the next document.
