@@ -6,7 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh --with-tests
 source scripts/build.sh
-hanlin_build bench_stock bench_grid bench_recost bench_approve
+hanlin_build bench_stock bench_grid bench_recost bench_approve bench_print
 source scripts/pg-cluster.sh
 trap pg_cluster_stop EXIT
 pg_cluster_start
@@ -15,3 +15,4 @@ build/bench/bench_stock "$@"
 build/bench/bench_recost
 build/bench/bench_approve
 QT_QPA_PLATFORM=offscreen build/bench/bench_grid ${BENCH_GRID_ARGS:-}
+QT_QPA_PLATFORM=offscreen build/bench/bench_print
