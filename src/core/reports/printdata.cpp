@@ -225,9 +225,12 @@ PrintData OrderPrintData(Database& db, const OrderForm& order)
     h.insert("shrq", dateText(order.approvedOn));
     h.insert("djzt", order.state);
     h.insert("wcbz", order.completion);
-    // The shipping mark is kept with the saved order.
+    // The shipping mark as the window shows it: a pasted or cleared one is
+    // printed before it is saved; otherwise the stored one.
     QByteArray picture;
-    if (order.id)
+    if (order.pictureChange == OrderForm::Picture::Set)
+        picture = order.picture;
+    else if (order.pictureChange == OrderForm::Picture::Keep && order.id)
         picture = db.scalar(QStringLiteral("SELECT pic FROM XS_DD WHERE ID = ?"), {order.id}).toByteArray();
     h.insert("pic", picture);
     addUnit(db, h, order.unitId);

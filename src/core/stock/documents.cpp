@@ -653,7 +653,7 @@ void RegisterStockDocumentDeleters()
         if (QLatin1String(k.headerTable) == QLatin1String("dbjl"))
             RegisterDocumentDeleter(k.code, [](Database& db, const Session& who, qint64 id) { DeleteStockDocument(db, who, id); });
         else if (QLatin1String(k.headerTable) == QLatin1String("XS_DD"))
-            RegisterDocumentDeleter(k.code, [](Database& db, const Session&, qint64 id) { DeleteOrder(db, id); });
+            RegisterDocumentDeleter(k.code, [](Database& db, const Session& who, qint64 id) { DeleteOrder(db, who, id); });
     }
 }
 

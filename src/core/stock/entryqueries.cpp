@@ -7,30 +7,16 @@
 
 namespace hl {
 
-namespace {
-
-// A LIKE pattern for "contains", escaped with '!', upper-cased.
-QString containsPattern(const QString& text)
-{
-    QString p = text.trimmed();
-    p.replace(QLatin1Char('!'), QStringLiteral("!!")).replace(QLatin1Char('%'), QStringLiteral("!%")).replace(QLatin1Char('_'), QStringLiteral("!_"));
-    return QLatin1Char('%') + p.toUpper() + QLatin1Char('%');
-}
-
-QString like(const QString& column) { return QStringLiteral("UPPER(COALESCE(%1, '')) LIKE ? ESCAPE '!'").arg(column); }
-
-}  // namespace
-
 ListQuery QuickItemSearchQuery(const QuickItemSearch& search)
 {
-    const QString pattern = containsPattern(search.text);
+    const QString pattern = ContainsPattern(search.text);
     QStringList columns{QStringLiteral("wp_no"), QStringLiteral("wp_mc"), QStringLiteral("wp_xh"), QStringLiteral("wp_gg")};
     if (search.mnemonic)
         columns << QStringLiteral("wp_zjm");
     QStringList any;
     QVariantList values;
     for (const QString& c : columns) {
-        any << like(c);
+        any << ContainsCondition(c);
         values << pattern;
     }
     QString sql = QStringLiteral("SELECT id, wp_no, wp_mc, wp_xh, wp_gg, wp_jldw, wp_bz FROM JC_WPINFO WHERE (")
@@ -200,13 +186,13 @@ ListQuery OpenOrderLinesQuery(const OrderLineFilter& f)
         "AND a.sub_ddsl > a.sub_fhsl - a.sub_thsl");
     QVariantList values{f.unit, f.orderKind};
     if (!f.number.trimmed().isEmpty()) {
-        sql += QStringLiteral(" AND ") + like(QStringLiteral("a.djbh"));
-        values << containsPattern(f.number);
+        sql += QStringLiteral(" AND ") + ContainsCondition(QStringLiteral("a.djbh"));
+        values << ContainsPattern(f.number);
     }
     if (!f.itemText.trimmed().isEmpty()) {
-        sql += QStringLiteral(" AND (") + like(QStringLiteral("a.wp_no")) + QStringLiteral(" OR ") + like(QStringLiteral("a.wp_mc"))
+        sql += QStringLiteral(" AND (") + ContainsCondition(QStringLiteral("a.wp_no")) + QStringLiteral(" OR ") + ContainsCondition(QStringLiteral("a.wp_mc"))
                + QLatin1Char(')');
-        values << containsPattern(f.itemText) << containsPattern(f.itemText);
+        values << ContainsPattern(f.itemText) << ContainsPattern(f.itemText);
     }
     if (f.from.isValid()) {
         sql += QStringLiteral(" AND a.djrq >= ?");

@@ -13,8 +13,9 @@ ListQuery OrderSearchQuery(const OrderSearch& search)
         " COALESCE(a.DJZT, 0) AS DJZT, a.wcbz, a.khddh, a.ddsm, COALESCE(a.shzt, 0) AS shzt, a.ztsm, a.BZ,"
         " c.ck_mc, a.djlx"
         " FROM XS_DD a LEFT JOIN JC_DWINFO b ON a.DWID = b.ID LEFT JOIN JC_CKINFO c ON a.CKID = c.ID"
-        " WHERE a.djlx = ? AND a.DJRQ >= ? AND a.DJRQ <= ? AND COALESCE(b.dw_mc, '') LIKE ?");
-    QVariantList values{search.kind, search.from, search.to, QStringLiteral("%") + search.unitName.trimmed() + QStringLiteral("%")};
+        " WHERE a.djlx = ? AND a.DJRQ >= ? AND a.DJRQ <= ? AND ")
+        + ContainsCondition(QStringLiteral("b.dw_mc"));
+    QVariantList values{search.kind, search.from, search.to, ContainsPattern(search.unitName)};
     if (search.completion == CompletionFilter::Completed)
         sql += QStringLiteral(" AND COALESCE(a.DJZT, 0) <> 0");
     else if (search.completion == CompletionFilter::Open)

@@ -449,7 +449,28 @@ void CancelOrderApproval(Database& db, const Session& who, qint64 id)
     });
 }
 
-void ForceCompleteOrder(Database& db, qint64 id)
+QString ForceCompletionPermission(int kind)
+{
+    return (kind == OrderKind::Purchase ? QStringLiteral("Tfrm_cgddgl") : QStringLiteral("Tfrm_xsddgl")) + QStringLiteral("_qzwc");
+}
+
+QString UndoCompletionPermission(int kind)
+{
+    return (kind == OrderKind::Purchase ? QStringLiteral("Tfrm_cgddgl") : QStringLiteral("Tfrm_xsddgl")) + QStringLiteral("_qxwc");
+}
+
+namespace {
+
+int kindOfOrder(Database& db, qint64 id)
+{
+    Rows r = db.exec(QStringLiteral("SELECT djlx FROM XS_DD WHERE ID = ?"), {id});
+    if (!r.next())
+        RaiseError(QStringLiteral("单据不存在"));
+    return r.value(0).toInt();
+}
+
+// The commands themselves; only reached through the operator's checks below.
+void forceComplete(Database& db, qint64 id)
 {
     db.runAction([&] {
         TXS_DD h(db);
@@ -466,7 +487,7 @@ void ForceCompleteOrder(Database& db, qint64 id)
     });
 }
 
-int UndoOrderCompletion(Database& db, qint64 id)
+int undoCompletion(Database& db, qint64 id)
 {
     int state = 0;
     db.runAction([&] {
@@ -485,7 +506,7 @@ int UndoOrderCompletion(Database& db, qint64 id)
     return state;
 }
 
-void DeleteOrder(Database& db, qint64 id)
+void deleteOrder(Database& db, qint64 id)
 {
     db.runAction([&] {
         TXS_DD h(db);
@@ -513,26 +534,6 @@ void DeleteOrder(Database& db, qint64 id)
     });
 }
 
-QString ForceCompletionPermission(int kind)
-{
-    return (kind == OrderKind::Purchase ? QStringLiteral("Tfrm_cgddgl") : QStringLiteral("Tfrm_xsddgl")) + QStringLiteral("_qzwc");
-}
-
-QString UndoCompletionPermission(int kind)
-{
-    return (kind == OrderKind::Purchase ? QStringLiteral("Tfrm_cgddgl") : QStringLiteral("Tfrm_xsddgl")) + QStringLiteral("_qxwc");
-}
-
-namespace {
-
-int kindOfOrder(Database& db, qint64 id)
-{
-    Rows r = db.exec(QStringLiteral("SELECT djlx FROM XS_DD WHERE ID = ?"), {id});
-    if (!r.next())
-        RaiseError(QStringLiteral("单据不存在"));
-    return r.value(0).toInt();
-}
-
 }  // namespace
 
 void DeleteOrder(Database& db, const Session& who, qint64 id)
@@ -540,7 +541,7 @@ void DeleteOrder(Database& db, const Session& who, qint64 id)
     db.runAction([&] {
         const DocKind* k = DocKinds::find(kindOfOrder(db, id));
         RequirePermission(db, who, k ? k->deletePermission() : QString());
-        DeleteOrder(db, id);
+        deleteOrder(db, id);
     });
 }
 
@@ -548,7 +549,7 @@ void ForceCompleteOrder(Database& db, const Session& who, qint64 id)
 {
     db.runAction([&] {
         RequirePermission(db, who, ForceCompletionPermission(kindOfOrder(db, id)));
-        ForceCompleteOrder(db, id);
+        forceComplete(db, id);
     });
 }
 
@@ -557,7 +558,7 @@ int UndoOrderCompletion(Database& db, const Session& who, qint64 id)
     int state = 0;
     db.runAction([&] {
         RequirePermission(db, who, UndoCompletionPermission(kindOfOrder(db, id)));
-        state = UndoOrderCompletion(db, id);
+        state = undoCompletion(db, id);
     });
     return state;
 }
@@ -616,11 +617,16 @@ QList<OpenOrderLine> OpenOrderLines(Database& db, int kind, qint64 unitId)
 
 // ---- generation ------------------------------------------------------------
 
+QString UnsavedOrderMessage(int kind)
+{
+    return kind == OrderKind::Purchase ? QStringLiteral("必须先保存数据") : QStringLiteral("请先保存,才能生成");
+}
+
 StockDocumentDraft DraftFromOrder(Database& db, const Session& who, int kind, qint64 orderId)
 {
     TXS_DD h(db);
     if (orderId <= 0 || !h.CreateLoad(orderId))
-        RaiseError(kind == OrderKind::Purchase ? QStringLiteral("必须先保存数据") : QStringLiteral("请先保存,才能生成"));
+        RaiseError(UnsavedOrderMessage(kind));
     const bool sales = h.isSales();
     if (db.queryInt(QStringLiteral("SELECT COUNT(*) FROM XS_DDSUB WHERE SUB_FID = ?"), {orderId}) == 0)
         RaiseError(QStringLiteral("明细记录不能为空!!!"));

@@ -111,19 +111,14 @@ void ApproveOrder(Database& db, const Session& who, qint64 id);
 void CancelOrderApproval(Database& db, const Session& who, qint64 id);
 // "强制完成" and its undo ("取消完成"). After the undo the order's documents
 // decide again: it is "正常完成" when no line is open. Only an approved
-// order can be force-completed. No permission guards them beyond the window's.
-void ForceCompleteOrder(Database& db, qint64 id);
-// Returns the state after the undo (DJZT: 0 open, 1 "正常完成").
-int UndoOrderCompletion(Database& db, qint64 id);
-void DeleteOrder(Database& db, qint64 id);
-
-// The same commands for an operator: deleting needs the kind's delete
-// permission, the completion commands their own (granted in the permission
-// window like any button).
+// order can be force-completed. Deleting needs the kind's delete permission,
+// the completion commands their own (granted in the permission window like
+// any button).
 QString ForceCompletionPermission(int kind);
 QString UndoCompletionPermission(int kind);
 void DeleteOrder(Database& db, const Session& who, qint64 id);
 void ForceCompleteOrder(Database& db, const Session& who, qint64 id);
+// Returns the state after the undo (DJZT: 0 open, 1 "正常完成").
 int UndoOrderCompletion(Database& db, const Session& who, qint64 id);
 
 // ---- look-ups --------------------------------------------------------------
@@ -195,6 +190,9 @@ struct StockDocumentDraft {
     QString customerOrderNo;
     QList<StockDraftLine> lines;
 };
+// What generating a document from an order not saved yet says; the window
+// says it too while its edits are unsaved.
+QString UnsavedOrderMessage(int kind);
 // A sales delivery (from a sales order) or a purchase receipt (from a
 // purchase order) of everything still open on the order's lines; closed
 // lines are left out. The caller saves it. `kind` (OrderKind) only chooses

@@ -479,7 +479,7 @@ void PreparePrinter(QPrinter& printer, const PrintTemplate& t)
     printer.setDocName(t.name);
 }
 
-void ShowPrintPreview(QWidget* parent, const PrintTemplate& t, const PrintData& data)
+bool ShowPrintPreview(QWidget* parent, const PrintTemplate& t, const PrintData& data)
 {
     QPrinter printer(QPrinter::HighResolution);
     PreparePrinter(printer, t);
@@ -487,7 +487,7 @@ void ShowPrintPreview(QWidget* parent, const PrintTemplate& t, const PrintData& 
     QPrintPreviewDialog dlg(&printer, parent);
     dlg.setWindowTitle(QStringLiteral("打印预览 - %1").arg(t.name));
     QObject::connect(&dlg, &QPrintPreviewDialog::paintRequested, &dlg, [&](QPrinter* pr) { report.print(*pr); });
-    dlg.exec();
+    return dlg.exec() == QDialog::Accepted;
 }
 
 }  // namespace hl

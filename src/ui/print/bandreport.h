@@ -84,7 +84,8 @@ void PreparePrinter(QPrinter& printer, const PrintTemplate& t);
 
 // A PDF of the report; false (with the reason in `error`) when it cannot be written.
 bool PrintToPdf(const PrintTemplate& t, const PrintData& data, const QString& path, QString* error = nullptr);
-// The print preview window, from which the user may print.
-void ShowPrintPreview(QWidget* parent, const PrintTemplate& t, const PrintData& data);
+// The print preview window, from which the user may print; true when he did
+// (the dialog is accepted only after printing).
+bool ShowPrintPreview(QWidget* parent, const PrintTemplate& t, const PrintData& data);
 
 }  // namespace hl

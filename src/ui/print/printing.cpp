@@ -10,8 +10,9 @@
 
 namespace hl {
 
-void PrintWithTemplate(QWidget* parent, const QString& templateName, const PrintData& data, PrintMode mode)
+bool PrintWithTemplate(QWidget* parent, const QString& templateName, const PrintData& data, PrintMode mode)
 {
+    bool printed = false;
     Guarded(parent, [&] {
         if (mode == PrintMode::Design) {
             TemplateDesigner designer(templateName, data, parent);
@@ -20,7 +21,7 @@ void PrintWithTemplate(QWidget* parent, const QString& templateName, const Print
         }
         const PrintTemplate t = LoadPrintTemplate(*App().db, templateName);
         if (mode == PrintMode::Preview) {
-            ShowPrintPreview(parent, t, data);
+            printed = ShowPrintPreview(parent, t, data);
             return;
         }
         // The workstation's printer, read anew so a change in the parameter
@@ -36,7 +37,9 @@ void PrintWithTemplate(QWidget* parent, const QString& templateName, const Print
         }
         PreparePrinter(printer, t);
         BandReport(t, data).print(printer);
+        printed = true;
     });
+    return printed;
 }
 
 }  // namespace hl

@@ -477,6 +477,11 @@ void OrderEntry::generateDocument()
     if (!HasApp())
         return;
     commitEdits();
+    // The document is drawn from the stored order: unsaved edits would be lost.
+    if (hasUnsavedChanges()) {
+        ShowError(this, UnsavedOrderMessage(kind_));
+        return;
+    }
     GeneratedDocument g;
     if (!Guarded(this, [&] { g = GenerateDocumentFromOrder(*App().db, App().session, documentId(), kind_); }))
         return;

@@ -276,8 +276,7 @@ void PurchaseOrderWindow::printOrder(const QString& templateName, PrintMode mode
     PrintData data;
     if (!Guarded(this, [&] { data = printData(); }))
         return;
-    PrintWithTemplate(this, templateName, data, mode);
-    if (mode == PrintMode::Design || documentId() == 0)
+    if (!PrintWithTemplate(this, templateName, data, mode) || documentId() == 0)
         return;
     qint64 version = -1;
     if (Guarded(this, [&] { version = MarkOrderPrinted(*App().db, documentId(), loaded().version); })) {

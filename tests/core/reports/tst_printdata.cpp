@@ -177,6 +177,40 @@ private slots:
         QCOMPARE(p.variables.value(QStringLiteral("大写金额")).toString(), AmountInCapitals(20));
         QVERIFY(p.header.contains("pic"));
     }
+
+    // The shipping mark printed is the one the window shows, saved or not.
+    void orderPictureFollowsTheWindow()
+    {
+        OrderForm o = NewOrderForm(*db, admin, OrderKind::Purchase);
+        o.unitId = supplier;
+        o.date = day;
+        o.deliveryDate = day.addDays(10);
+        o.currency = QStringLiteral("RMB");
+        OrderLineForm l;
+        l.itemId = bolt;
+        l.quantity = 1;
+        l.price = 2;
+        l.amount = 2;
+        o.lines = {l};
+        o.pictureChange = OrderForm::Picture::Set;
+        o.picture = QByteArray("stored");
+        SaveOrder(*db, admin, o);
+
+        const struct {
+            OrderForm::Picture change;
+            QByteArray formPicture, printed;
+        } cases[] = {
+            {OrderForm::Picture::Keep, QByteArray(), QByteArray("stored")},
+            {OrderForm::Picture::Set, QByteArray("pasted"), QByteArray("pasted")},
+            {OrderForm::Picture::Clear, QByteArray(), QByteArray()},
+        };
+        for (const auto& c : cases) {
+            OrderForm shown = o;
+            shown.pictureChange = c.change;
+            shown.picture = c.formPicture;
+            QCOMPARE(OrderPrintData(*db, shown).header.value("pic").toByteArray(), c.printed);
+        }
+    }
 };
 
 HANLIN_TEST_MAIN(TstPrintData)

@@ -568,7 +568,7 @@ private slots:
         QCOMPARE(count("CW_JCJL", "fid = ?", {out}), 0);
         QCOMPARE(count("JC_KHWPZL", "ly = '自动' AND djid = ?", {out}), 0);
 
-        ForceCompleteOrder(*db, orderId);
+        ForceCompleteOrder(*db, admin, orderId);
         const QString number = col("XS_DD", "DJBH", "ID", orderId).toString();
         QCOMPARE(failure([&] { ApproveStockDocument(*db, admin, out); }), QStringLiteral("单据编号：") + number + QStringLiteral(" 强制完成"));
         QCOMPARE(col("dbjl", "sh", "ID", out).toInt(), 0);

@@ -3,6 +3,8 @@
 // lines, purchase prices, the printed state, the shipping mark inside the
 // save, items created by a sales order save, and the operator's rights.
 #include "data/amounts.h"
+#include "security/workflow.h"
+#include "stock/documents.h"
 #include "stock/orderqueries.h"
 #include "stock/orders.h"
 #include "testdb.h"
@@ -82,7 +84,7 @@ private slots:
         admin.name = QStringLiteral("张三");
         admin.administrator = true;
         customer = addRow(QStringLiteral("JC_DWINFO"), {{"dw_mc", "东方机械厂"}, {"dw_lx", "K"}});
-        otherCustomer = addRow(QStringLiteral("JC_DWINFO"), {{"dw_mc", "西山五金"}, {"dw_lx", "K"}});
+        otherCustomer = addRow(QStringLiteral("JC_DWINFO"), {{"dw_mc", "西山_五金%"}, {"dw_lx", "K"}});
         supplier = addRow(QStringLiteral("JC_DWINFO"), {{"dw_mc", "南方钢铁"}, {"dw_lx", "G"}});
         itemA = addRow(QStringLiteral("JC_WPINFO"), {{"WP_NO", "A1"}, {"WP_MC", "轴承"}, {"WP_CCBM", "90001"}, {"WP_SJBM", "00000"}});
         itemB = addRow(QStringLiteral("JC_WPINFO"),
@@ -100,6 +102,10 @@ private slots:
         QTest::newRow("未完成") << int(CompletionFilter::Open) << QString() << QStringList{"open", "nostate", "other"};
         QTest::newRow("已完成") << int(CompletionFilter::Completed) << QString() << QStringList{"forced"};
         QTest::newRow("part of the name") << int(CompletionFilter::All) << QStringLiteral("东方") << QStringList{"open", "nostate", "forced"};
+        // '%' and '_' typed in the name are characters, not wildcards.
+        QTest::newRow("percent sign") << int(CompletionFilter::All) << QStringLiteral("%") << QStringList{"other"};
+        QTest::newRow("underscore") << int(CompletionFilter::All) << QStringLiteral("_") << QStringList{"other"};
+        QTest::newRow("underscore between") << int(CompletionFilter::All) << QStringLiteral("东_机") << QStringList{};
     }
     void searchFilters()
     {
@@ -328,6 +334,24 @@ private slots:
         QCOMPARE(failure([&] { DeleteOrder(*db, who, draft); }), QString());
         QCOMPARE(db->queryInt(QStringLiteral("SELECT COUNT(*) FROM XS_DD WHERE ID = ?"), {draft}), 0);
         QCOMPARE(failure([&] { DeleteOrder(*db, who, approved); }), QStringLiteral("无此权限"));
+    }
+
+    // "我的单据" deletes an order through the same check, even when the kind
+    // table names no right for the register to check first.
+    void registeredDeleteNeedsTheRight()
+    {
+        RegisterStockDocumentDeleters();
+        db->exec(QStringLiteral("UPDATE JC_DJLX SET kjmc = '' WHERE id = ?"), {OrderKind::Sales});
+        const Session who = clerk();
+        const qint64 id = saved(OrderKind::Sales, customer, QDate(2026, 5, 2), {line(itemA, 1, 1)});
+        const qint64 entry = db->queryInt(QStringLiteral("SELECT autoid FROM MYDJINFO WHERE DJID = ? AND DJLX = ?"), {id, OrderKind::Sales});
+        QVERIFY(entry > 0);
+        QCOMPARE(failure([&] { DeleteRegisteredDocument(*db, who, entry); }), QStringLiteral("无此权限"));
+        QCOMPARE(db->queryInt(QStringLiteral("SELECT COUNT(*) FROM XS_DD WHERE ID = ?"), {id}), 1);
+        grant(who, QStringLiteral("删除销售订单"));
+        DeleteRegisteredDocument(*db, who, entry);
+        QCOMPARE(db->queryInt(QStringLiteral("SELECT COUNT(*) FROM XS_DD WHERE ID = ?"), {id}), 0);
+        QCOMPARE(db->queryInt(QStringLiteral("SELECT COUNT(*) FROM MYDJINFO WHERE autoid = ?"), {entry}), 0);
     }
 };
 

@@ -250,7 +250,7 @@ private slots:
         QCOMPARE(failure([&] { SaveOrder(*db, admin, f); }), QStringLiteral("在销售单中已经发生,故不能删除"));
         QCOMPARE(lineIds(f.id).size(), 2);
         QVERIFY(Equal(LoadOrder(*db, f.id).lines[0].quantity, 2, kQuantityScale));
-        QCOMPARE(failure([&] { DeleteOrder(*db, f.id); }), QStringLiteral("在销售单中已经发生,故不能删除"));
+        QCOMPARE(failure([&] { DeleteOrder(*db, admin, f.id); }), QStringLiteral("在销售单中已经发生,故不能删除"));
         QCOMPARE(count(QStringLiteral("XS_DDSUB"), QStringLiteral("SUB_FID = ?"), {f.id}), 2);
         QCOMPARE(count(QStringLiteral("JC_GKJGB"), QStringLiteral("DJID = ?"), {f.id}), 2);
     }
@@ -263,16 +263,16 @@ private slots:
         SetOrderHooks(hooks);
         OrderForm p = purchaseForm({line(itemA, 2, 1), line(itemB, 1, 1)});
         SaveOrder(*db, admin, p);
-        DeleteOrder(*db, p.id);
+        DeleteOrder(*db, admin, p.id);
         QCOMPARE(hooked, 2);
         QCOMPARE(count(QStringLiteral("XS_DD"), QStringLiteral("ID = ?"), {p.id}), 0);
         QCOMPARE(count(QStringLiteral("XS_DDSUB"), QStringLiteral("SUB_FID = ?"), {p.id}), 0);
         QCOMPARE(count(QStringLiteral("JC_GKJGB"), QStringLiteral("DJID = ?"), {p.id}), 0);
 
         const qint64 approved = savedSales(QStringLiteral("K-2"), {line(itemA, 1, 1)});
-        QCOMPARE(failure([&] { DeleteOrder(*db, approved); }), QStringLiteral("此单据已经审核了，估不能删除"));
-        ForceCompleteOrder(*db, approved);
-        QCOMPARE(failure([&] { DeleteOrder(*db, approved); }), QStringLiteral("此单已经完成了，故不能删除"));
+        QCOMPARE(failure([&] { DeleteOrder(*db, admin, approved); }), QStringLiteral("此单据已经审核了，估不能删除"));
+        ForceCompleteOrder(*db, admin, approved);
+        QCOMPARE(failure([&] { DeleteOrder(*db, admin, approved); }), QStringLiteral("此单已经完成了，故不能删除"));
     }
 
     void approvalAndItsReversal()
@@ -343,7 +343,7 @@ private slots:
         switch (fault) {
         case 0: db->exec(QStringLiteral("UPDATE XS_DD SET bomsh = 1 WHERE ID = ?"), {id}); break;
         case 1: addRow(QStringLiteral("SC_SCZLD"), {{"DJBH", "SC-9"}, {"xsddid", id}}); break;
-        case 2: ForceCompleteOrder(*db, id); break;
+        case 2: ForceCompleteOrder(*db, admin, id); break;
         case 3: db->exec(QStringLiteral("UPDATE XS_DDSUB SET sub_sccgxh = 4 WHERE AUTOID = ?"), {lineId}); break;
         case 4: stockLine(21, itemA, 1, false, id, lineId); break;
         case 5: stockLine(21, itemA, 1, true, id, lineId); break;
@@ -486,10 +486,10 @@ private slots:
     {
         const qint64 id = savedSales(QStringLiteral("K-1"), {line(itemA, 10, 1)});
         const qint64 lineId = lineIds(id).first();
-        ForceCompleteOrder(*db, id);
+        ForceCompleteOrder(*db, admin, id);
         QCOMPARE(orderValue(id, QStringLiteral("DJZT")).toInt(), 1);
         QCOMPARE(orderValue(id, QStringLiteral("wcbz")).toString(), QStringLiteral("强制完成"));
-        QCOMPARE(failure([&] { ForceCompleteOrder(*db, id); }), QStringLiteral("此单已经设置了，强制完成"));
+        QCOMPARE(failure([&] { ForceCompleteOrder(*db, admin, id); }), QStringLiteral("此单已经设置了，强制完成"));
         const QString number = orderValue(id, QStringLiteral("DJBH")).toString();
         QCOMPARE(failure([&] { refresh(id); }), QStringLiteral("单据编号：") + number + QStringLiteral(" 强制完成"));
         // Line deletion and repair refresh quantities and keep the mark.
@@ -498,17 +498,17 @@ private slots:
         QVERIFY(Equal(lineValue(lineId, QStringLiteral("sub_sjfhsl")), 4, kQuantityScale));
         QCOMPARE(orderValue(id, QStringLiteral("wcbz")).toString(), QStringLiteral("强制完成"));
 
-        QCOMPARE(UndoOrderCompletion(*db, id), 0);
+        QCOMPARE(UndoOrderCompletion(*db, admin, id), 0);
         QCOMPARE(orderValue(id, QStringLiteral("wcbz")).toString(), QString());
-        QCOMPARE(failure([&] { UndoOrderCompletion(*db, id); }), QStringLiteral("已经取消完成标志"));
+        QCOMPARE(failure([&] { UndoOrderCompletion(*db, admin, id); }), QStringLiteral("已经取消完成标志"));
         // Undone with nothing left open, the documents complete it.
         stockLine(21, itemA, 6, true, id, lineId);
-        ForceCompleteOrder(*db, id);
-        QCOMPARE(UndoOrderCompletion(*db, id), 1);
+        ForceCompleteOrder(*db, admin, id);
+        QCOMPARE(UndoOrderCompletion(*db, admin, id), 1);
         QCOMPARE(orderValue(id, QStringLiteral("wcbz")).toString(), QStringLiteral("正常完成"));
         // A draft is not open for deliveries yet: nothing to force.
         const qint64 draft = savedSales(QStringLiteral("K-2"), {line(itemA, 1, 1)}, false);
-        QCOMPARE(failure([&] { ForceCompleteOrder(*db, draft); }), QStringLiteral("此单据还没有审核，不能强制完成"));
+        QCOMPARE(failure([&] { ForceCompleteOrder(*db, admin, draft); }), QStringLiteral("此单据还没有审核，不能强制完成"));
         QCOMPARE(orderValue(draft, QStringLiteral("DJZT")).toInt(), 0);
     }
 
@@ -537,7 +537,7 @@ private slots:
         CancelOrderApproval(*db, admin, early);
         QCOMPARE(OpenSalesOrderLineForItem(*db, itemA).orderId, late);
         QCOMPARE(OpenOrderLines(*db, OrderKind::Sales, customer).size(), 1);
-        ForceCompleteOrder(*db, late);
+        ForceCompleteOrder(*db, admin, late);
         QCOMPARE(OpenSalesOrderLineForItem(*db, itemA).lineId, 0);
         QCOMPARE(OpenSalesOrderLine(*db, customer, itemB).lineId, 0);
     }
@@ -618,7 +618,7 @@ private slots:
         const qint64 entered = savedSales(QStringLiteral("K-1"), {line(itemA, 1, 1)}, false);
         QCOMPARE(failure([&] { DraftFromOrder(*db, admin, OrderKind::Sales, entered); }), QStringLiteral("包括了没有审核的订单，不能保存"));
         const qint64 forced = savedSales(QStringLiteral("K-2"), {line(itemA, 1, 1)});
-        ForceCompleteOrder(*db, forced);
+        ForceCompleteOrder(*db, admin, forced);
         const QString number = orderValue(forced, QStringLiteral("DJBH")).toString();
         QCOMPARE(failure([&] { DraftFromOrder(*db, admin, OrderKind::Sales, forced); }), QStringLiteral("单据编号：") + number + QStringLiteral(" 强制完成"));
     }

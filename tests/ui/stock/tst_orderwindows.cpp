@@ -24,6 +24,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QDateEdit>
+#include <QDialog>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -35,13 +36,17 @@ using namespace hl;
 using hl::test::failure;
 
 namespace {
-// Printing opens the preview or the designer modally; each is closed as it comes.
+// Printing opens the preview or the designer modally; each is closed as it
+// comes, or accepted as the preview is once the user printed from it.
 class ModalCloser {
 public:
-    ModalCloser()
+    explicit ModalCloser(bool accept = false)
     {
-        QObject::connect(&timer_, &QTimer::timeout, [] {
-            if (QWidget* m = QApplication::activeModalWidget())
+        QObject::connect(&timer_, &QTimer::timeout, [accept] {
+            QWidget* m = QApplication::activeModalWidget();
+            if (auto* d = qobject_cast<QDialog*>(m); d && accept)
+                d->accept();
+            else if (m)
                 m->close();
         });
         timer_.start(20);
@@ -221,6 +226,43 @@ private slots:
         QCOMPARE(db->queryInt(QStringLiteral("SELECT COUNT(*) FROM XS_DD WHERE ID = ?"), {id}), 0);
     }
 
+    // Generating draws from the stored order, so unsaved edits stop it.
+    void generationNeedsTheEditsSaved()
+    {
+        const struct {
+            int kind;
+            int documentKind;
+            QString message;
+        } cases[] = {
+            {OrderKind::Sales, 21, QStringLiteral("请先保存,才能生成")},
+            {OrderKind::Purchase, 11, QStringLiteral("必须先保存数据")},
+        };
+        ModalCloser closer;
+        for (const auto& c : cases) {
+            const qint64 id = order(c.kind, c.kind == OrderKind::Sales ? customer : supplier, QDate(2026, 5, 3), true);
+            const auto documents = [&] { return db->queryInt(QStringLiteral("SELECT COUNT(*) FROM dbjl WHERE DJLX = ?"), {c.documentKind}); };
+            const qint64 before = documents();
+            std::unique_ptr<OrderEntry> w;
+            if (c.kind == OrderKind::Sales)
+                w = window<SalesOrderWindow>();
+            else
+                w = window<PurchaseOrderWindow>();
+            QVERIFY(w->openDocument(id));
+            w->editCell(0, QStringLiteral("sub_ddsl"), 5.0);
+            QVERIFY(w->hasUnsavedChanges());
+            MessageLog::clear();
+            w->generateDocument();
+            QCOMPARE(MessageLog::last(), c.message);
+            QCOMPARE(documents(), before);
+            // Reopened without the edit, the same order generates.
+            QVERIFY(w->openDocument(id));
+            w->generateDocument();
+            QCOMPARE(documents(), before + 1);
+            db->exec(QStringLiteral("DELETE FROM dbjlsub WHERE sub_ddid = ?"), {id});
+            db->exec(QStringLiteral("DELETE FROM dbjl WHERE ID NOT IN (SELECT sub_id FROM dbjlsub)"));
+        }
+    }
+
     // "获取最近销售订单记录" copies the customer's latest order as new rows;
     // "是否新增" leaves a new order after the save.
     void copyLatestSalesOrder()
@@ -338,9 +380,15 @@ private slots:
         QCOMPARE(w->pictureChange(), OrderForm::Picture::Keep);
         QVERIFY(!w->pictureBox()->pixmap().isNull());
 
-        ModalCloser closer;
-        w->printOrder(QStringLiteral("采购订单1"), PrintMode::Design);
-        QVERIFY(w->printedField()->text().isEmpty());
+        {
+            // Neither the designer nor a preview closed unprinted marks the order.
+            ModalCloser closer;
+            w->printOrder(QStringLiteral("采购订单1"), PrintMode::Design);
+            w->printOrder(QStringLiteral("采购订单"), PrintMode::Preview);
+            QVERIFY(w->printedField()->text().isEmpty());
+            QCOMPARE(db->scalar(QStringLiteral("SELECT COALESCE(prizt, '') FROM XS_DD WHERE ID = ?"), {id}).toString(), QString());
+        }
+        ModalCloser printer(true);
         w->printOrder(QStringLiteral("采购订单"), PrintMode::Preview);
         QCOMPARE(w->printedField()->text(), QStringLiteral("已打印"));
         QCOMPARE(db->scalar(QStringLiteral("SELECT prizt FROM XS_DD WHERE ID = ?"), {id}).toString(), QStringLiteral("已打印"));
@@ -364,7 +412,7 @@ private slots:
         const qint64 noState = order(OrderKind::Sales, otherCustomer, QDate(2026, 5, 4), false);
         db->exec(QStringLiteral("UPDATE XS_DD SET DJZT = NULL WHERE ID = ?"), {noState});
         const qint64 done = order(OrderKind::Sales, customer, QDate(2026, 5, 5), true);
-        ForceCompleteOrder(*db, done);
+        ForceCompleteOrder(*db, App().session, done);
         order(OrderKind::Sales, customer, QDate(2026, 4, 30), false);     // before the period
         order(OrderKind::Purchase, supplier, QDate(2026, 5, 3), false);  // the other kind
 
