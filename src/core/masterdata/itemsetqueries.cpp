@@ -12,13 +12,6 @@ const QString kSelect = QStringLiteral(
     "SELECT 0 AS wp_chk, a.WP_SFXJ, a.WP_NO, a.WP_MC, a.WP_XH, a.WP_GG, a.WP_JLDW, d.dw_mc, a.WP_BZ, a.ID, a.WP_CCBM, ");
 const QString kFrom = QStringLiteral("FROM JC_WPINFO a LEFT JOIN JC_DWINFO d ON d.ID = a.wp_dwid ");
 
-QString containsPattern(const QString& text)
-{
-    QString p = text.trimmed();
-    p.replace(QLatin1Char('!'), QStringLiteral("!!")).replace(QLatin1Char('%'), QStringLiteral("!%")).replace(QLatin1Char('_'), QStringLiteral("!_"));
-    return QLatin1Char('%') + p.toUpper() + QLatin1Char('%');
-}
-
 }  // namespace
 
 ListQuery ItemSetSearchQuery(const ItemSetSearch& s)
@@ -29,8 +22,8 @@ ListQuery ItemSetSearchQuery(const ItemSetSearch& s)
     if (!s.unitItems && !s.text.trimmed().isEmpty()) {
         QStringList any;
         for (const char* c : {"a.WP_NO", "a.WP_MC", "a.WP_XH", "a.WP_GG"}) {
-            any << QStringLiteral("UPPER(COALESCE(%1, '')) LIKE ? ESCAPE '!'").arg(QString::fromLatin1(c));
-            values << containsPattern(s.text);
+            any << ContainsCondition(QString::fromLatin1(c));
+            values << ContainsPattern(s.text);
         }
         sql += QStringLiteral(" AND (") + any.join(QStringLiteral(" OR ")) + QLatin1Char(')');
     }
