@@ -59,7 +59,7 @@ void addItem(Database& db, QVariantMap& line, qint64 item)
 
 // How the document moves what the unit owes (customers) or is owed
 // (suppliers): the same net amount and side that approval writes into the
-// goods ledger. Positive: the balance grows.
+// goods ledger, from its discounted total. Positive: the balance grows.
 double balanceEffect(const DocKind& k, double total, double paid, double discount)
 {
     if (!k.isTrading())
@@ -86,6 +86,57 @@ void addTotals(QVariantMap& vars, double total)
 }
 
 }  // namespace
+
+DocumentBalances StockDocumentBalances(Database& db, const StockDocument& doc)
+{
+    DocumentBalances b;
+    if (!doc.unit)
+        return b;
+    const DocKind* k = DocKinds::find(doc.kind);
+    double total = 0;
+    for (const StockLine& l : doc.lines)
+        total += Round(l.amount, kAmountScale);  // as the lines are stored
+    total = Round(total, kAmountScale);
+    // Balances from the goods ledger: the unit's rows before the document's
+    // own, that is dated earlier, or on its day and written before it (an
+    // unapproved document comes after all of its day).
+    double effect = 0;
+    const int kind = doc.kind;
+    const QDate date = doc.date.isValid() ? doc.date : db.serverDate();
+    const bool receivable = readsAsReceivable(db, k, doc.unit);
+    qint64 ownRow = 0;
+    double own = 0;
+    if (doc.approved && doc.id) {
+        Rows r = db.exec(QStringLiteral("SELECT AUTOID, ZJJE - JSJE FROM ZW_ZWJL WHERE DJLX = ? AND DJID = ? AND DWID = ?"),
+                         {kind, doc.id, doc.unit});
+        if (r.next()) {
+            ownRow = r.value(0).toLongLong();
+            own = r.value(1).toDouble();
+        }
+    }
+    const QString earlier = QStringLiteral("SELECT COALESCE(SUM(ZJJE - JSJE), 0) FROM ZW_ZWJL WHERE DWID = ? "
+                                           "AND NOT (DJLX = ? AND DJID = ?) AND ");
+    const double zjjeMinusJsje =
+        ownRow ? db.queryDouble(earlier + QStringLiteral("(DJRQ < ? OR (DJRQ = ? AND AUTOID < ?))"),
+                                {doc.unit, kind, doc.id, date, date, ownRow})
+               : db.queryDouble(earlier + QStringLiteral("DJRQ <= ?"), {doc.unit, kind, doc.id, date});
+    b.before = Round(receivable ? zjjeMinusJsje : -zjjeMinusJsje, kAmountScale);
+    if (k && doc.approved && doc.id)
+        effect = receivable ? own : -own;  // what approval wrote
+    else if (k)
+        effect = balanceEffect(*k, DiscountedTotal(total, doc.salesRate, doc.prepaidRate), doc.paid, doc.discount);  // what it will write
+    // Goods the unit returned on the document's day, from the journal of
+    // its side; an unapproved return counts itself.
+    const bool sales = k && k->isTrading() ? k->ledger == LedgerSide::Sales : receivable;
+    b.returned = db.queryDouble(sales ? QStringLiteral("SELECT COALESCE(SUM(thje), 0) FROM CW_JCJL WHERE dwid = ? AND djrq = ?")
+                                      : QStringLiteral("SELECT COALESCE(SUM(cgthje), 0) FROM CW_JCJL1 WHERE dwid = ? AND DJRQ = ?"),
+                                {doc.unit, date});
+    if (k && k->isTrading() && !k->isPartnerMove() && !doc.approved)
+        b.returned += total;
+    b.after = Round(b.before + effect, kAmountScale);
+    b.returned = Round(b.returned, kAmountScale);
+    return b;
+}
 
 PrintData StockDocumentPrintData(Database& db, const StockDocument& doc)
 {
@@ -144,10 +195,13 @@ PrintData StockDocumentPrintData(Database& db, const StockDocument& doc)
         m.insert("ck_mc", warehouse == doc.warehouse ? h.value("ck_mc").toString() : warehouseName(db, warehouse));
         addItem(db, m, l.item);
         d.lines << m;
-        total += l.amount;
+        total += Round(l.amount, kAmountScale);
     }
     total = Round(total, kAmountScale);
     h.insert("jsje", total);
+    h.insert("xszkl", doc.salesRate);
+    h.insert("yczkl", doc.prepaidRate);
+    h.insert("zhje", k && k->isTrading() ? DiscountedTotal(total, doc.salesRate, doc.prepaidRate) : 0.0);
 
     QVariantMap& v = d.variables;
     addTotals(v, total);
@@ -158,50 +212,12 @@ PrintData StockDocumentPrintData(Database& db, const StockDocument& doc)
         remark << (h.value("dw_hsf").toInt() == 1 ? QStringLiteral("含税") : QStringLiteral("不含税"));
     v.insert(QStringLiteral("备注"), remark.join(QLatin1Char(',')));
 
-    // Balances from the goods ledger: the unit's rows before the document's
-    // own, that is dated earlier, or on its day and written before it (an
-    // unapproved document comes after all of its day).
-    double before = 0, effect = 0, returned = 0;
-    if (doc.unit) {
-        const int kind = doc.kind;
-        const QDate date = doc.date.isValid() ? doc.date : db.serverDate();
-        const bool receivable = readsAsReceivable(db, k, doc.unit);
-        qint64 ownRow = 0;
-        double own = 0;
-        if (doc.approved && doc.id) {
-            Rows r = db.exec(QStringLiteral("SELECT AUTOID, ZJJE - JSJE FROM ZW_ZWJL WHERE DJLX = ? AND DJID = ? AND DWID = ?"),
-                             {kind, doc.id, doc.unit});
-            if (r.next()) {
-                ownRow = r.value(0).toLongLong();
-                own = r.value(1).toDouble();
-            }
-        }
-        const QString earlier = QStringLiteral("SELECT COALESCE(SUM(ZJJE - JSJE), 0) FROM ZW_ZWJL WHERE DWID = ? "
-                                               "AND NOT (DJLX = ? AND DJID = ?) AND ");
-        const double zjjeMinusJsje =
-            ownRow ? db.queryDouble(earlier + QStringLiteral("(DJRQ < ? OR (DJRQ = ? AND AUTOID < ?))"),
-                                    {doc.unit, kind, doc.id, date, date, ownRow})
-                   : db.queryDouble(earlier + QStringLiteral("DJRQ <= ?"), {doc.unit, kind, doc.id, date});
-        before = Round(receivable ? zjjeMinusJsje : -zjjeMinusJsje, kAmountScale);
-        if (k && doc.approved && doc.id)
-            effect = receivable ? own : -own;  // what approval wrote
-        else if (k)
-            effect = balanceEffect(*k, total, doc.paid, doc.discount);
-        // Goods the unit returned on the document's day, from the journal of
-        // its side; an unapproved return counts itself.
-        const bool sales = k && k->isTrading() ? k->ledger == LedgerSide::Sales : receivable;
-        returned = db.queryDouble(sales ? QStringLiteral("SELECT COALESCE(SUM(thje), 0) FROM CW_JCJL WHERE dwid = ? AND djrq = ?")
-                                        : QStringLiteral("SELECT COALESCE(SUM(cgthje), 0) FROM CW_JCJL1 WHERE dwid = ? AND DJRQ = ?"),
-                                  {doc.unit, date});
-        if (k && k->isTrading() && !k->isPartnerMove() && !doc.approved)
-            returned += total;
-    }
-    v.insert(QStringLiteral("上欠余额"), before);
-    v.insert(QStringLiteral("本次余额"), Round(before + effect, kAmountScale));
-    v.insert(QStringLiteral("退货金额"), Round(returned, kAmountScale));
+    const DocumentBalances b = StockDocumentBalances(db, doc);
+    v.insert(QStringLiteral("上欠余额"), b.before);
+    v.insert(QStringLiteral("本次余额"), b.after);
+    v.insert(QStringLiteral("退货金额"), b.returned);
     return d;
 }
-
 PrintData OrderPrintData(Database& db, const OrderForm& order)
 {
     PrintData d;
@@ -255,7 +271,7 @@ PrintData OrderPrintData(Database& db, const OrderForm& order)
         m.insert("sub_sjthsl", l.returned);
         addItem(db, m, l.itemId);
         d.lines << m;
-        total += l.amount;
+        total += Round(l.amount, kAmountScale);
     }
     total = Round(total, kAmountScale);
     addTotals(d.variables, total);

@@ -19,7 +19,20 @@ struct PrintData {
     QVariantMap variables;     // by their Chinese names
 };
 
+// The unit's balances around a stock document, as its print shows them and
+// the delivery window's footer too: before it (dated earlier, or on its day
+// and approved before it; an unapproved document comes after all of its
+// day), after it (an unapproved one with what its approval will write) and
+// the goods the unit returned on the document's day.
+struct DocumentBalances {
+    double before = 0;
+    double after = 0;
+    double returned = 0;
+};
+DocumentBalances StockDocumentBalances(Database& db, const StockDocument& doc);
+
 // A stock document: header of dbjl with the unit's columns (dw_mc, dw_lxr ...),
+// with jsje (the lines' total), xszkl, yczkl and zhje (discounted total),
 // lines of dbjlsub with the item's columns (wp_no, wp_mc ...); variables
 // "总金额", "大写金额", "上欠余额" (the unit's balance before this document),
 // "本次余额" (after it), "退货金额", "备注".

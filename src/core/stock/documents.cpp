@@ -292,6 +292,8 @@ void fillLine(Tdbjlsub& l, const StockLine& s)
     l.setValue(QStringLiteral("sub_bz1"), s.standard);
 }
 
+double discountFactor(double rate) { return IsZero(rate, kRateScale) ? 1.0 : rate; }
+
 void fillHeader(Tdbjl& h, const Session& who, const StockDocument& d)
 {
     h.setValue(QStringLiteral("DJLX"), d.kind);
@@ -323,6 +325,12 @@ void fillHeader(Tdbjl& h, const Session& who, const StockDocument& d)
     h.setValue(QStringLiteral("wpid"), d.item);
     h.setValue(QStringLiteral("yelldid"), d.requisition > 0 ? QVariant(d.requisition) : QVariant());
     h.setValue(QStringLiteral("wgrkdid"), d.completion);
+    // Other kinds keep the schema's 0: approval gives them no discounted total.
+    const DocKind* k = DocKinds::find(d.kind);
+    if (k && k->isTrading()) {
+        h.setValue(QStringLiteral("xszkl"), discountFactor(d.salesRate));
+        h.setValue(QStringLiteral("yczkl"), discountFactor(d.prepaidRate));
+    }
 }
 
 // Opening stock is written approved by its save: what its lines held leaves
@@ -496,6 +504,11 @@ StockDocument StockDocumentFromDraft(const StockDocumentDraft& draft)
     return d;
 }
 
+double DiscountedTotal(double total, double salesRate, double prepaidRate)
+{
+    return Round(total * discountFactor(salesRate) * discountFactor(prepaidRate), kAmountScale);
+}
+
 StockDocument LoadStockDocument(Database& db, qint64 id)
 {
     StockDocument d;
@@ -529,6 +542,8 @@ StockDocument LoadStockDocument(Database& db, qint64 id)
         d.approvedOn = h.date(QStringLiteral("shrq"));
         d.dailySerial = int(h.integer(QStringLiteral("dqsl")));
         d.total = h.real(QStringLiteral("jsje"));
+        d.salesRate = discountFactor(h.real(QStringLiteral("xszkl")));
+        d.prepaidRate = discountFactor(h.real(QStringLiteral("yczkl")));
         Rows r = db.exec(QStringLiteral("SELECT autoid FROM dbjlsub WHERE sub_id = ? ORDER BY sub_xh1, autoid"), {id});
         QList<qint64> ids;
         while (r.next())

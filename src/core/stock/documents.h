@@ -110,6 +110,10 @@ struct StockDocument {
     qint64 item = 0;         // wpid
     qint64 requisition = 0;  // yelldid
     qint64 completion = 0;   // wgrkdid
+    // Trading kinds: discount factors of the lines' total (xszkl, yczkl);
+    // 1 is no discount, and a stored 0 (never set) reads as 1.
+    double salesRate = 1;
+    double prepaidRate = 1;
     QList<StockLine> lines;
 
     // As stored; the service ignores what a window sets here.
@@ -119,6 +123,10 @@ struct StockDocument {
     int dailySerial = 0;
     double total = 0;  // jsje
 };
+
+// What approval writes as zhje: the lines' total times both discount
+// factors, a zero factor counting as 1.
+double DiscountedTotal(double total, double salesRate, double prepaidRate);
 
 struct StockDocumentDraft;
 // A delivery or receipt generated from an order (orders.h), ready to save.

@@ -27,8 +27,10 @@ ListQuery QuickItemSearchQuery(const QuickItemSearch& search)
         values << *search.region;
     }
     sql += QStringLiteral(" ORDER BY wp_no, id");
-    if (search.limit > 0)
-        sql += QStringLiteral(" LIMIT %1").arg(search.limit);
+    if (search.limit > 0) {
+        sql += QStringLiteral(" LIMIT ?");
+        values << search.limit;
+    }
     return {sql, values};
 }
 

@@ -111,10 +111,13 @@ void ApproveDocument(Database& db, const Session& who, Tdbjl& h)
     h.setValue(QStringLiteral("shy"), who.name);
     if (k.isTrading()) {
         const double total = db.queryDouble(QStringLiteral("SELECT COALESCE(SUM(sub_wpje), 0) FROM dbjlsub WHERE sub_id = ?"), {id});
+        // The factors the document was saved with; one never set means none.
+        const double sales = h.real(QStringLiteral("xszkl"));
+        const double prepaid = h.real(QStringLiteral("yczkl"));
         h.setValue(QStringLiteral("jsje"), total);
-        h.setValue(QStringLiteral("xszkl"), 1);
-        h.setValue(QStringLiteral("yczkl"), 1);
-        h.setValue(QStringLiteral("zhje"), total);
+        h.setValue(QStringLiteral("xszkl"), IsZero(sales, kRateScale) ? 1.0 : sales);
+        h.setValue(QStringLiteral("yczkl"), IsZero(prepaid, kRateScale) ? 1.0 : prepaid);
+        h.setValue(QStringLiteral("zhje"), DiscountedTotal(total, sales, prepaid));
     }
     LockItems(db, DocumentItemSequences(db, id).keys());
     h.Write();

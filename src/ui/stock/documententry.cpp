@@ -42,6 +42,23 @@ const QString kExtrasKey = QStringLiteral("__line");
 
 bool isNumberColumn(const EntryColumn& c) { return c.decimals >= 0; }
 
+// The storage scale of a line cell's kind.
+int cellScale(std::optional<LineCell> cell)
+{
+    if (!cell)
+        return kDefaultScale;
+    switch (*cell) {
+    case LineCell::Quantity: return kQuantityScale;
+    case LineCell::ListPrice:
+    case LineCell::Price:
+    case LineCell::NetPrice: return kPriceScale;
+    case LineCell::Discount:
+    case LineCell::TaxRate: return kRateScale;
+    case LineCell::Amount: return kAmountScale;
+    }
+    return kDefaultScale;
+}
+
 }  // namespace
 
 EntryColumn NumberColumn(const QString& key, const QString& caption, int decimals, std::optional<LineCell> cell, bool editable, bool sum)
@@ -190,7 +207,7 @@ public:
         if (isNumberColumn(c))
             value = text.trimmed().isEmpty() ? 0.0 : text.trimmed().toDouble();
         const QVariant before = entry_->grid_->model()->raw(row, index.column());
-        if (isNumberColumn(c) ? Equal(before.toDouble(), value.toDouble(), kPriceScale) && !before.isNull() : before.toString() == text)
+        if (isNumberColumn(c) ? Equal(before.toDouble(), value.toDouble(), cellScale(c.cell)) && !before.isNull() : before.toString() == text)
             return;  // unchanged: no arithmetic, no edit
         entry_->editCell(row, c.key, value);
     }
@@ -921,7 +938,7 @@ void DocumentEntry::recalculateLine(int row, LineCell changed)
         {LineCell::Discount, after.discount}, {LineCell::Price, after.price}, {LineCell::TaxRate, after.taxRate},
         {LineCell::NetPrice, after.netPrice}, {LineCell::Amount, after.amount}};
     for (const auto& [cell, value] : out)
-        if (byCell.contains(cell) && !Equal(grid_->model()->raw(row, byCell.value(cell)).toDouble(), value, kDefaultScale))
+        if (byCell.contains(cell) && !Equal(grid_->model()->raw(row, byCell.value(cell)).toDouble(), value, cellScale(cell)))
             grid_->model()->setRaw(row, byCell.value(cell), value);
 }
 

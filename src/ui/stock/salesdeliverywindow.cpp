@@ -7,6 +7,7 @@
 #include "data/amounts.h"
 #include "data/doctypes.h"
 #include "data/toolkit.h"
+#include "reports/printdata.h"
 #include "stock/orderlinepicker.h"
 #include "stock/stockquery.h"
 
@@ -93,7 +94,15 @@ SalesDeliveryWindow::SalesDeliveryWindow(QWidget* parent)
     }
     footerGrid()->addWidget(discountPanel_, 1, 0, 1, 10);
     discountPanel_->setVisible(HasApp() && App().link->salesDiscountPanel());
+    salesRate_->setValue(1);
+    prepaidRate_->setValue(1);
     connect(salesRate_, &QDoubleSpinBox::valueChanged, this, [this] { updateTotals(); });
+    connect(prepaidRate_, &QDoubleSpinBox::valueChanged, this, [this] { updateTotals(); });
+    // The balance before the document depends on its day.
+    connect(dateEdit(), &QDateEdit::dateChanged, this, [this] {
+        if (unitId() != 0)
+            showBalances(currentDocument());
+    });
 
     EntryColumn category = TextColumn(QStringLiteral("sub_cplb"), QStringLiteral("物料类别"), true);
     category.hidden = true;
@@ -164,24 +173,47 @@ void SalesDeliveryWindow::showUnit(const EntryUnit& u)
     unitType_->setText(u.type);
     const QString label = u.pricesWithTax ? QStringLiteral("含税价") : QStringLiteral("不含税价");
     taxLabel_->setText(label);
-    if (HasApp() && u.exists())
-        Guarded(this, [&] { balance_->setText(QString::number(App().link->UnitBalance(u.id), 'f', 2)); });
-    else
+    if (!u.exists()) {
         balance_->clear();
+        returned_->clear();
+    }
 }
 
-void SalesDeliveryWindow::unitChosen(const EntryUnit&) {}
+void SalesDeliveryWindow::unitChosen(const EntryUnit&) { showBalances(currentDocument()); }
+
+void SalesDeliveryWindow::showBalances(const StockDocument& doc)
+{
+    DocumentBalances b;
+    if (HasApp() && doc.unit != 0 && !Guarded(this, [&] { b = StockDocumentBalances(*App().db, doc); }))
+        return;
+    balance_->setText(QString::number(b.before, 'f', 2));
+    returned_->setText(QString::number(b.returned, 'f', 2));
+}
+
+void SalesDeliveryWindow::fillDocument(StockDocument& doc) const
+{
+    doc.salesRate = salesRate_->value();
+    doc.prepaidRate = prepaidRate_->value();
+}
 
 void SalesDeliveryWindow::showDocument(const StockDocument& doc)
 {
     dailySerial_->setText(doc.dailySerial ? QString::number(doc.dailySerial) : QString());
+    salesRate_->setValue(doc.salesRate);
+    prepaidRate_->setValue(doc.prepaidRate);
+    // The document as loaded: its id and approval are not the window's yet.
+    if (doc.unit != 0)
+        showBalances(doc);
     updateTotals();
 }
 
 void SalesDeliveryWindow::prepareHeader()
 {
     dailySerial_->clear();
+    balance_->clear();
     returned_->clear();
+    salesRate_->setValue(1);
+    prepaidRate_->setValue(1);
     updateTotals();
 }
 
@@ -189,8 +221,7 @@ void SalesDeliveryWindow::updateTotals()
 {
     const double total = lineSum(QStringLiteral("sub_wpje"));
     total_->setText(QString::number(total, 'f', 2));
-    const double rate = salesRate_->value();
-    discounted_->setText(QString::number(IsZero(rate, kRateScale) ? total : total * rate / 100, 'f', 2));
+    discounted_->setText(QString::number(DiscountedTotal(total, salesRate_->value(), prepaidRate_->value()), 'f', 2));
 }
 
 bool SalesDeliveryWindow::checkBeforeSave(bool)

@@ -24,10 +24,15 @@ public:
     QLabel* taxLabel() const { return taxLabel_; }
     QWidget* discountPanel() const { return discountPanel_; }
     QLineEdit* balanceField() const { return balance_; }
+    QLineEdit* returnedField() const { return returned_; }
+    QDoubleSpinBox* salesRateField() const { return salesRate_; }
+    QDoubleSpinBox* prepaidRateField() const { return prepaidRate_; }
+    QLineEdit* discountedField() const { return discounted_; }
 
 protected:
     void unitChosen(const EntryUnit& unit) override;
     void showUnit(const EntryUnit& unit) override;
+    void fillDocument(StockDocument& doc) const override;
     void showDocument(const StockDocument& doc) override;
     void prepareHeader() override;
     bool checkBeforeSave(bool post) override;
@@ -38,6 +43,8 @@ protected:
 
 private:
     void updateTotals();
+    // 上欠余额 and 退货金额 as the print shows them.
+    void showBalances(const StockDocument& doc);
 
     QLineEdit* address_;
     QLineEdit* contact_;

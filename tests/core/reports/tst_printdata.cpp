@@ -136,6 +136,27 @@ private slots:
         QVERIFY(near(StockDocumentPrintData(*db, second).variables.value(QStringLiteral("退货金额")), 20));
     }
 
+    // An unapproved document prints the balance its approval will leave:
+    // from the discounted total, not the lines' sum.
+    void discountedTotalBeforeAndAfterApproval()
+    {
+        StockDocument d = doc(21, customer, {line(bolt, 10, 10)}, day);
+        d.salesRate = 0.8;
+        d.prepaidRate = 0.9;
+        d.paid = 2;
+        PrintData p = StockDocumentPrintData(*db, d);
+        QVERIFY(near(p.header.value("jsje"), 100));
+        QVERIFY(near(p.header.value("zhje"), 72));
+        QVERIFY(near(p.variables.value(QStringLiteral("本次余额")), 70));
+
+        d.id = SaveStockDocument(*db, admin, d);
+        QVERIFY(near(StockDocumentPrintData(*db, LoadStockDocument(*db, d.id)).variables.value(QStringLiteral("本次余额")), 70));
+        ApproveStockDocument(*db, admin, d.id);
+        p = StockDocumentPrintData(*db, LoadStockDocument(*db, d.id));
+        QVERIFY(near(p.variables.value(QStringLiteral("上欠余额")), 0));
+        QVERIFY(near(p.variables.value(QStringLiteral("本次余额")), 70));
+    }
+
     void supplierBalancesReadAsPayable()
     {
         // The opening receipt left 500 owed to the supplier; a return of 50 lowers it.

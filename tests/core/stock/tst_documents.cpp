@@ -297,6 +297,46 @@ private slots:
         noBreaches();
     }
 
+    // The discount factors of a trading document are kept by every save and
+    // give approval's discounted total and the ledger; a document that never
+    // set them (0 as stored) has none, other kinds keep the schema's 0.
+    void discountRatesAreSavedAndPosted()
+    {
+        receive(itemA, 20);
+        StockDocument d = doc(21, {line(itemA, 10, 10)});
+        d.salesRate = 0.9;
+        d.prepaidRate = 0.95;
+        d.paid = 10;
+        const qint64 id = save(d);
+        StockDocument loaded = LoadStockDocument(*db, id);
+        QVERIFY(Equal(loaded.salesRate, 0.9, kRateScale));
+        QVERIFY(Equal(loaded.prepaidRate, 0.95, kRateScale));
+        // A re-save keeps them; approval multiplies the lines' total by both.
+        save(loaded);
+        ApproveStockDocument(*db, admin, id);
+        QVERIFY(Equal(col("dbjl", "jsje", "ID", id).toDouble(), 100, kAmountScale));
+        QVERIFY(Equal(col("dbjl", "xszkl", "ID", id).toDouble(), 0.9, kRateScale));
+        QVERIFY(Equal(col("dbjl", "zhje", "ID", id).toDouble(), 85.5, kAmountScale));
+        QVERIFY(Equal(db->queryDouble(QStringLiteral("SELECT ZJJE FROM ZW_ZWJL WHERE DJLX = 21 AND DJID = ?"), {id}), 75.5,
+                      kAmountScale));
+        noBreaches();
+
+        // Never set: read and posted as no discount.
+        const qint64 plain = save(doc(21, {line(itemA, 2, 10)}));
+        db->exec(QStringLiteral("UPDATE dbjl SET xszkl = 0, yczkl = 0 WHERE ID = ?"), {plain});
+        loaded = LoadStockDocument(*db, plain);
+        QVERIFY(Equal(loaded.salesRate, 1, kRateScale) && Equal(loaded.prepaidRate, 1, kRateScale));
+        ApproveStockDocument(*db, admin, plain);
+        QVERIFY(Equal(col("dbjl", "zhje", "ID", plain).toDouble(), 20, kAmountScale));
+        QVERIFY(Equal(col("dbjl", "yczkl", "ID", plain).toDouble(), 1, kRateScale));
+
+        StockDocument other = doc(13, {line(itemA, 1, 5)});
+        other.salesRate = 0.5;
+        const qint64 receipt = save(other);
+        QVERIFY(IsZero(col("dbjl", "xszkl", "ID", receipt).toDouble(), kRateScale));
+        noBreaches();
+    }
+
     void negativeStock()
     {
         receive(itemA, 2);

@@ -478,6 +478,67 @@ private slots:
     }
 
     // With "是否新增" ticked a successful save prepares the next document.
+    // With parameter 10 the discount factors are entered, saved, reloaded
+    // and posted; the footer shows the balance before the document and the
+    // day's returns, as the print does, before and after its approval.
+    void discountPanelAndFooterBalances()
+    {
+        db->exec(QStringLiteral("UPDATE sys_xtcs SET value1 = 1 WHERE ID = 10"));
+        App().link->reloadParameters();
+        const qint64 third = addRow(QStringLiteral("JC_DWINFO"), {{"dw_no", "K3"}, {"dw_mc", "客户丙"}, {"dw_lx", "K"}});
+        const QDate today = db->serverDate();
+        auto trade = [&](int kind, const QDate& date, double quantity) {
+            StockDocument d;
+            d.kind = kind;
+            d.date = date;
+            d.unit = third;
+            d.warehouse = warehouse;
+            StockLine l;
+            l.item = bolt;
+            l.quantity = quantity;
+            l.price = 10;
+            l.amount = 10 * quantity;
+            d.lines << l;
+            SaveAndApproveStockDocument(*db, App().session, d);
+        };
+        trade(21, today.addDays(-1), 3);  // owes 30
+        trade(22, today, 1);              // returns 10 today
+
+        auto w = window();
+        QVERIFY(!w->discountPanel()->isHidden());
+        QCOMPARE(w->salesRateField()->value(), 1.0);
+        w->setUnit(third);
+        w->setWarehouseId(warehouse);
+        QCOMPARE(w->balanceField()->text(), QStringLiteral("20.00"));
+        QCOMPARE(w->returnedField()->text(), QStringLiteral("10.00"));
+        const int row = w->appendLine();
+        w->takeItems(row, {bolt});
+        w->editCell(row, QStringLiteral("sub_wpsl"), 5.0);
+        w->editCell(row, QStringLiteral("sub_zqdj"), 10.0);
+        w->salesRateField()->setValue(0.8);
+        w->prepaidRateField()->setValue(0.5);
+        QCOMPARE(w->discountedField()->text(), QStringLiteral("20.00"));
+
+        QVERIFY(w->save());
+        const qint64 id = w->documentId();
+        auto reopened = window();
+        QVERIFY(reopened->openDocument(id));
+        QCOMPARE(reopened->salesRateField()->value(), 0.8);
+        QCOMPARE(reopened->prepaidRateField()->value(), 0.5);
+        QCOMPARE(reopened->discountedField()->text(), QStringLiteral("20.00"));
+        QCOMPARE(reopened->balanceField()->text(), QStringLiteral("20.00"));
+
+        QVERIFY(reopened->saveAndPost());
+        QCOMPARE(approved(id), 1);
+        QVERIFY(Equal(db->queryDouble(QStringLiteral("SELECT zhje FROM dbjl WHERE ID = ?"), {id}), 20, kAmountScale));
+        QCOMPARE(reopened->salesRateField()->value(), 0.8);
+        QCOMPARE(reopened->balanceField()->text(), QStringLiteral("20.00"));
+        QCOMPARE(reopened->returnedField()->text(), QStringLiteral("10.00"));
+
+        db->exec(QStringLiteral("UPDATE sys_xtcs SET value1 = 0 WHERE ID = 10"));
+        App().link->reloadParameters();
+    }
+
     void addNewAfterSave()
     {
         auto w = window();
