@@ -198,6 +198,14 @@ QDate Database::serverDate()
     return v.typeId() == QMetaType::QDate ? v.toDate() : QDate::fromString(v.toString().left(10), Qt::ISODate);
 }
 
+QDateTime Database::serverDateTime()
+{
+    const QVariant v = scalar(QStringLiteral("SELECT ") + dialect_->currentDateTime());
+    if (v.typeId() == QMetaType::QDateTime)
+        return v.toDateTime();
+    return QDateTime::fromString(v.toString().replace(QLatin1Char(' '), QLatin1Char('T')), Qt::ISODate);
+}
+
 bool TxLevel::undone() const
 {
     for (const TxLevel* l = this; l; l = l->parent_.get())

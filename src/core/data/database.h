@@ -7,6 +7,7 @@
 #include "data/error.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QHash>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -99,6 +100,8 @@ public:
     double queryDouble(const QString& sql, const QVariantList& values = {});
     // The database's date: local date on SQLite, CURRENT_DATE on PostgreSQL.
     QDate serverDate();
+    // The database's local date and time, so that every workstation stamps alike.
+    QDateTime serverDateTime();
 
     bool inTransaction() const { return !levels_.empty(); }
     int transactionDepth() const { return int(levels_.size()); }

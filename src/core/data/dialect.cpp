@@ -56,6 +56,7 @@ public:
         return QStringLiteral("MAX(%1, %2)").arg(a, b);
     }
     QString currentDate() const override { return QStringLiteral("date('now','localtime')"); }
+    QString currentDateTime() const override { return QStringLiteral("datetime('now','localtime')"); }
     QString schemaLock() const override { return QString(); }
     QString identityCatchUp(const QString&, const QString&) const override { return QString(); }
     bool isTransient(const QSqlError& e) const override
@@ -99,6 +100,7 @@ public:
         return QStringLiteral("GREATEST(%1, %2)").arg(a, b);
     }
     QString currentDate() const override { return QStringLiteral("CURRENT_DATE"); }
+    QString currentDateTime() const override { return QStringLiteral("LOCALTIMESTAMP"); }
     QString schemaLock() const override { return QStringLiteral("SELECT pg_advisory_xact_lock(730519401)"); }
     QString identityCatchUp(const QString& table, const QString& column) const override
     {

@@ -25,6 +25,8 @@ public:
     // Scalar larger of two values.
     virtual QString greatest(const QString& a, const QString& b) const = 0;
     virtual QString currentDate() const = 0;
+    // The local date and time, without a zone.
+    virtual QString currentDateTime() const = 0;
     // Statement that serialises schema creation and upgrades between
     // processes for the rest of the transaction; empty when BEGIN already does.
     virtual QString schemaLock() const = 0;

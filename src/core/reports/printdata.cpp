@@ -344,4 +344,24 @@ PrintData SamplePrintData(const QString& templateName)
     return d;
 }
 
+QList<PrintSample> DocumentsWithMostLines(Database& db)
+{
+    QList<PrintSample> out;
+    for (int kind : {21, 11, 12, 22, 13, 23, 61, 62}) {
+        const qint64 id = db.queryInt(QStringLiteral("SELECT sub_id FROM dbjlsub WHERE sub_djlx = ? GROUP BY sub_id "
+                                                     "ORDER BY COUNT(*) DESC, sub_id LIMIT 1"),
+                                      {kind});
+        if (id > 0)
+            out.append({kind, id});
+    }
+    for (int kind : {int(OrderKind::Sales), int(OrderKind::Purchase)}) {
+        const qint64 id = db.queryInt(QStringLiteral("SELECT d.ID FROM XS_DD d LEFT JOIN XS_DDSUB s ON s.SUB_FID = d.ID WHERE d.djlx = ? "
+                                                     "GROUP BY d.ID ORDER BY COUNT(s.AUTOID) DESC, d.ID LIMIT 1"),
+                                      {kind});
+        if (id > 0)
+            out.append({kind, id});
+    }
+    return out;
+}
+
 }  // namespace hl

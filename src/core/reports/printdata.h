@@ -43,4 +43,14 @@ PrintData OrderPrintData(Database& db, const OrderForm& order);
 // Made-up data of a template's shape, for the designer's preview.
 PrintData SamplePrintData(const QString& templateName);
 
+// The documents to print as demonstrations, the ones that show the most of
+// their layouts: per stock document kind the document with the most lines,
+// then per order kind (1 sales, 2 purchase) the order with the most lines;
+// ties go to the lowest id. Kinds without a document are left out.
+struct PrintSample {
+    int kind = 0;
+    qint64 id = 0;
+};
+QList<PrintSample> DocumentsWithMostLines(Database& db);
+
 }  // namespace hl

@@ -2,6 +2,7 @@
 
 #include "data/database.h"
 #include "data/error.h"
+#include "db/record.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -120,10 +121,13 @@ bool fallsBackToReceipt(const QString& name)
 
 std::optional<PrintTemplate> storedTemplate(Database& db, const QString& name)
 {
-    Rows r = db.exec(QStringLiteral("SELECT body FROM hl_print_template WHERE name = ?"), {name});
+    Rows r = db.exec(QStringLiteral("SELECT body, %1 FROM hl_print_template WHERE name = ?").arg(QLatin1String(kRowVersion)),
+                     {name});
     if (!r.next())
         return std::nullopt;
-    return TemplateFromJson(r.value(0).toString().toUtf8());
+    PrintTemplate t = TemplateFromJson(r.value(0).toString().toUtf8());
+    t.version = r.value(1).toLongLong();
+    return t;
 }
 
 }  // namespace
@@ -222,30 +226,67 @@ PrintTemplate DefaultPrintTemplate(const QString& name)
 PrintTemplate LoadPrintTemplate(Database& db, const QString& name)
 {
     std::optional<PrintTemplate> t = storedTemplate(db, name);
-    if (!t && fallsBackToReceipt(name))
+    if (!t && fallsBackToReceipt(name)) {
         t = storedTemplate(db, QStringLiteral("入库单"));
-    if (!t)
-        return DefaultPrintTemplate(name);
+        if (t)
+            t->version = 0;  // the name has no row of its own
+    }
+    if (!t) {
+        t = DefaultPrintTemplate(name);
+        t->version = 0;
+    }
     t->name = name;
     return *t;
 }
 
-void SavePrintTemplate(Database& db, const PrintTemplate& t)
+qint64 SavePrintTemplate(Database& db, const PrintTemplate& t)
 {
     if (t.name.trimmed().isEmpty())
         RaiseError(QStringLiteral("模板名称不能为空"));
     const QString body = QString::fromUtf8(TemplateToJson(t));
+    const QLatin1String rowver(kRowVersion);
+    qint64 stored = -1;
     db.runAction([&] {
-        db.exec(QStringLiteral("INSERT INTO hl_print_template (name, body, changed) VALUES (?, ?, ?) "
-                               "ON CONFLICT (name) DO UPDATE SET body = excluded.body, changed = excluded.changed, "
-                               "hl_rowver = hl_print_template.hl_rowver + 1"),
-                {t.name, body, QDateTime::currentDateTime()});
+        stored = -1;
+        const QDateTime now = db.serverDateTime();
+        Rows updated = db.exec(QStringLiteral("UPDATE hl_print_template SET body = ?, changed = ?, %1 "
+                                              "WHERE name = ? AND (? < 0 OR %2 = ?) RETURNING %2")
+                                   .arg(BumpRowVersion(), rowver),
+                               {body, now, t.name, t.version, t.version});
+        if (updated.next()) {
+            stored = updated.value(0).toLongLong();
+            return;
+        }
+        // No row to update: a first save may add one, unless another
+        // workstation stored one since this template was loaded. New rows
+        // start at 1, so a version 0 loaded never stands for one of them.
+        if (t.version <= 0) {
+            Rows inserted = db.exec(QStringLiteral("INSERT INTO hl_print_template (name, body, changed, %1) VALUES (?, ?, ?, 1) "
+                                                   "ON CONFLICT (name) DO NOTHING RETURNING %1")
+                                        .arg(rowver),
+                                    {t.name, body, now});
+            if (inserted.next()) {
+                stored = inserted.value(0).toLongLong();
+                return;
+            }
+        }
+        RaiseError(kChangedByOthers);
     });
+    return stored;
 }
 
-void RestoreDefaultPrintTemplate(Database& db, const QString& name)
+void RestoreDefaultPrintTemplate(Database& db, const QString& name, qint64 version)
 {
-    db.runAction([&] { db.exec(QStringLiteral("DELETE FROM hl_print_template WHERE name = ?"), {name}); });
+    db.runAction([&] {
+        const int removed = db.exec(QStringLiteral("DELETE FROM hl_print_template WHERE name = ? AND (? < 0 OR %1 = ?)")
+                                        .arg(QLatin1String(kRowVersion)),
+                                    {name, version, version})
+                                .numRowsAffected();
+        // A row gone already leaves the default, as asked; one changed since is another's work.
+        if (removed == 0 && version >= 0
+            && db.queryInt(QStringLiteral("SELECT COUNT(*) FROM hl_print_template WHERE name = ?"), {name}) > 0)
+            RaiseError(kChangedByOthers);
+    });
 }
 
 QString TemplateNameOfKind(int kind)

@@ -51,6 +51,10 @@ struct PrintTemplate {
     int linesPerPage = 0;     // detail rows per page (continuous forms); 0: as many as fit
     int detailColumns = 1;    // lines printed side by side in one detail row
     QList<PrintBand> bands;
+    // The stored row's version when loaded, 0 when it had no row of its own
+    // then; -1: not loaded from the database, a save overwrites unchecked.
+    // Not part of the JSON text.
+    qint64 version = -1;
 
     const PrintBand* band(BandKind kind) const;
 };
@@ -67,10 +71,13 @@ PrintTemplate DefaultPrintTemplate(const QString& name);
 // The stored template, the default when none is stored. For the other
 // receipt and issue the stored "入库单" stands in when theirs is not stored.
 PrintTemplate LoadPrintTemplate(Database& db, const QString& name);
-// Stores (one action); the next print on any workstation uses it.
-void SavePrintTemplate(Database& db, const PrintTemplate& t);
-// "恢复默认": removes the stored one, so the default prints again.
-void RestoreDefaultPrintTemplate(Database& db, const QString& name);
+// Stores (one action); the next print on any workstation uses it. Refuses
+// with "此记录已被其他用户修改，请重新打开后再保存" when the stored row changed
+// since t was loaded. Returns the stored version, for the next save.
+qint64 SavePrintTemplate(Database& db, const PrintTemplate& t);
+// "恢复默认": removes the stored one, so the default prints again. Refuses
+// like a save when version (as loaded; -1: unchecked) is no longer stored.
+void RestoreDefaultPrintTemplate(Database& db, const QString& name, qint64 version = -1);
 
 // The template name of a document kind ("销售单" for 21 ...); order kinds
 // 1 and 2 give "销售订单" and "采购订单". Empty for kinds without one.

@@ -24,8 +24,9 @@ bool PrintWithTemplate(QWidget* parent, const QString& templateName, const Print
             printed = ShowPrintPreview(parent, t, data);
             return;
         }
-        // The workstation's printer, read anew so a change in the parameter
-        // window counts at once; the system default when none is set.
+        // The workstation's printer (sysfile.ini "col1"): read at login and
+        // kept current by the parameter window's save, so a change there
+        // counts at once; the system default when none is set.
         QPrinter printer(QPrinter::HighResolution);
         const QString name = App().printerName;
         if (!name.isEmpty()) {

@@ -796,7 +796,8 @@ void TemplateDesigner::deleteSelected()
 bool TemplateDesigner::save()
 {
     syncTemplate();
-    if (!Guarded(this, [&] { SavePrintTemplate(*App().db, t_); }))
+    // The stored version, so the next save here checks against this one.
+    if (!Guarded(this, [&] { t_.version = SavePrintTemplate(*App().db, t_); }))
         return false;
     savedJson_ = TemplateToJson(t_);
     ShowInfo(this, QStringLiteral("保存成功"));
@@ -807,7 +808,7 @@ bool TemplateDesigner::restoreDefault()
 {
     PrintTemplate restored;
     if (!Guarded(this, [&] {
-            RestoreDefaultPrintTemplate(*App().db, t_.name);
+            RestoreDefaultPrintTemplate(*App().db, t_.name, t_.version);
             restored = LoadPrintTemplate(*App().db, t_.name);
         }))
         return false;
@@ -842,6 +843,7 @@ bool TemplateDesigner::importFrom(const QString& path)
         return false;
     // The file may come from another template; it becomes this one's layout.
     imported.name = t_.name;
+    imported.version = t_.version;  // still checked against what was loaded here
     t_ = imported;
     buildScene();
     showProperties();

@@ -232,6 +232,46 @@ private slots:
             QCOMPARE(OrderPrintData(*db, shown).header.value("pic").toByteArray(), c.printed);
         }
     }
+
+    void demoDocumentsAreThoseWithTheMostLines()
+    {
+        auto save = [&](int kind, int lines) {
+            QList<StockLine> l;
+            for (int i = 0; i < lines; ++i)
+                l << line(bolt, 1, 1);
+            return SaveStockDocument(*db, admin, doc(kind, customer, l, day));
+        };
+        auto order = [&](int lines) {
+            OrderForm o;
+            o.kind = OrderKind::Purchase;
+            o.unitId = supplier;
+            o.date = day;
+            o.deliveryDate = day;
+            o.warehouseId = warehouse;
+            OrderLineForm l;
+            l.itemId = bolt;
+            l.quantity = 1;
+            l.price = 1;
+            l.amount = 1;
+            for (int i = 0; i < lines; ++i)
+                o.lines << l;
+            return SaveOrder(*db, admin, o);
+        };
+        save(21, 1);
+        const qint64 sale = save(21, 3);
+        save(21, 3);  // a tie: the first one stays
+        save(21, 2);
+        const qint64 receipt = db->queryInt(QStringLiteral("SELECT sub_id FROM dbjlsub WHERE sub_djlx = 11"));
+        order(1);
+        const qint64 purchase = order(2);
+        order(1);
+
+        QList<QPair<int, qint64>> got;
+        for (const PrintSample& s : DocumentsWithMostLines(*db))
+            got.append({s.kind, s.id});
+        const QList<QPair<int, qint64>> expected = {{21, sale}, {11, receipt}, {int(OrderKind::Purchase), purchase}};
+        QCOMPARE(got, expected);
+    }
 };
 
 HANLIN_TEST_MAIN(TstPrintData)

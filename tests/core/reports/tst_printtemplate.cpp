@@ -2,6 +2,8 @@
 #include "reports/printtemplate.h"
 #include "testdb.h"
 
+#include <QDateTime>
+
 #include <QTest>
 
 using namespace hl;
@@ -167,6 +169,50 @@ private slots:
         SavePrintTemplate(*db, own);
         QCOMPARE(LoadPrintTemplate(*db, issue).fontSize, 12.0);
         QCOMPARE(LoadPrintTemplate(*db, receipt).pageWidth, 241.0);
+    }
+
+    void saveOverAnotherWorkstationsChangeIsRefused()
+    {
+        const QString changed = QStringLiteral("此记录已被其他用户修改，请重新打开后再保存");
+        std::unique_ptr<Database> other = test::connectAgain(*db);
+        PrintTemplate loss = DefaultPrintTemplate(QStringLiteral("报损单"));
+        loss.fontSize = 11;
+        SavePrintTemplate(*db, loss);
+        PrintTemplate receipt = everyField();
+        receipt.name = QStringLiteral("入库单");
+        SavePrintTemplate(*db, receipt);
+
+        // Nothing stored yet, stored, and only borrowing the stored "入库单".
+        for (const QString& name : {QStringLiteral("销售单"), QStringLiteral("报损单"), QStringLiteral("其他出库单")}) {
+            PrintTemplate mine = LoadPrintTemplate(*db, name);
+            PrintTemplate theirs = LoadPrintTemplate(*other, name);
+            mine.linesPerPage = 4;
+            mine.version = SavePrintTemplate(*db, mine);
+            theirs.linesPerPage = 9;
+            QCOMPARE(test::failure([&] { SavePrintTemplate(*other, theirs); }), changed);
+            QCOMPARE(LoadPrintTemplate(*other, name).linesPerPage, 4);
+
+            // With the version its save returned, the same designer saves again.
+            mine.linesPerPage = 5;
+            mine.version = SavePrintTemplate(*db, mine);
+            QCOMPARE(LoadPrintTemplate(*other, name).linesPerPage, 5);
+            QCOMPARE(TemplateFromJson(TemplateToJson(mine)).version, -1);
+
+            // Restoring the default over the other's change is refused as well.
+            QCOMPARE(test::failure([&] { RestoreDefaultPrintTemplate(*other, name, theirs.version); }), changed);
+            RestoreDefaultPrintTemplate(*db, name, mine.version);
+            QCOMPARE(LoadPrintTemplate(*other, name).linesPerPage, name == QStringLiteral("其他出库单") ? 3 : DefaultPrintTemplate(name).linesPerPage);
+        }
+        QCOMPARE(LoadPrintTemplate(*db, QStringLiteral("入库单")).linesPerPage, 3);
+    }
+
+    void changedTimeIsTheServers()
+    {
+        PrintTemplate t = DefaultPrintTemplate(QStringLiteral("销售单"));
+        const QDateTime before = db->serverDateTime().addSecs(-1);
+        SavePrintTemplate(*db, t);
+        const QDateTime changed = db->scalar(QStringLiteral("SELECT changed FROM hl_print_template")).toDateTime();
+        QVERIFY2(changed >= before && changed <= db->serverDateTime().addSecs(1), qPrintable(changed.toString(Qt::ISODate)));
     }
 };
 

@@ -301,6 +301,42 @@ private slots:
         QCOMPARE(TemplateToJson(d.currentTemplate()), TemplateToJson(shipped));
         QVERIFY(!d.isModified());
     }
+
+    void secondDesignerOnTheSameTemplateIsRefused()
+    {
+        const QString name = QStringLiteral("报损单");
+        const QString changed = QStringLiteral("此记录已被其他用户修改，请重新打开后再保存");
+        TemplateDesigner first(name, PrintData {});
+        TemplateDesigner second(name, PrintData {});
+
+        // The first saves, then saves again on the version its save returned.
+        first.selectGraphic(first.itemGraphic(BandKind::Detail, 0));
+        first.deleteSelected();
+        QVERIFY(first.save());
+        first.selectGraphic(first.itemGraphic(BandKind::Detail, 0));
+        first.deleteSelected();
+        QVERIFY(first.save());
+        QVERIFY(MessageLog::takeErrors().isEmpty());
+        const QByteArray kept = TemplateToJson(first.currentTemplate());
+
+        // The second opened before those saves: neither its save, nor a save
+        // after an import, nor a restore overwrites them.
+        QVERIFY(!second.save());
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("t.json"));
+        QVERIFY(first.exportTo(file));
+        QVERIFY(second.importFrom(file));
+        QVERIFY(!second.save());
+        QVERIFY(!second.restoreDefault());
+        const QStringList errors = MessageLog::takeErrors();
+        QCOMPARE(errors.size(), 3);
+        for (const QString& e : errors)
+            QVERIFY2(e.contains(changed), qPrintable(e));
+        QCOMPARE(TemplateToJson(LoadPrintTemplate(*db, name)), kept);
+
+        QVERIFY(first.restoreDefault());
+        QCOMPARE(int(db->queryInt(QStringLiteral("SELECT COUNT(*) FROM hl_print_template WHERE name = ?"), { name })), 0);
+    }
 };
 
 HANLIN_GUI_TEST_MAIN(TstDesigner)
