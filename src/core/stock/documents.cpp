@@ -232,6 +232,32 @@ void RecountReturned(Database& db, qint64 deliveryLine)
     db.exec(QStringLiteral("UPDATE dbjlsub SET sub_thsl = ?, %1 WHERE autoid = ?").arg(BumpRowVersion()), {returned, deliveryLine});
 }
 
+// What the returns counted for a sales order line (those naming it, and
+// those without an order line that return a delivery line drawn from it) may
+// not exceed its approved deliveries. The order, then the line, is locked
+// first, in the order a refresh of its progress takes them, so a second
+// return saved at the same time waits and then sees the first.
+void CheckReturnedOnOrderLine(Database& db, qint64 orderLine)
+{
+    if (orderLine <= 0)
+        return;
+    const qint64 order = db.queryInt(QStringLiteral("SELECT SUB_FID FROM XS_DDSUB WHERE AUTOID = ?"), {orderLine});
+    db.exec(QStringLiteral("SELECT ID FROM XS_DD WHERE ID = ?") + db.dialect().forUpdate(), {order});
+    Rows r = db.exec(QStringLiteral("SELECT AUTOID FROM XS_DDSUB WHERE AUTOID = ?") + db.dialect().forUpdate(), {orderLine});
+    if (!r.next())
+        return;
+    const double delivered = db.queryDouble(
+        QStringLiteral("SELECT COALESCE(SUM(sub_wpsl), 0) FROM dbjlsub WHERE sub_ddsubid = ? AND sub_djlx = 21 AND sub_sh = 1"),
+        {orderLine});
+    const double returned = db.queryDouble(
+        QStringLiteral("SELECT (SELECT COALESCE(SUM(sub_wpsl), 0) FROM dbjlsub WHERE sub_ddsubid = ? AND sub_djlx = 22)"
+                       " + (SELECT COALESCE(SUM(s.sub_wpsl), 0) FROM dbjlsub s WHERE s.sub_djlx = 22 AND COALESCE(s.sub_ddsubid, 0) = 0"
+                       " AND s.sub_xsddsubid IN (SELECT d.autoid FROM dbjlsub d WHERE d.sub_ddsubid = ? AND d.sub_djlx = 21))"),
+        {orderLine, orderLine});
+    if (Less(delivered, returned, kQuantityScale))
+        RaiseError(QStringLiteral("退货数量不能大于订单已发货数量,请重新选单"));
+}
+
 }  // namespace
 
 void Tdbjlsub::AfterWrite()
@@ -243,6 +269,8 @@ void Tdbjlsub::AfterWrite()
     if (before > 0 && before != now)
         RecountReturned(db(), before);
     RecountReturned(db(), now);
+    // A line taken off an order line only frees quantity there.
+    CheckReturnedOnOrderLine(db(), integer(QStringLiteral("sub_ddsubid")));
 }
 
 void Tdbjlsub::AfterDelete()

@@ -58,9 +58,11 @@ ReturnableDeliveryLine deliveryLineFrom(const Rows& r)
     return l;
 }
 
-// What a return may still take from a sales order line: approved deliveries
-// less every return recorded against it, approved or not.
-const char* const kReturnableOnOrderLine = "COALESCE(d.sub_sjfhsl, 0) - COALESCE(d.SUB_THSL, 0)";
+// Returns recorded against a sales order line, approved or not, less those of
+// the document being edited (bound: its id), whose rows count instead.
+const char* const kReturnedByOthers =
+    "(COALESCE(d.SUB_THSL, 0) - (SELECT COALESCE(SUM(o.sub_wpsl), 0) FROM dbjlsub o"
+    " WHERE o.sub_id = ? AND o.sub_djlx = 22 AND o.sub_ddsubid = d.AUTOID))";
 
 QString formatQuantity(double q)
 {
@@ -87,18 +89,18 @@ ReturnableDeliveryLine LatestReturnableDeliveryLine(Database& db, qint64 custome
     return r.next() ? deliveryLineFrom(r) : ReturnableDeliveryLine{};
 }
 
-QList<ReturnableOrderLine> ReturnableOrderLines(Database& db, qint64 customer)
+QList<ReturnableOrderLine> ReturnableOrderLines(Database& db, qint64 customer, const ReturnsInEntry& entry)
 {
     Rows r = db.exec(QStringLiteral("SELECT d.AUTOID, d.SUB_FID, h.DJBH, h.DJRQ, u.dw_mc, h.bbfh, d.SUB_WPID,"
                                     " w.WP_NO, w.WP_MC, w.WP_XH, w.WP_GG, w.WP_JLDW,"
                                     " COALESCE(d.SUB_DDSL, 0), COALESCE(d.SUB_WPDJ, 0), COALESCE(d.SUB_DDJE, 0),"
-                                    " COALESCE(d.sub_sjfhsl, 0), COALESCE(d.SUB_THSL, 0)"
+                                    " COALESCE(d.sub_sjfhsl, 0), %1"
                                     " FROM XS_DDSUB d JOIN XS_DD h ON h.ID = d.SUB_FID"
                                     " LEFT JOIN JC_DWINFO u ON u.ID = h.DWID LEFT JOIN JC_WPINFO w ON w.ID = d.SUB_WPID"
-                                    " WHERE h.DWID = ? AND h.djlx = 1 AND h.shzt = 1 AND %1 >= ?"
+                                    " WHERE h.DWID = ? AND h.djlx = 1 AND h.shzt = 1 AND COALESCE(d.sub_sjfhsl, 0) - %1 >= ?"
                                     " ORDER BY h.DJRQ DESC, d.SUB_FID DESC, d.AUTOID")
-                         .arg(QLatin1String(kReturnableOnOrderLine)),
-                     {customer, quantityTolerance()});
+                         .arg(QLatin1String(kReturnedByOthers)),
+                     {entry.document, customer, entry.document, quantityTolerance()});
     QList<ReturnableOrderLine> lines;
     while (r.next()) {
         ReturnableOrderLine l;
@@ -113,25 +115,26 @@ QList<ReturnableOrderLine> ReturnableOrderLines(Database& db, qint64 customer)
         l.price = r.value(13).toDouble();
         l.amount = r.value(14).toDouble();
         l.delivered = r.value(15).toDouble();
-        l.returned = r.value(16).toDouble();
+        l.returned = r.value(16).toDouble() + entry.byOrderLine.value(l.lineId);
         l.returnable = Round(l.delivered - l.returned, kQuantityScale);
-        lines << l;
+        if (Greater(l.returnable, 0, kQuantityScale))
+            lines << l;
     }
     return lines;
 }
 
-ReturnProposal ReturnProposalFromOrder(Database& db, qint64 customer, qint64 item)
+ReturnProposal ReturnProposalFromOrder(Database& db, qint64 customer, qint64 item, const ReturnsInEntry& entry)
 {
     const OpenOrderLine open = OpenSalesOrderLine(db, customer, item);
     if (open.lineId == 0)
         return {};
-    Rows r = db.exec(QStringLiteral("SELECT %1, COALESCE(d.SUB_WPDJ, 0), COALESCE(d.sub_wpsl, 0), COALESCE(d.sub_wpbhsdj, 0)"
-                                    " FROM XS_DDSUB d WHERE d.AUTOID = ?")
-                         .arg(QLatin1String(kReturnableOnOrderLine)),
-                     {open.lineId});
+    Rows r = db.exec(QStringLiteral("SELECT COALESCE(d.sub_sjfhsl, 0) - %1, COALESCE(d.SUB_WPDJ, 0), COALESCE(d.sub_wpsl, 0),"
+                                    " COALESCE(d.sub_wpbhsdj, 0) FROM XS_DDSUB d WHERE d.AUTOID = ?")
+                         .arg(QLatin1String(kReturnedByOthers)),
+                     {entry.document, open.lineId});
     if (!r.next())
         return {};
-    const double returnable = r.value(0).toDouble();
+    const double returnable = r.value(0).toDouble() - entry.byOrderLine.value(open.lineId);
     if (!Greater(returnable, 0, kQuantityScale))
         return {};
     ReturnProposal p;

@@ -8,6 +8,7 @@
 #include "masterdata/listquery.h"
 
 #include <QDate>
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -61,11 +62,20 @@ struct ReturnableOrderLine {
     double returned = 0;   // every return drawn against the line
     double returnable = 0;
 };
-QList<ReturnableOrderLine> ReturnableOrderLines(Database& db, qint64 customer);
+// The return rows of a window not saved yet: the stored document they
+// replace (0 when new) and, per sales order line, the quantity its rows
+// return. What the stored document returns is counted from the rows instead.
+struct ReturnsInEntry {
+    qint64 document = 0;
+    QHash<qint64, double> byOrderLine;
+};
+// `returned` and `returnable` count the entry's rows.
+QList<ReturnableOrderLine> ReturnableOrderLines(Database& db, qint64 customer, const ReturnsInEntry& entry = {});
 
 // The return a sales return proposes for an item from the customer's open
 // sales order line due first: its open quantity, but never more than was
-// delivered on that line and not returned yet. orderLineId 0: no proposal.
+// delivered on that line and not returned yet, the entry's rows included.
+// orderLineId 0: no proposal.
 struct ReturnProposal {
     qint64 orderLineId = 0;
     qint64 orderId = 0;
@@ -75,7 +85,7 @@ struct ReturnProposal {
     double taxRate = 0;
     double priceExTax = 0;
 };
-ReturnProposal ReturnProposalFromOrder(Database& db, qint64 customer, qint64 item);
+ReturnProposal ReturnProposalFromOrder(Database& db, qint64 customer, qint64 item, const ReturnsInEntry& entry = {});
 
 // A price the supplier charged for the item on a purchase receipt or return.
 struct PriceHistoryEntry {

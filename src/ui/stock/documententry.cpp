@@ -795,6 +795,15 @@ int DocumentEntry::columnOf(const QString& key) const
     return -1;
 }
 
+bool DocumentEntry::requireLines(const QString& message)
+{
+    for (int row = 0; row < lineCount(); ++row)
+        if (lineIncluded(row))
+            return true;
+    ShowInfo(this, message);
+    return false;
+}
+
 bool DocumentEntry::columnEditable(int row, int column) const
 {
     if (mode_ == EntryMode::View || column < 0 || column >= columns_.size() || column == extrasColumn_)

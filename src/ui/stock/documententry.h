@@ -129,6 +129,8 @@ public:
     double lineSum(const QString& key) const;
     // A cell as the user types it: stored, the line arithmetic, then lineEdited().
     void editCell(int row, const QString& key, const QVariant& value);
+    // Whether the cell opens an editor when clicked.
+    bool lineCellEditable(int row, const QString& key) const { return columnEditable(row, columnOf(key)); }
     // Finishes an open cell editor (before saving, printing, picking).
     void commitEdits();
 
@@ -187,6 +189,10 @@ protected:
     virtual void lineEdited(int row, const QString& key) { (void)row; (void)key; }
     // Whether the cell takes typing (besides the column's flag and the mode).
     virtual bool cellEditable(int row, const QString& key) const { (void)row; (void)key; return true; }
+    // Rows that are saved.
+    virtual bool lineIncluded(int row) const { (void)row; return true; }
+    // For checkBeforeSave: true with a row that is saved, else `message` shown.
+    bool requireLines(const QString& message);
     // After the mode changed and the buttons were set: window extras.
     virtual void modeChanged() {}
 

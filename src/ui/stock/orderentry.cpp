@@ -454,11 +454,7 @@ void OrderEntry::loadDocument(qint64 id)
 
 bool OrderEntry::checkBeforeSave(bool)
 {
-    for (int row = 0; row < lineCount(); ++row)
-        if (lineIncluded(row))
-            return true;
-    ShowInfo(this, kind_ == OrderKind::Purchase ? QStringLiteral("明细记录不能为空") : QStringLiteral("明细记录不能为空!!!"));
-    return false;
+    return requireLines(kind_ == OrderKind::Purchase ? QStringLiteral("明细记录不能为空") : QStringLiteral("明细记录不能为空!!!"));
 }
 
 qint64 OrderEntry::saveDocument(bool post)

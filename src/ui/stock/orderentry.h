@@ -77,7 +77,7 @@ protected:
     // Opens a document of the related-documents box.
     virtual void openRelated(qint64 id, int kind);
     // Rows that are saved: those with an item (sales: or a name).
-    virtual bool lineIncluded(int row) const;
+    bool lineIncluded(int row) const override;
     OrderLineForm orderLine(int row) const;
     QVariantMap lineValues(const OrderLineForm& line, const EntryItem& item) const;
 

@@ -81,12 +81,7 @@ void OtherIssueWindow::takeImported(const IssueImport& imported)
     for (const ImportedIssueLine& l : imported.lines) {
         const int last = lineCount() - 1;
         const int row = last >= 0 && !lineIncluded(last) ? last : appendLine();
-        setLineValue(row, QStringLiteral("sub_wpid"), l.item.id);
-        setLineValue(row, QStringLiteral("wp_no"), l.item.number);
-        setLineValue(row, QStringLiteral("wp_mc"), l.item.name);
-        setLineValue(row, QStringLiteral("wp_xh"), l.item.model);
-        setLineValue(row, QStringLiteral("wp_gg"), l.item.spec);
-        setLineValue(row, QStringLiteral("wp_jldw"), l.item.unit);
+        setItemColumns(row, l.item);
         setLineValue(row, QStringLiteral("sub_wpsl"), l.quantity);
         setLineValue(row, QStringLiteral("sub_wpdj"), l.price);
         setLineValue(row, QStringLiteral("sub_wpje"), l.amount);

@@ -110,11 +110,7 @@ void InternalStockEntry::prepareHeader()
 
 bool InternalStockEntry::checkBeforeSave(bool)
 {
-    for (int row = 0; row < lineCount(); ++row)
-        if (lineIncluded(row))
-            return true;
-    ShowInfo(this, layout_.noLinesText);
-    return false;
+    return requireLines(layout_.noLinesText);
 }
 
 qint64 InternalStockEntry::rowWarehouse(int row) const

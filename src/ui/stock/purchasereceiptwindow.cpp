@@ -110,11 +110,7 @@ bool PurchaseReceiptWindow::checkBeforeSave(bool)
         ShowInfo(this, QStringLiteral("单位名称为空，故不能保存!!!"));
         return false;
     }
-    for (int row = 0; row < lineCount(); ++row)
-        if (lineIncluded(row))
-            return true;
-    ShowInfo(this, QStringLiteral("没有明细记录不能保存?"));
-    return false;
+    return requireLines(QStringLiteral("没有明细记录不能保存?"));
 }
 
 void PurchaseReceiptWindow::lineEdited(int row, const QString& key)
@@ -124,6 +120,15 @@ void PurchaseReceiptWindow::lineEdited(int row, const QString& key)
     // first) and never renames the item the line had.
     if ((key == QLatin1String("wp_mc") || key == QLatin1String("wp_xh")) && HasApp() && !App().link->masterDataRequired())
         setLineValue(row, QStringLiteral("sub_wpid"), 0);
+}
+
+bool PurchaseReceiptWindow::cellEditable(int row, const QString& key) const
+{
+    // When items must exist first a typed name could name no other item: the
+    // item columns of a row with an item stay as its item has them.
+    if (key != QLatin1String("wp_mc") && key != QLatin1String("wp_xh") && key != QLatin1String("wp_jldw"))
+        return true;
+    return !(HasApp() && App().link->masterDataRequired() && lineValue(row, QStringLiteral("sub_wpid")).toLongLong() != 0);
 }
 
 void PurchaseReceiptWindow::pickOrders()
@@ -140,30 +145,11 @@ void PurchaseReceiptWindow::pickOrders()
 void PurchaseReceiptWindow::takeOrderLines(const QList<QVariantMap>& lines)
 {
     for (const QVariantMap& o : lines) {
-        auto v = [&](const char* key) { return o.value(QString::fromLatin1(key)); };
         if (unitId() == 0)
-            setUnit(v("dwid").toLongLong());
-        int row = lineCount() - 1;
-        if (row < 0 || lineIncluded(row))
-            row = appendLine();
-        const double open = v("sub_ddsl").toDouble() - v("sub_fhsl").toDouble() + v("sub_thsl").toDouble();
-        const double price = v("sub_wpdj").toDouble();
-        setLineValue(row, QStringLiteral("sub_wpid"), v("sub_wpid"));
-        for (const char* key : {"wp_no", "wp_mc", "wp_xh", "wp_gg", "wp_jldw"})
-            setLineValue(row, QString::fromLatin1(key), v(key));
-        setLineValue(row, QStringLiteral("sub_wpsl"), open);
-        setLineValue(row, QStringLiteral("sub_zqdj"), price);
-        setLineValue(row, QStringLiteral("sub_zkl"), 1.0);
-        setLineValue(row, QStringLiteral("sub_wpdj"), price);
-        setLineValue(row, QStringLiteral("sub_sl"), v("sub_wpsl").toDouble());
-        setLineValue(row, QStringLiteral("sub_bhsdj"), v("sub_wpbhsdj").toDouble());
-        setLineValue(row, QStringLiteral("sub_ph"), v("sub_ph"));
-        setLineValue(row, QStringLiteral("sub_ddid"), v("sub_fid"));
-        setLineValue(row, QStringLiteral("sub_ddsubid"), v("autoid"));
-        setLineValue(row, QStringLiteral("sub_ddbh"), v("djbh"));
-        setLineValue(row, QStringLiteral("sub_xsddsubid"), v("sub_xsddsubid"));
-        setLineValue(row, QStringLiteral("sub_xflh"), v("sub_xflh"));
-        recalculateLine(row, LineCell::Quantity);
+            setUnit(o.value(QStringLiteral("dwid")).toLongLong());
+        const int row = takeOrderLine(o, 1.0);
+        setLineValue(row, QStringLiteral("sub_ph"), o.value(QStringLiteral("sub_ph")));
+        setLineValue(row, QStringLiteral("sub_xsddsubid"), o.value(QStringLiteral("sub_xsddsubid")));
     }
     if (!lines.isEmpty())
         markDirty();

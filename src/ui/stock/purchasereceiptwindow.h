@@ -34,6 +34,7 @@ public:
 protected:
     bool checkBeforeSave(bool post) override;
     void lineEdited(int row, const QString& key) override;
+    bool cellEditable(int row, const QString& key) const override;
 };
 
 }  // namespace hl

@@ -17,11 +17,7 @@ PurchaseReturnWindow::PurchaseReturnWindow(QWidget* parent)
 
 bool PurchaseReturnWindow::checkBeforeSave(bool)
 {
-    for (int row = 0; row < lineCount(); ++row)
-        if (lineIncluded(row))
-            return true;
-    ShowInfo(this, QStringLiteral("没有明细记录不能保存?"));
-    return false;
+    return requireLines(QStringLiteral("没有明细记录不能保存?"));
 }
 
 void PurchaseReturnWindow::priceItem(int row, const EntryItem&)

@@ -168,10 +168,10 @@ bool ReturnOrderLinePicker::choose()
     return !chosen_.isEmpty();
 }
 
-QList<ReturnableOrderLine> PickReturnOrderLines(QWidget* parent, qint64 customer)
+QList<ReturnableOrderLine> PickReturnOrderLines(QWidget* parent, qint64 customer, const ReturnsInEntry& entry)
 {
     QList<ReturnableOrderLine> lines;
-    if (!Guarded(parent, [&] { lines = ReturnableOrderLines(*App().db, customer); }))
+    if (!Guarded(parent, [&] { lines = ReturnableOrderLines(*App().db, customer, entry); }))
         return {};
     ReturnOrderLinePicker dlg(lines, parent);
     return dlg.exec() == QDialog::Accepted ? dlg.chosen() : QList<ReturnableOrderLine>{};

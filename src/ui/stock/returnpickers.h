@@ -64,7 +64,8 @@ private:
 };
 
 QList<ReturnableDeliveryLine> PickDeliveryLines(QWidget* parent, qint64 customer);
-QList<ReturnableOrderLine> PickReturnOrderLines(QWidget* parent, qint64 customer);
+// The entry's rows count as returned.
+QList<ReturnableOrderLine> PickReturnOrderLines(QWidget* parent, qint64 customer, const ReturnsInEntry& entry = {});
 // Refuses "物品名称，单位名称不能为空!!!" without supplier or item.
 void ShowSupplierPriceHistory(QWidget* parent, qint64 supplier, qint64 item, const QString& name, const QString& model);
 

@@ -226,11 +226,7 @@ void SalesDeliveryWindow::updateTotals()
 
 bool SalesDeliveryWindow::checkBeforeSave(bool)
 {
-    for (int row = 0; row < lineCount(); ++row)
-        if (lineIncluded(row))
-            return true;
-    ShowInfo(this, QStringLiteral("没有明细记录不能保存?"));
-    return false;
+    return requireLines(QStringLiteral("没有明细记录不能保存?"));
 }
 
 bool SalesDeliveryWindow::checkBeforePrint(PrintMode mode)
@@ -316,33 +312,13 @@ void SalesDeliveryWindow::pickOrders()
 void SalesDeliveryWindow::takeOrderLines(const QList<QVariantMap>& lines)
 {
     for (const QVariantMap& o : lines) {
-        // A trailing empty row takes the first line.
-        int row = lineCount() - 1;
-        if (row < 0 || lineIncluded(row))
-            row = appendLine();
-        auto v = [&](const char* key) { return o.value(QString::fromLatin1(key)); };
-        const double open = v("sub_ddsl").toDouble() - v("sub_fhsl").toDouble() + v("sub_thsl").toDouble();
-        setLineValue(row, QStringLiteral("sub_wpid"), v("sub_wpid"));
-        setLineValue(row, QStringLiteral("wp_no"), v("wp_no"));
-        setLineValue(row, QStringLiteral("wp_mc"), v("wp_mc"));
-        setLineValue(row, QStringLiteral("wp_xh"), v("wp_xh"));
-        setLineValue(row, QStringLiteral("wp_gg"), v("wp_gg"));
-        setLineValue(row, QStringLiteral("wp_jldw"), v("wp_jldw"));
-        setLineValue(row, QStringLiteral("sub_wpsl"), open);
-        setLineValue(row, QStringLiteral("sub_wpdj"), v("sub_wpdj").toDouble());
-        setLineValue(row, QStringLiteral("sub_zqdj"), v("sub_wpdj").toDouble());
-        setLineValue(row, QStringLiteral("sub_zkl"), 0.0);
-        setLineValue(row, QStringLiteral("sub_sl"), v("sub_wpsl").toDouble());
-        setLineValue(row, QStringLiteral("sub_bhsdj"), v("sub_wpbhsdj").toDouble());
-        recalculateLine(row, LineCell::Quantity);
-        setLineValue(row, QStringLiteral("sub_ddid"), v("sub_fid"));
-        setLineValue(row, QStringLiteral("sub_ddsubid"), v("autoid"));
-        setLineValue(row, QStringLiteral("sub_ddbh"), v("djbh"));
-        setLineValue(row, QStringLiteral("sub_xflh"), v("sub_xflh"));
-        setLineValue(row, QStringLiteral("sub_bz"), v("khddh"));
-        customerOrderEdit()->setText(v("khddh").toString());
-        if (!v("bbfh").toString().isEmpty())
-            currencyBox()->setCurrentIndex(std::max(0, currencyBox()->findText(v("bbfh").toString())));
+        const int row = takeOrderLine(o, 0.0);
+        const QString customerOrder = o.value(QStringLiteral("khddh")).toString();
+        const QString currency = o.value(QStringLiteral("bbfh")).toString();
+        setLineValue(row, QStringLiteral("sub_bz"), customerOrder);
+        customerOrderEdit()->setText(customerOrder);
+        if (!currency.isEmpty())
+            currencyBox()->setCurrentIndex(std::max(0, currencyBox()->findText(currency)));
     }
     if (!lines.isEmpty())
         markDirty();

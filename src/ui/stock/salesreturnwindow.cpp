@@ -3,6 +3,7 @@
 #include "common/appcontext.h"
 #include "common/choosers.h"
 #include "common/messages.h"
+#include "data/amounts.h"
 #include "data/doctypes.h"
 #include "data/toolkit.h"
 #include "stock/returnpickers.h"
@@ -87,11 +88,7 @@ void SalesReturnWindow::showUnit(const EntryUnit& u)
 
 bool SalesReturnWindow::checkBeforeSave(bool)
 {
-    for (int row = 0; row < lineCount(); ++row)
-        if (lineIncluded(row))
-            return true;
-    ShowInfo(this, QStringLiteral("没有明细记录不能保存?"));
-    return false;
+    return requireLines(QStringLiteral("没有明细记录不能保存?"));
 }
 
 void SalesReturnWindow::pickCell(int, const QString& key)
@@ -134,9 +131,10 @@ void SalesReturnWindow::priceItem(int row, const EntryItem& item)
     ReturnProposal proposal;
     const bool fromOrder = !choosing_ && App().link->salesReturnLinksOrder();
     if (!Guarded(this, [&] {
-            d = LatestReturnableDeliveryLine(db, unitId(), item.id);
             if (fromOrder)
-                proposal = ReturnProposalFromOrder(db, unitId(), item.id);
+                proposal = ReturnProposalFromOrder(db, unitId(), item.id, returnsInEntry(row));
+            if (proposal.orderLineId == 0)
+                d = LatestReturnableDeliveryLine(db, unitId(), item.id);
         }))
         return;
     // Nothing of an item the row held before stays: neither its prices nor
@@ -144,7 +142,18 @@ void SalesReturnWindow::priceItem(int row, const EntryItem& item)
     for (const char* key : {"sub_zqdj", "sub_zkl", "sub_wpdj", "sub_sl", "sub_bhsdj", "sub_ddid", "sub_ddsubid", "sub_xsddsubid"})
         setLineValue(row, QString::fromLatin1(key), 0);
     setLineValue(row, QStringLiteral("sub_ddbh"), QString());
-    if (d.lineId != 0) {
+    if (proposal.orderLineId != 0) {
+        // The row returns against the order line alone: its prices, no
+        // discount, and never more than was delivered on it and not returned.
+        setLineValue(row, QStringLiteral("sub_wpsl"), proposal.quantity);
+        setLineValue(row, QStringLiteral("sub_ddid"), proposal.orderId);
+        setLineValue(row, QStringLiteral("sub_ddsubid"), proposal.orderLineId);
+        setLineValue(row, QStringLiteral("sub_ddbh"), proposal.orderNumber);
+        setLineValue(row, QStringLiteral("sub_zqdj"), proposal.price);
+        setLineValue(row, QStringLiteral("sub_wpdj"), proposal.price);
+        setLineValue(row, QStringLiteral("sub_sl"), proposal.taxRate);
+        setLineValue(row, QStringLiteral("sub_bhsdj"), proposal.priceExTax);
+    } else if (d.lineId != 0) {
         setLineValue(row, QStringLiteral("sub_zqdj"), d.priceBeforeDiscount);
         setLineValue(row, QStringLiteral("sub_zkl"), d.discount);
         setLineValue(row, QStringLiteral("sub_wpdj"), d.price);
@@ -155,17 +164,19 @@ void SalesReturnWindow::priceItem(int row, const EntryItem& item)
         setLineValue(row, QStringLiteral("sub_xsddsubid"), d.lineId);
         setLineValue(row, QStringLiteral("sub_ddbh"), d.deliveryNumber);
     }
-    if (proposal.orderLineId != 0) {
-        // Never more than was delivered on the order line and not returned.
-        setLineValue(row, QStringLiteral("sub_wpsl"), proposal.quantity);
-        setLineValue(row, QStringLiteral("sub_ddid"), proposal.orderId);
-        setLineValue(row, QStringLiteral("sub_ddsubid"), proposal.orderLineId);
-        setLineValue(row, QStringLiteral("sub_ddbh"), proposal.orderNumber);
-        setLineValue(row, QStringLiteral("sub_wpdj"), proposal.price);
-        setLineValue(row, QStringLiteral("sub_sl"), proposal.taxRate);
-        setLineValue(row, QStringLiteral("sub_bhsdj"), proposal.priceExTax);
-    }
     recalculateLine(row, LineCell::Quantity);
+}
+
+ReturnsInEntry SalesReturnWindow::returnsInEntry(int exceptRow) const
+{
+    ReturnsInEntry entry;
+    entry.document = mode() == EntryMode::New ? 0 : documentId();
+    for (int row = 0; row < lineCount(); ++row) {
+        const qint64 orderLine = lineValue(row, QStringLiteral("sub_ddsubid")).toLongLong();
+        if (row != exceptRow && orderLine > 0 && lineIncluded(row))
+            entry.byOrderLine[orderLine] += lineNumber(row, QStringLiteral("sub_wpsl"));
+    }
+    return entry;
 }
 
 int SalesReturnWindow::rowForPicked()
@@ -188,12 +199,7 @@ void SalesReturnWindow::takeDeliveryLines(const QList<ReturnableDeliveryLine>& l
 {
     for (const ReturnableDeliveryLine& d : lines) {
         const int row = rowForPicked();
-        setLineValue(row, QStringLiteral("sub_wpid"), d.item.id);
-        setLineValue(row, QStringLiteral("wp_no"), d.item.number);
-        setLineValue(row, QStringLiteral("wp_mc"), d.item.name);
-        setLineValue(row, QStringLiteral("wp_xh"), d.item.model);
-        setLineValue(row, QStringLiteral("wp_gg"), d.item.spec);
-        setLineValue(row, QStringLiteral("wp_jldw"), d.item.unit);
+        setItemColumns(row, d.item);
         setLineValue(row, QStringLiteral("sub_wpsl"), d.returnable);
         setLineValue(row, QStringLiteral("sub_zqdj"), d.priceBeforeDiscount);
         setLineValue(row, QStringLiteral("sub_zkl"), d.discount);
@@ -215,28 +221,41 @@ void SalesReturnWindow::pickOrders()
         ShowInfo(this, QStringLiteral("单位编号不能为空"));
         return;
     }
-    takeOrderLines(PickReturnOrderLines(this, unitId()));
+    takeOrderLines(PickReturnOrderLines(this, unitId(), returnsInEntry()));
 }
 
 void SalesReturnWindow::takeOrderLines(const QList<ReturnableOrderLine>& lines)
 {
+    if (lines.isEmpty() || !HasApp())
+        return;
+    // What each order line has left, read again with the rows on the grid:
+    // a line picked twice, or typed before, is not proposed twice.
+    QHash<qint64, double> left;
+    if (!Guarded(this, [&] {
+            for (const ReturnableOrderLine& l : ReturnableOrderLines(*App().db, unitId(), returnsInEntry()))
+                left.insert(l.lineId, l.returnable);
+        }))
+        return;
+    bool refused = false;
     for (const ReturnableOrderLine& o : lines) {
+        const double quantity = std::min(o.returnable, left.value(o.lineId));
+        if (!Greater(quantity, 0, kQuantityScale)) {
+            refused = true;
+            continue;
+        }
+        left[o.lineId] -= quantity;
         const int row = rowForPicked();
-        setLineValue(row, QStringLiteral("sub_wpid"), o.item.id);
-        setLineValue(row, QStringLiteral("wp_no"), o.item.number);
-        setLineValue(row, QStringLiteral("wp_mc"), o.item.name);
-        setLineValue(row, QStringLiteral("wp_xh"), o.item.model);
-        setLineValue(row, QStringLiteral("wp_gg"), o.item.spec);
-        setLineValue(row, QStringLiteral("wp_jldw"), o.item.unit);
-        setLineValue(row, QStringLiteral("sub_wpsl"), o.returnable);
+        setItemColumns(row, o.item);
+        setLineValue(row, QStringLiteral("sub_wpsl"), quantity);
         setLineValue(row, QStringLiteral("sub_ddid"), o.orderId);
         setLineValue(row, QStringLiteral("sub_ddsubid"), o.lineId);
         setLineValue(row, QStringLiteral("sub_ddbh"), o.orderNumber);
         if (!o.currency.isEmpty())
             currencyBox()->setCurrentIndex(std::max(0, currencyBox()->findText(o.currency)));
-    }
-    if (!lines.isEmpty())
         markDirty();
+    }
+    if (refused)
+        ShowInfo(this, QStringLiteral("退货数量不能大于订单已发货数量,请重新选单"));
 }
 
 }  // namespace hl

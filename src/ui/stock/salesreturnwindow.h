@@ -19,6 +19,8 @@ public:
     void takeDeliveryLines(const QList<ReturnableDeliveryLine>& lines);
     // "选择订单": the customer's order lines with something to return.
     void pickOrders();
+    // Each line as a row of what it has left besides the grid's rows; a line
+    // with nothing left is refused with a message.
     void takeOrderLines(const QList<ReturnableOrderLine>& lines);
     // The "..." of 物品编号: items of the customer's region become rows.
     void chooseItems();
@@ -32,6 +34,8 @@ protected:
 
 private:
     int rowForPicked();
+    // The rows returning against order lines, but `exceptRow`.
+    ReturnsInEntry returnsInEntry(int exceptRow = -1) const;
 
     QLabel* taxLabel_;
     bool choosing_ = false;  // items come from "...", not typed

@@ -467,15 +467,43 @@ void StockEntry::takeItem(int row, qint64 id)
     EntryItem item;
     if (!Guarded(this, [&] { item = LoadEntryItem(*App().db, id); }) || !item.exists())
         return;
+    setItemColumns(row, PickedItem{item.id, item.number, item.name, item.model, item.specification, item.unit});
+    setLineValue(row, QStringLiteral("wp_cplb"), item.category);
+    setLineValue(row, QStringLiteral("wp_bz"), item.note);
+    priceItem(row, item);
+}
+
+void StockEntry::setItemColumns(int row, const PickedItem& item)
+{
     setLineValue(row, QStringLiteral("sub_wpid"), item.id);
     setLineValue(row, QStringLiteral("wp_no"), item.number);
     setLineValue(row, QStringLiteral("wp_mc"), item.name);
     setLineValue(row, QStringLiteral("wp_xh"), item.model);
-    setLineValue(row, QStringLiteral("wp_gg"), item.specification);
+    setLineValue(row, QStringLiteral("wp_gg"), item.spec);
     setLineValue(row, QStringLiteral("wp_jldw"), item.unit);
-    setLineValue(row, QStringLiteral("wp_cplb"), item.category);
-    setLineValue(row, QStringLiteral("wp_bz"), item.note);
-    priceItem(row, item);
+}
+
+int StockEntry::takeOrderLine(const QVariantMap& o, double discount)
+{
+    int row = lineCount() - 1;
+    if (row < 0 || lineIncluded(row))
+        row = appendLine();
+    auto v = [&](const char* key) { return o.value(QString::fromLatin1(key)); };
+    setItemColumns(row, PickedItem{v("sub_wpid").toLongLong(), v("wp_no").toString(), v("wp_mc").toString(), v("wp_xh").toString(),
+                                   v("wp_gg").toString(), v("wp_jldw").toString()});
+    const double price = v("sub_wpdj").toDouble();
+    setLineValue(row, QStringLiteral("sub_wpsl"), v("sub_ddsl").toDouble() - v("sub_fhsl").toDouble() + v("sub_thsl").toDouble());
+    setLineValue(row, QStringLiteral("sub_zqdj"), price);
+    setLineValue(row, QStringLiteral("sub_zkl"), discount);
+    setLineValue(row, QStringLiteral("sub_wpdj"), price);
+    setLineValue(row, QStringLiteral("sub_sl"), v("sub_wpsl").toDouble());
+    setLineValue(row, QStringLiteral("sub_bhsdj"), v("sub_wpbhsdj").toDouble());
+    setLineValue(row, QStringLiteral("sub_ddid"), v("sub_fid"));
+    setLineValue(row, QStringLiteral("sub_ddsubid"), v("autoid"));
+    setLineValue(row, QStringLiteral("sub_ddbh"), v("djbh"));
+    setLineValue(row, QStringLiteral("sub_xflh"), v("sub_xflh"));
+    recalculateLine(row, LineCell::Quantity);
+    return row;
 }
 
 std::optional<ListQuery> StockEntry::quickSearchQuery(int, const QString& text)

@@ -14,6 +14,7 @@
 #include "stock/documententry.h"
 #include "stock/documents.h"
 #include "stock/entryqueries.h"
+#include "stock/returnqueries.h"
 
 namespace hl {
 
@@ -69,12 +70,19 @@ protected:
     virtual void showDocument(const StockDocument& doc) { (void)doc; }
     virtual void prepareHeader() {}
     // Rows that are saved: by default those with an item or a name.
-    virtual bool lineIncluded(int row) const;
+    bool lineIncluded(int row) const override;
     // The row's values for a line of the document.
     QVariantMap lineValues(const StockLine& line, const EntryItem& item) const;
     StockLine stockLine(int row) const;
     // Fills the item's fields into the row; then priceItem().
     void takeItem(int row, qint64 item) override;
+    // The row's item: its id and the five item columns.
+    void setItemColumns(int row, const PickedItem& item);
+    // A line of the order line picker (a row of VIEW_xsdd) into the trailing
+    // empty row or a new one: item, open quantity, the order's prices at the
+    // discount `discount` (21: 浮动 0; 11: 折扣率 1) and the order links.
+    // Returns the row.
+    int takeOrderLine(const QVariantMap& line, double discount);
     virtual void priceItem(int row, const EntryItem& item) { (void)row; (void)item; }
     // Unit shown on the header (name, and what the window shows of it).
     virtual void showUnit(const EntryUnit& unit);

@@ -529,6 +529,49 @@ private slots:
         noBreaches();
     }
 
+    // Returns against a sales order line never exceed its approved
+    // deliveries: two lines of one document, a second document, and a return
+    // of a delivery line drawn from it all count; the document's own lines
+    // are not counted twice when it is saved again.
+    void returnsStayWithinTheOrderLine()
+    {
+        receive(itemA, 20);
+        const qint64 order = row(QStringLiteral("XS_DD"), {{"djlx", 1}, {"DWID", customer}, {"DJBH", "DD1"}, {"shzt", 1}});
+        const qint64 orderLine = row(QStringLiteral("XS_DDSUB"), {{"SUB_FID", order}, {"SUB_WPID", itemA}, {"SUB_DDSL", 10}});
+        StockDocument drawn = doc(21, {line(itemA, 4, 5)});
+        drawn.lines[0].orderId = order;
+        drawn.lines[0].orderLineId = orderLine;
+        const qint64 out = approved(drawn);
+        drawn.lines[0].quantity = 5;
+        save(drawn);  // not approved: nothing to return from it
+        auto ret = [&](const QList<double>& quantities) {
+            StockDocument r = doc(22, {});
+            for (double q : quantities) {
+                r.lines << line(itemA, q, 5);
+                r.lines.last().orderId = order;
+                r.lines.last().orderLineId = orderLine;
+            }
+            return r;
+        };
+        const QString refused = QStringLiteral("退货数量不能大于订单已发货数量,请重新选单");
+        QCOMPARE(failure([&] { save(ret({3, 2})); }), refused);
+        QCOMPARE(count("dbjlsub", "sub_djlx = 22"), 0);
+        const qint64 first = save(ret({3}));
+        QCOMPARE(failure([&] { save(ret({2})); }), refused);
+        const qint64 second = save(ret({1}));
+        StockDocument again = LoadStockDocument(*db, first);
+        QCOMPARE(save(again), first);
+        QVERIFY(Equal(col("XS_DDSUB", "SUB_THSL", "AUTOID", orderLine).toDouble(), 4, kQuantityScale));
+
+        DeleteStockDocument(*db, admin, second);
+        StockDocument back = doc(22, {line(itemA, 1, 5)});
+        back.lines[0].orderId = out;
+        back.lines[0].linkedLineId = col("dbjlsub", "autoid", "sub_id", out).toLongLong();
+        save(back);
+        QCOMPARE(failure([&] { save(ret({1})); }), refused);
+        noBreaches();
+    }
+
     void orderLinks()
     {
         const qint64 order = row(QStringLiteral("XS_DD"), {{"djlx", 1}, {"DWID", customer}, {"DJBH", "DD1"}, {"shzt", 1}});

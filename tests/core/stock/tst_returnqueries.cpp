@@ -186,6 +186,34 @@ private slots:
         QVERIFY(Equal(lines.first().returned, 1, kQuantityScale));
         QVERIFY(Equal(lines.first().returnable, 3, kQuantityScale));
         QVERIFY(ReturnableOrderLines(*db, other).isEmpty());
+
+        // Rows of a window count: those on its grid instead of what its
+        // stored document holds (the return of 1 above).
+        const qint64 backDoc = db->queryInt(QStringLiteral("SELECT sub_id FROM dbjlsub WHERE sub_djlx = 22"));
+        const struct {
+            ReturnsInEntry entry;
+            double left;  // 0: no proposal, the line not listed
+        } cases[] = {
+            {{0, {{orderLine, 2}}}, 1},
+            {{0, {{orderLine, 3}}}, 0},
+            {{0, {{orderLine + 1, 3}}}, 3},
+            {{backDoc, {}}, 4},
+            {{backDoc, {{orderLine, 1}}}, 3},
+            {{backDoc, {{orderLine, 4}}}, 0},
+        };
+        for (const auto& c : cases) {
+            const ReturnProposal q = ReturnProposalFromOrder(*db, customer, itemA, c.entry);
+            const QList<ReturnableOrderLine> listed = ReturnableOrderLines(*db, customer, c.entry);
+            if (IsZero(c.left, kQuantityScale)) {
+                QCOMPARE(q.orderLineId, 0);
+                QVERIFY(listed.isEmpty());
+            } else {
+                QCOMPARE(q.orderLineId, orderLine);
+                QVERIFY(Equal(q.quantity, c.left, kQuantityScale));
+                QCOMPARE(listed.size(), 1);
+                QVERIFY(Equal(listed.first().returnable, c.left, kQuantityScale));
+            }
+        }
     }
 
     // The supplier's receipts and returns of the item, newest first; an item

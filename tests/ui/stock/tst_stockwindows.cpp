@@ -202,6 +202,18 @@ private slots:
         QVERIFY(Equal(w->lineNumber(0, QStringLiteral("sub_wpsl")), 6, kQuantityScale));
         QVERIFY(Equal(w->lineNumber(0, QStringLiteral("sub_zkl")), 1, kRateScale));
         QVERIFY(Equal(w->lineNumber(0, QStringLiteral("sub_wpje")), 48, kAmountScale));
+        // Items must exist first (parameter 22): a row with an item keeps its
+        // name, model and unit; a row without one takes them typed.
+        setSwitch(22, true);
+        const int typedRow = w->appendLine();
+        for (const char* key : {"wp_mc", "wp_xh", "wp_jldw"}) {
+            QVERIFY(!w->lineCellEditable(0, QString::fromLatin1(key)));
+            QVERIFY(w->lineCellEditable(typedRow, QString::fromLatin1(key)));
+        }
+        QVERIFY(w->lineCellEditable(0, QStringLiteral("sub_wpsl")));
+        setSwitch(22, false);
+        QVERIFY(w->lineCellEditable(0, QStringLiteral("wp_mc")));
+        setSwitch(22, true);
 
         // 折前 8 at a factor of 0.9 is 7.2; the amount back-solves the price.
         w->editCell(0, QStringLiteral("sub_zkl"), 0.9);
@@ -379,6 +391,41 @@ private slots:
         QVERIFY(Equal(typed->lineNumber(row, QStringLiteral("sub_wpsl")), 3, kQuantityScale));
         QVERIFY(Equal(typed->lineNumber(row, QStringLiteral("sub_wpdj")), 12, kPriceScale));
         QVERIFY(Equal(typed->lineNumber(row, QStringLiteral("sub_wpje")), 36, kAmountScale));
+        // The row returns against the order line only, though the item has a
+        // returnable delivery line too.
+        QCOMPARE(typed->lineValue(row, QStringLiteral("sub_xsddsubid")).toLongLong(), 0);
+        QVERIFY(Equal(typed->lineNumber(row, QStringLiteral("sub_zqdj")), 12, kPriceScale));
+        QVERIFY(IsZero(typed->lineNumber(row, QStringLiteral("sub_zkl")), kRateScale));
+
+        // A second row of the item gets what the first one leaves; none when
+        // nothing is left, and then the delivery line's values.
+        setSwitch(17, true);
+        typed->editCell(row, QStringLiteral("sub_wpsl"), 2.0);
+        const int second = typed->appendLine();
+        QVERIFY(typed->quickSearch(second, QStringLiteral("S01")));
+        typed->takeQuickSearch(0);
+        QCOMPARE(typed->lineValue(second, QStringLiteral("sub_ddsubid")).toLongLong(), soLine);
+        QVERIFY(Equal(typed->lineNumber(second, QStringLiteral("sub_wpsl")), 1, kQuantityScale));
+        const int third = typed->appendLine();
+        QVERIFY(typed->quickSearch(third, QStringLiteral("S01")));
+        typed->takeQuickSearch(0);
+        QCOMPARE(typed->lineValue(third, QStringLiteral("sub_ddsubid")).toLongLong(), 0);
+        QVERIFY(typed->lineValue(third, QStringLiteral("sub_xsddsubid")).toLongLong() != 0);
+        typed->setCurrentLine(third);
+        typed->deleteCurrentLine();
+        // Saved, its own rows are not counted twice: typed again, the first
+        // row is proposed what the second leaves.
+        QVERIFY(typed->save());
+        QVERIFY(typed->quickSearch(row, QStringLiteral("S01")));
+        typed->takeQuickSearch(0);
+        QVERIFY(Equal(typed->lineNumber(row, QStringLiteral("sub_wpsl")), 2, kQuantityScale));
+        QVERIFY(typed->deleteDocument());
+        typed->prepareNew();
+        typed->setUnit(customer);
+        QCOMPARE(typed->appendLine(), row);
+        QVERIFY(typed->quickSearch(row, QStringLiteral("S01")));
+        typed->takeQuickSearch(0);
+        setSwitch(17, false);
         // Another item typed on the row keeps nothing of the first one's links.
         QVERIFY(typed->quickSearch(row, QStringLiteral("S02")));
         typed->takeQuickSearch(0);
@@ -400,6 +447,15 @@ private slots:
         QCOMPARE(typed->lineValue(0, QStringLiteral("sub_ddsubid")).toLongLong(), soLine);
         QVERIFY(Equal(typed->lineNumber(0, QStringLiteral("sub_wpsl")), 3, kQuantityScale));
         QVERIFY(IsZero(typed->lineNumber(0, QStringLiteral("sub_wpdj")), kPriceScale));
+        // The same line taken again gets only what the grid leaves.
+        const QList<ReturnableOrderLine> picked = ReturnableOrderLines(*db, customer);
+        typed->takeOrderLines(picked);
+        QCOMPARE(typed->lineCount(), 1);
+        QCOMPARE(MessageLog::last(), QStringLiteral("退货数量不能大于订单已发货数量,请重新选单"));
+        typed->editCell(0, QStringLiteral("sub_wpsl"), 1.0);
+        typed->takeOrderLines(picked);
+        QCOMPARE(typed->lineCount(), 2);
+        QVERIFY(Equal(typed->lineNumber(1, QStringLiteral("sub_wpsl")), 2, kQuantityScale));
     }
 
     // Quantity, price and amount: department and in/out type, the item's
