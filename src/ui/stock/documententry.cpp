@@ -2,6 +2,7 @@
 
 #include "common/appcontext.h"
 #include "common/buttonpermissions.h"
+#include "common/choosers.h"
 #include "common/datagrid.h"
 #include "common/dialogbuttons.h"
 #include "common/enterkeys.h"
@@ -9,6 +10,7 @@
 #include "common/messages.h"
 #include "data/amounts.h"
 #include "data/database.h"
+#include "stock/returnqueries.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -538,6 +540,178 @@ LineRounding DocumentEntry::rounding() const
     return r;
 }
 
+// ---- standard header fields -------------------------------------------------------
+
+QLineEdit* DocumentEntry::unitNameEdit()
+{
+    return once(unitName_, [this] {
+        QLineEdit* name = textField(QStringLiteral("dw_mc"));
+        // Enter searches the chooser with the typed name.
+        OnEnter(name, [this, name] { chooseUnit(name->text().trimmed()); });
+        return name;
+    });
+}
+
+QWidget* DocumentEntry::unitField()
+{
+    return once(unitField_, [this] {
+        return withButton(unitNameEdit(), QStringLiteral("chooseUnit"), QStringLiteral("..."),
+            [this] { chooseUnit(unitButtonSearches() ? unitName_->text().trimmed() : QString()); });
+    });
+}
+
+QDateEdit* DocumentEntry::dateEdit()
+{
+    return once(date_, [this] { return dateField(QStringLiteral("djrq")); });
+}
+
+QLineEdit* DocumentEntry::numberEdit()
+{
+    if (!number_) {
+        number_ = textField(QStringLiteral("djbh"));
+        number_->setPlaceholderText(QStringLiteral("保存时编号"));
+    }
+    return number_;
+}
+
+QLineEdit* DocumentEntry::remarkEdit()
+{
+    return once(remark_, [this] { return textField(QStringLiteral("bz")); });
+}
+
+QComboBox* DocumentEntry::warehouseBox()
+{
+    if (!warehouse_) {
+        warehouse_ = choiceField(QStringLiteral("ckid"));
+        fillWarehouses();
+    }
+    return warehouse_;
+}
+
+QLineEdit* DocumentEntry::makerEdit()
+{
+    return once(maker_, [this] { return shownField(QStringLiteral("zdr")); });
+}
+
+QLineEdit* DocumentEntry::customerOrderEdit()
+{
+    return once(customerOrder_, [this] { return textField(QStringLiteral("khddh")); });
+}
+
+void DocumentEntry::fillChoices(QComboBox* box, const QList<EntryChoice>& choices)
+{
+    Filling f(this);
+    box->clear();
+    box->addItem(QString(), 0);
+    for (const EntryChoice& c : choices)
+        box->addItem(c.text, c.id);
+}
+
+void DocumentEntry::fillWarehouses()
+{
+    if (!HasApp() || !warehouse_)
+        return;
+    Guarded(this, [&] { fillChoices(warehouse_, EntryWarehouses(*App().db, App().session, authorizedOnly_)); });
+}
+
+qint64 DocumentEntry::choiceId(QComboBox* box) const
+{
+    return box && box->currentIndex() >= 0 ? box->currentData().toLongLong() : 0;
+}
+
+void DocumentEntry::setChoiceId(QComboBox* box, qint64 id)
+{
+    if (!box)
+        return;
+    const int at = box->findData(id);
+    box->setCurrentIndex(at >= 0 ? at : 0);
+}
+
+qint64 DocumentEntry::warehouseId() const { return choiceId(warehouse_); }
+void DocumentEntry::setWarehouseId(qint64 id) { setChoiceId(warehouse_, id); }
+
+void DocumentEntry::showEvent(QShowEvent* e)
+{
+    // The authorized-only choice is set after the box was made.
+    if (!choicesFilled_ && warehouse_ && authorizedOnly_) {
+        const qint64 keep = warehouseId();
+        fillWarehouses();
+        setWarehouseId(keep);
+    }
+    choicesFilled_ = true;
+    HostedWindow::showEvent(e);
+}
+
+void DocumentEntry::showHeader(const EntryUnit& unit, const QDate& date, const QString& number, const QString& remark,
+    qint64 warehouse, const QString& maker, const QString& customerOrder)
+{
+    unit_ = unit;
+    if (unitName_)
+        unitName_->setText(unit.name);
+    showUnit(unit_);
+    if (date_)
+        date_->setDate(date);
+    if (number_)
+        number_->setText(number);
+    if (remark_)
+        remark_->setText(remark);
+    setWarehouseId(warehouse);
+    if (maker_)
+        maker_->setText(maker);
+    if (customerOrder_)
+        customerOrder_->setText(customerOrder);
+}
+
+void DocumentEntry::readHeader(
+    QDate& date, QString& number, QString& remark, qint64& warehouse, QString& maker, QString& customerOrder) const
+{
+    if (date_)
+        date = date_->date();
+    if (number_)
+        number = number_->text().trimmed();
+    if (remark_)
+        remark = remark_->text();
+    if (warehouse_)
+        warehouse = warehouseId();
+    if (maker_)
+        maker = maker_->text();
+    if (customerOrder_)
+        customerOrder = customerOrder_->text().trimmed();
+}
+
+// ---- the unit --------------------------------------------------------------------
+
+bool DocumentEntry::chooseUnit(const QString& search)
+{
+    const QString kind = unitKind();
+    if (kind.isEmpty() || mode() == EntryMode::View)
+        return false;
+    const qint64 id = ChooseDocumentUnit(this, kind, search, chooserTakesSingleMatch() && !search.isEmpty());
+    if (id == 0)
+        return false;
+    setUnit(id);
+    return true;
+}
+
+void DocumentEntry::setUnit(qint64 id)
+{
+    if (!HasApp())
+        return;
+    EntryUnit u;
+    if (!Guarded(this, [&] { u = LoadEntryUnit(*App().db, id); }) || !u.exists())
+        return;
+    unit_ = u;
+    showUnit(u);
+    markDirty();
+    unitChosen(u);
+}
+
+void DocumentEntry::showUnit(const EntryUnit& u)
+{
+    if (unitName_)
+        unitName_->setText(u.name);
+}
+
 // ---- state -----------------------------------------------------------------------
 
 void DocumentEntry::markDirty()
@@ -640,7 +814,8 @@ bool DocumentEntry::store(bool post)
     changed_ = true;
     dirty_ = false;
     documentId_ = id;
-    ShowInfo(this, post ? texts_.posted : texts_.saved);
+    if (const QString& done = post ? texts_.posted : texts_.saved; !done.isEmpty())
+        ShowInfo(this, done);
     emit documentSaved(id);
     if (addNew_->isChecked()) {
         prepareNew();
@@ -1046,6 +1221,37 @@ void DocumentEntry::takeQuickSearch(int resultRow)
     takeItem(row, item);
     markDirty();
     setCurrentLine(row);
+}
+
+void DocumentEntry::setItemColumns(int row, const PickedItem& item)
+{
+    setLineValue(row, QStringLiteral("sub_wpid"), item.id);
+    setLineValue(row, QStringLiteral("wp_no"), item.number);
+    setLineValue(row, QStringLiteral("wp_mc"), item.name);
+    setLineValue(row, QStringLiteral("wp_xh"), item.model);
+    setLineValue(row, QStringLiteral("wp_gg"), item.spec);
+    setLineValue(row, QStringLiteral("wp_jldw"), item.unit);
+}
+
+EntryItem DocumentEntry::fillItem(int row, qint64 id)
+{
+    EntryItem item;
+    if (!HasApp() || !Guarded(this, [&] { item = LoadEntryItem(*App().db, id); }) || !item.exists())
+        return {};
+    setItemColumns(row, PickedItem{item.id, item.number, item.name, item.model, item.specification, item.unit});
+    setLineValue(row, QStringLiteral("wp_bz"), item.note);
+    return item;
+}
+
+void DocumentEntry::takeItemsFrom(int row, const QList<qint64>& items)
+{
+    for (int i = 0; i < items.size(); ++i) {
+        if (i > 0)
+            row = appendLine();
+        takeItem(row, items.at(i));
+    }
+    appendLine();
+    markDirty();
 }
 
 void DocumentEntry::cellPicker(int row, int column)

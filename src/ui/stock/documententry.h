@@ -3,7 +3,8 @@
 // the window, a line grid with the line arithmetic and the in-grid item
 // search, a footer panel, and the button row (save, post, cancel approval,
 // delete, row commands, pickers, print menu, "是否新增", close) with the
-// browse pop-up. It knows no document: a layer per document family (stock
+// browse pop-up; the business unit and the header fields every document
+// family shows. It knows no document: a layer per document family (stock
 // documents, orders) fills and saves through its core service.
 //
 // The window is a HostedWindow, so it can sit in a navigation tab; execModal()
@@ -13,6 +14,7 @@
 #include "data/documents.h"
 #include "masterdata/listquery.h"
 #include "print/printing.h"
+#include "stock/entryqueries.h"
 #include "stock/linemath.h"
 
 #include <QVariantMap>
@@ -36,6 +38,7 @@ namespace hl {
 class DataGrid;
 class QuickSearchPopup;
 class EntryDelegate;
+struct PickedItem;
 
 // One column of the line grid.
 struct EntryColumn {
@@ -65,7 +68,8 @@ enum class EntryMode {
 
 enum class BrowseStep { First, Previous, Next, Last };
 
-// The window's own messages; each window sets its wording.
+// The window's own messages; each window sets its wording. An empty text is
+// not shown.
 struct EntryTexts {
     QString saved = QStringLiteral("保存成功!!!");
     QString posted = QStringLiteral("保存过账成功!!!");
@@ -155,6 +159,26 @@ public:
     QMenu* printMenu() const { return printMenu_; }
     QMenu* gridMenu() const { return gridMenu_; }
 
+    // ---- the business unit ----
+    qint64 unitId() const { return unit_.id; }
+    const EntryUnit& unit() const { return unit_; }
+    // "..." or Enter in the unit's name: the chooser "单位登记" of unitKind().
+    bool chooseUnit(const QString& search = QString());
+    // Takes the unit by id (the chooser, a picker, a test).
+    void setUnit(qint64 id);
+
+    // ---- standard header fields: created on first use; the window places them ----
+    QLineEdit* unitNameEdit();       // "dw_mc"
+    QWidget* unitField();            // the name with its "..."
+    QDateEdit* dateEdit();           // "djrq"
+    QLineEdit* numberEdit();         // "djbh": empty draws the next number at the save
+    QLineEdit* remarkEdit();         // "bz"
+    QComboBox* warehouseBox();       // "ckid", by name
+    QLineEdit* makerEdit();          // "zdr", shown
+    QLineEdit* customerOrderEdit();  // "khddh"
+    qint64 warehouseId() const;
+    void setWarehouseId(qint64 id);
+
 signals:
     void documentSaved(qint64 id);
     void documentDeleted(qint64 id);
@@ -196,6 +220,39 @@ protected:
     // After the mode changed and the buttons were set: window extras.
     virtual void modeChanged() {}
 
+    // ---- the unit and the header ----
+    // Unit kind of the chooser: "K" customers, "G" suppliers; empty: none.
+    virtual QString unitKind() const { return QString(); }
+    // Whether a typed name with one match is taken without showing the chooser.
+    virtual bool chooserTakesSingleMatch() const { return true; }
+    // Whether the unit's "..." searches with the typed name (else it lists all).
+    virtual bool unitButtonSearches() const { return false; }
+    // After a unit was chosen (not when a document is loaded).
+    virtual void unitChosen(const EntryUnit& unit) { (void)unit; }
+    // Unit shown on the header (name, and what the window shows of it).
+    virtual void showUnit(const EntryUnit& unit);
+    // A new or loaded document's unit and standard header values into the
+    // fields made so far.
+    void showHeader(const EntryUnit& unit, const QDate& date, const QString& number, const QString& remark, qint64 warehouse,
+        const QString& maker, const QString& customerOrder);
+    // The fields made so far into the values; the others keep theirs.
+    void readHeader(QDate& date, QString& number, QString& remark, qint64& warehouse, QString& maker, QString& customerOrder) const;
+    // Warehouses listed: all, or the operator's authorized ones.
+    void setAuthorizedWarehousesOnly(bool on) { authorizedOnly_ = on; }
+    // A drop-down of ids: an empty first choice (id 0), then `choices`.
+    void fillChoices(QComboBox* box, const QList<EntryChoice>& choices);
+    qint64 choiceId(QComboBox* box) const;
+    void setChoiceId(QComboBox* box, qint64 id);
+
+    // ---- items in rows ----
+    // The row's item: its id and the five item columns.
+    void setItemColumns(int row, const PickedItem& item);
+    // The item `id` into the row: its columns and note; the item, empty when
+    // it cannot be read.
+    EntryItem fillItem(int row, qint64 id);
+    // Items into `row` and one new row each after it, then an empty row.
+    void takeItemsFrom(int row, const QList<qint64>& items);
+
     // ---- building ----
     void setColumns(const QList<EntryColumn>& columns);
     const QList<EntryColumn>& columns() const { return columns_; }
@@ -226,6 +283,14 @@ protected:
     QWidget* withButton(QWidget* field, const QString& buttonName, const QString& text, std::function<void()> onClick);
     // Notices edits of a field built otherwise.
     void watchField(QWidget* field);
+    // A header field made on its first use: a window shows only those it places.
+    template <class T, class Make>
+    static T* once(T*& field, Make make)
+    {
+        if (!field)
+            field = make();
+        return field;
+    }
 
     EntryTexts& texts() { return texts_; }
     // Filling fields and lines from the database is not an edit.
@@ -246,6 +311,7 @@ protected:
     void applyButtonStates();
 
     void closeEvent(QCloseEvent* e) override;
+    void showEvent(QShowEvent* e) override;
 
 private:
     friend class EntryDelegate;
@@ -260,6 +326,7 @@ private:
     QVariantList emptyRow() const;
     bool gridKey(QKeyEvent* e);
     bool eventFilter(QObject* watched, QEvent* e) override;
+    void fillWarehouses();
 
     QList<EntryColumn> columns_;
     int extrasColumn_ = -1;
@@ -290,6 +357,18 @@ private:
     QMenu* printMenu_;
     QMenu* gridMenu_;
     QList<QPushButton*> protectedPickers_;
+
+    EntryUnit unit_;
+    bool authorizedOnly_ = false;
+    bool choicesFilled_ = false;
+    QLineEdit* unitName_ = nullptr;
+    QWidget* unitField_ = nullptr;
+    QDateEdit* date_ = nullptr;
+    QLineEdit* number_ = nullptr;
+    QLineEdit* remark_ = nullptr;
+    QComboBox* warehouse_ = nullptr;
+    QLineEdit* maker_ = nullptr;
+    QLineEdit* customerOrder_ = nullptr;
 };
 
 }  // namespace hl

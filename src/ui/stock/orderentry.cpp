@@ -1,8 +1,6 @@
 #include "stock/orderentry.h"
 
 #include "common/appcontext.h"
-#include "common/choosers.h"
-#include "common/enterkeys.h"
 #include "common/messages.h"
 #include "data/documents.h"
 #include "reports/printdata.h"
@@ -31,88 +29,14 @@ OrderEntry::OrderEntry(int kind, const QString& name, const QString& caption, QW
 
 // ---- header fields ---------------------------------------------------------------
 
-QLineEdit* OrderEntry::unitNameEdit()
-{
-    if (!unitName_) {
-        unitName_ = textField(QStringLiteral("dw_mc"));
-        OnEnter(unitName_, [this] { chooseUnit(unitName_->text().trimmed()); });
-    }
-    return unitName_;
-}
-
-QWidget* OrderEntry::unitField()
-{
-    if (!unitField_)
-        unitField_ = withButton(unitNameEdit(), QStringLiteral("chooseUnit"), QStringLiteral("..."), [this] {
-            chooseUnit(chooserTakesSingleMatch() ? unitName_->text().trimmed() : QString());
-        });
-    return unitField_;
-}
-
-QDateEdit* OrderEntry::dateEdit()
-{
-    if (!date_)
-        date_ = dateField(QStringLiteral("djrq"));
-    return date_;
-}
-
 QDateEdit* OrderEntry::deliveryDateEdit()
 {
-    if (!deliveryDate_)
-        deliveryDate_ = dateField(QStringLiteral("jhrq"));
-    return deliveryDate_;
-}
-
-QLineEdit* OrderEntry::numberEdit()
-{
-    if (!number_) {
-        number_ = textField(QStringLiteral("djbh"));
-        number_->setPlaceholderText(QStringLiteral("保存时编号"));
-    }
-    return number_;
-}
-
-QLineEdit* OrderEntry::remarkEdit()
-{
-    if (!remark_)
-        remark_ = textField(QStringLiteral("bz"));
-    return remark_;
-}
-
-QComboBox* OrderEntry::warehouseBox()
-{
-    if (!warehouse_) {
-        warehouse_ = choiceField(QStringLiteral("ckid"));
-        if (HasApp())
-            Guarded(this, [&] {
-                Filling f(this);
-                warehouse_->addItem(QString(), 0);
-                for (const EntryChoice& c : EntryWarehouses(*App().db, App().session, false))
-                    warehouse_->addItem(c.text, c.id);
-            });
-    }
-    return warehouse_;
-}
-
-QLineEdit* OrderEntry::makerEdit()
-{
-    if (!maker_)
-        maker_ = shownField(QStringLiteral("zdr"));
-    return maker_;
+    return once(deliveryDate_, [this] { return dateField(QStringLiteral("jhrq")); });
 }
 
 QLineEdit* OrderEntry::approverEdit()
 {
-    if (!approver_)
-        approver_ = shownField(QStringLiteral("shr"));
-    return approver_;
-}
-
-QLineEdit* OrderEntry::customerOrderEdit()
-{
-    if (!customerOrder_)
-        customerOrder_ = textField(QStringLiteral("khddh"));
-    return customerOrder_;
+    return once(approver_, [this] { return shownField(QStringLiteral("shr")); });
 }
 
 QLabel* OrderEntry::stateLabel()
@@ -149,19 +73,6 @@ QComboBox* OrderEntry::relatedBox()
         });
     }
     return related_;
-}
-
-qint64 OrderEntry::warehouseId() const
-{
-    return warehouse_ && warehouse_->currentIndex() >= 0 ? warehouse_->currentData().toLongLong() : 0;
-}
-
-void OrderEntry::setWarehouseId(qint64 id)
-{
-    if (!warehouse_)
-        return;
-    const int at = warehouse_->findData(id);
-    warehouse_->setCurrentIndex(at >= 0 ? at : 0);
 }
 
 void OrderEntry::showState(const OrderForm& f)
@@ -215,35 +126,9 @@ void OrderEntry::refreshAfterDocuments()
 
 // ---- the unit --------------------------------------------------------------------
 
-bool OrderEntry::chooseUnit(const QString& search)
+QString OrderEntry::unitKind() const
 {
-    if (mode() == EntryMode::View)
-        return false;
-    const QString unitKind = kind_ == OrderKind::Purchase ? QStringLiteral("G") : QStringLiteral("K");
-    const qint64 id = ChooseDocumentUnit(this, unitKind, search, chooserTakesSingleMatch() && !search.isEmpty());
-    if (id == 0)
-        return false;
-    setUnit(id);
-    return true;
-}
-
-void OrderEntry::setUnit(qint64 id)
-{
-    if (!HasApp())
-        return;
-    EntryUnit u;
-    if (!Guarded(this, [&] { u = LoadEntryUnit(*App().db, id); }) || !u.exists())
-        return;
-    unit_ = u;
-    showUnit(u);
-    markDirty();
-    unitChosen(u);
-}
-
-void OrderEntry::showUnit(const EntryUnit& u)
-{
-    if (unitName_)
-        unitName_->setText(u.name);
+    return kind_ == OrderKind::Purchase ? QStringLiteral("G") : QStringLiteral("K");
 }
 
 // ---- lines -----------------------------------------------------------------------
@@ -318,18 +203,9 @@ QVariantMap OrderEntry::lineValues(const OrderLineForm& l, const EntryItem& item
 
 void OrderEntry::takeItem(int row, qint64 id)
 {
-    if (!HasApp())
+    const EntryItem item = fillItem(row, id);
+    if (!item.exists())
         return;
-    EntryItem item;
-    if (!Guarded(this, [&] { item = LoadEntryItem(*App().db, id); }) || !item.exists())
-        return;
-    setLineValue(row, QStringLiteral("sub_wpid"), item.id);
-    setLineValue(row, QStringLiteral("wp_no"), item.number);
-    setLineValue(row, QStringLiteral("wp_mc"), item.name);
-    setLineValue(row, QStringLiteral("wp_xh"), item.model);
-    setLineValue(row, QStringLiteral("wp_gg"), item.specification);
-    setLineValue(row, QStringLiteral("wp_jldw"), item.unit);
-    setLineValue(row, QStringLiteral("wp_bz"), item.note);
     priceItem(row, item);
     markDirty();
 }
@@ -340,13 +216,7 @@ void OrderEntry::takeItems(int row, const QList<qint64>& items)
         return;
     if (row < 0 || row >= lineCount() || lineIncluded(row))
         row = appendLine();
-    for (int i = 0; i < items.size(); ++i) {
-        if (i > 0)
-            row = appendLine();
-        takeItem(row, items.at(i));
-    }
-    appendLine();
-    markDirty();
+    takeItemsFrom(row, items);
 }
 
 // ---- the order -------------------------------------------------------------------
@@ -357,21 +227,10 @@ OrderForm OrderEntry::currentOrder() const
     f.lines.clear();
     f.id = documentId();
     f.kind = kind_;
-    f.unitId = unit_.id;
-    if (date_)
-        f.date = date_->date();
+    f.unitId = unitId();
+    readHeader(f.date, f.number, f.remark, f.warehouseId, f.maker, f.customerOrderNo);
     if (deliveryDate_)
         f.deliveryDate = deliveryDate_->date();
-    if (number_)
-        f.number = number_->text().trimmed();
-    if (remark_)
-        f.remark = remark_->text();
-    if (warehouse_)
-        f.warehouseId = warehouseId();
-    if (maker_)
-        f.maker = maker_->text();
-    if (customerOrder_)
-        f.customerOrderNo = customerOrder_->text().trimmed();
     for (int row = 0; row < lineCount(); ++row)
         if (lineIncluded(row))
             f.lines << orderLine(row);
@@ -391,24 +250,9 @@ void OrderEntry::newDocument()
     }
     f.deliveryDate = f.date;
     loaded_ = f;
-    unit_ = EntryUnit{};
-    if (unitName_)
-        unitName_->clear();
-    showUnit(unit_);
-    if (date_)
-        date_->setDate(f.date);
+    showHeader(EntryUnit{}, f.date, QString(), QString(), f.warehouseId, f.maker, QString());
     if (deliveryDate_)
         deliveryDate_->setDate(f.deliveryDate);
-    if (number_)
-        number_->clear();
-    if (remark_)
-        remark_->clear();
-    if (warehouse_)
-        setWarehouseId(f.warehouseId);
-    if (maker_)
-        maker_->setText(f.maker);
-    if (customerOrder_)
-        customerOrder_->clear();
     showState(f);
     fillRelated();
     prepareHeader();
@@ -424,25 +268,11 @@ void OrderEntry::loadDocument(qint64 id)
     for (const OrderLineForm& l : f.lines)
         itemIds << l.itemId;
     const QHash<qint64, EntryItem> items = LoadEntryItems(db, itemIds);
-    unit_ = f.unitId ? LoadEntryUnit(db, f.unitId) : EntryUnit{};
+    const EntryUnit unit = f.unitId ? LoadEntryUnit(db, f.unitId) : EntryUnit{};
     loaded_ = f;
-    if (unitName_)
-        unitName_->setText(unit_.name);
-    showUnit(unit_);
-    if (date_)
-        date_->setDate(f.date);
+    showHeader(unit, f.date, f.number, f.remark, f.warehouseId, f.maker, f.customerOrderNo);
     if (deliveryDate_)
         deliveryDate_->setDate(f.deliveryDate.isValid() ? f.deliveryDate : f.date);
-    if (number_)
-        number_->setText(f.number);
-    if (remark_)
-        remark_->setText(f.remark);
-    if (warehouse_)
-        setWarehouseId(f.warehouseId);
-    if (maker_)
-        maker_->setText(f.maker);
-    if (customerOrder_)
-        customerOrder_->setText(f.customerOrderNo);
     QList<QVariantMap> lines;
     for (const OrderLineForm& l : f.lines)
         lines << lineValues(l, items.value(l.itemId));

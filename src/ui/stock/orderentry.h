@@ -1,6 +1,7 @@
 #pragma once
 // The order layer of the entry windows: a window over one sales or purchase
-// order. It keeps the header fields both order windows share, maps the
+// order. It keeps the order's own header fields (delivery date, approver,
+// state, related documents) beside the base's standard ones, maps the
 // grid's lines to OrderLineForm and saves, approves, cancels and deletes
 // through the order service. The two order windows place the fields, set
 // the columns and add what is their own.
@@ -25,19 +26,10 @@ public:
     OrderEntry(int kind, const QString& name, const QString& caption, QWidget* parent = nullptr);
 
     int kind() const { return kind_; }
-    qint64 unitId() const { return unit_.id; }
-    const EntryUnit& unit() const { return unit_; }
     // The order as the window holds it (saved or not).
     OrderForm currentOrder() const;
     // The order as last loaded (or the new one prepared).
     const OrderForm& loaded() const { return loaded_; }
-
-    // "..." or Enter in the unit's name: the chooser "单位登记".
-    bool chooseUnit(const QString& search = QString());
-    // Takes the unit by id (the chooser, a test).
-    void setUnit(qint64 id);
-    qint64 warehouseId() const;
-    void setWarehouseId(qint64 id);
 
     // "生成销售单" / "生成进货单": the document of what is open on the saved
     // order, opened in its window when there is one.
@@ -45,29 +37,18 @@ public:
     // Items chosen in "物品选择" become rows from `row` on.
     void takeItems(int row, const QList<qint64>& items);
 
-    // ---- header fields: created on first use; the window places them ----
-    QLineEdit* unitNameEdit();       // "dw_mc"
-    QWidget* unitField();            // the name with its "..."
-    QDateEdit* dateEdit();           // "djrq"
+    // ---- the order's own header fields: created on first use; the window places them ----
     QDateEdit* deliveryDateEdit();   // "jhrq"
-    QLineEdit* numberEdit();         // "djbh": empty draws the next number at the save
-    QLineEdit* remarkEdit();         // "bz"
-    QComboBox* warehouseBox();       // "ckid"
-    QLineEdit* makerEdit();          // "zdr", shown
     QLineEdit* approverEdit();       // "shr", shown
-    QLineEdit* customerOrderEdit();  // "khddh"
     QLabel* stateLabel();            // "已审" / "未审"
     QLabel* completedLabel();        // "完成" while the order is completed
     QComboBox* relatedBox();         // the stock documents drawn from the order
 
 protected:
     // ---- for the two windows ----
-    // Unit kind of the chooser, and whether a typed name with one match is
-    // taken without showing the chooser.
-    virtual bool chooserTakesSingleMatch() const { return true; }
-    // After a unit was chosen (not when an order is loaded).
-    virtual void unitChosen(const EntryUnit& unit) { (void)unit; }
-    virtual void showUnit(const EntryUnit& unit);
+    // Customers or suppliers; the unit's "..." takes a single match as Enter does.
+    QString unitKind() const override;
+    bool unitButtonSearches() const override { return chooserTakesSingleMatch(); }
     // The header fields of the window's own.
     virtual void fillOrder(OrderForm& form) const { (void)form; }
     virtual void showOrder(const OrderForm& form) { (void)form; }
@@ -102,19 +83,10 @@ private:
     void showState(const OrderForm& form);
 
     int kind_;
-    EntryUnit unit_;
     OrderForm loaded_;
 
-    QLineEdit* unitName_ = nullptr;
-    QWidget* unitField_ = nullptr;
-    QDateEdit* date_ = nullptr;
     QDateEdit* deliveryDate_ = nullptr;
-    QLineEdit* number_ = nullptr;
-    QLineEdit* remark_ = nullptr;
-    QComboBox* warehouse_ = nullptr;
-    QLineEdit* maker_ = nullptr;
     QLineEdit* approver_ = nullptr;
-    QLineEdit* customerOrder_ = nullptr;
     QLabel* state_ = nullptr;
     QLabel* completed_ = nullptr;
     QComboBox* related_ = nullptr;

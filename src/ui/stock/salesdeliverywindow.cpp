@@ -274,13 +274,7 @@ void SalesDeliveryWindow::takeItems(int row, const QList<qint64>& items)
 {
     if (lineCount() == 0)
         row = appendLine();
-    for (int i = 0; i < items.size(); ++i) {
-        if (i > 0)
-            row = appendLine();
-        takeItem(row, items.at(i));
-    }
-    appendLine();
-    markDirty();
+    takeItemsFrom(row, items);
 }
 
 void SalesDeliveryWindow::pickCell(int, const QString& key)

@@ -70,7 +70,8 @@ SalesOrderWindow::SalesOrderWindow(const QString& caption, QWidget* parent)
     insertRowButton()->setText(QStringLiteral("插入行(&I)"));
     printButton()->setText(QStringLiteral("打印(&P)"));
     texts().deleteQuestion = QStringLiteral("删除当前记录吗?");
-    texts().posted = QStringLiteral("保存成功");
+    // Parameter 7: whether "保存并审核" tells that it succeeded.
+    texts().posted = HasApp() && App().link && App().link->confirmOrderApproval() ? QStringLiteral("保存成功") : QString();
 
     addPickerButton(QStringLiteral("generate"), QStringLiteral("生成销售单"), [this] { generateDocument(); });
     addPickerButton(QStringLiteral("bomFind"), QStringLiteral("物料清单查找"), [this] { showProductTemplate(); }, false);

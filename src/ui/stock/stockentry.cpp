@@ -3,7 +3,6 @@
 #include "common/appcontext.h"
 #include "common/choosers.h"
 #include "common/commands.h"
-#include "common/enterkeys.h"
 #include "common/messages.h"
 #include "data/doctypes.h"
 #include "reports/printdata.h"
@@ -37,67 +36,9 @@ QString StockEntry::unitKind() const
 
 // ---- header fields ---------------------------------------------------------------
 
-QLineEdit* StockEntry::unitNameEdit()
-{
-    if (!unitName_) {
-        unitName_ = textField(QStringLiteral("dw_mc"));
-        // Enter searches the chooser with the typed name.
-        OnEnter(unitName_, [this] { chooseUnit(unitName_->text().trimmed()); });
-    }
-    return unitName_;
-}
-
-QWidget* StockEntry::unitField()
-{
-    if (!unitField_)
-        unitField_ = withButton(unitNameEdit(), QStringLiteral("chooseUnit"), QStringLiteral("..."), [this] { chooseUnit(); });
-    return unitField_;
-}
-
-QDateEdit* StockEntry::dateEdit()
-{
-    if (!date_)
-        date_ = dateField(QStringLiteral("djrq"));
-    return date_;
-}
-
-QLineEdit* StockEntry::numberEdit()
-{
-    if (!number_) {
-        number_ = textField(QStringLiteral("djbh"));
-        number_->setPlaceholderText(QStringLiteral("保存时编号"));
-    }
-    return number_;
-}
-
-QLineEdit* StockEntry::remarkEdit()
-{
-    if (!remark_)
-        remark_ = textField(QStringLiteral("bz"));
-    return remark_;
-}
-
-QComboBox* StockEntry::warehouseBox()
-{
-    if (!warehouse_) {
-        warehouse_ = choiceField(QStringLiteral("ckid"));
-        fillWarehouses();
-    }
-    return warehouse_;
-}
-
-QLineEdit* StockEntry::makerEdit()
-{
-    if (!maker_)
-        maker_ = shownField(QStringLiteral("zdr"));
-    return maker_;
-}
-
 QLineEdit* StockEntry::handlerEdit()
 {
-    if (!handler_)
-        handler_ = textField(QStringLiteral("jsr"));
-    return handler_;
+    return once(handler_, [this] { return textField(QStringLiteral("jsr")); });
 }
 
 QWidget* StockEntry::handlerField()
@@ -108,13 +49,6 @@ QWidget* StockEntry::handlerField()
                 handler_->setText(*name);
         });
     return handlerField_;
-}
-
-QLineEdit* StockEntry::customerOrderEdit()
-{
-    if (!customerOrder_)
-        customerOrder_ = textField(QStringLiteral("khddh"));
-    return customerOrder_;
 }
 
 QComboBox* StockEntry::currencyBox()
@@ -149,93 +83,12 @@ QComboBox* StockEntry::accountBox()
 
 QDoubleSpinBox* StockEntry::paidEdit()
 {
-    if (!paid_)
-        paid_ = numberField(QStringLiteral("sfje"), 2);
-    return paid_;
+    return once(paid_, [this] { return numberField(QStringLiteral("sfje"), 2); });
 }
 
 QDoubleSpinBox* StockEntry::discountEdit()
 {
-    if (!discount_)
-        discount_ = numberField(QStringLiteral("yhje"), 2);
-    return discount_;
-}
-
-void StockEntry::fillChoices(QComboBox* box, const QList<EntryChoice>& choices)
-{
-    Filling f(this);
-    box->clear();
-    box->addItem(QString(), 0);
-    for (const EntryChoice& c : choices)
-        box->addItem(c.text, c.id);
-}
-
-void StockEntry::fillWarehouses()
-{
-    if (!HasApp() || !warehouse_)
-        return;
-    Guarded(this, [&] { fillChoices(warehouse_, EntryWarehouses(*App().db, App().session, authorizedOnly_)); });
-}
-
-qint64 StockEntry::choiceId(QComboBox* box) const
-{
-    return box && box->currentIndex() >= 0 ? box->currentData().toLongLong() : 0;
-}
-
-void StockEntry::setChoiceId(QComboBox* box, qint64 id)
-{
-    if (!box)
-        return;
-    const int at = box->findData(id);
-    box->setCurrentIndex(at >= 0 ? at : 0);
-}
-
-qint64 StockEntry::warehouseId() const { return choiceId(warehouse_); }
-void StockEntry::setWarehouseId(qint64 id) { setChoiceId(warehouse_, id); }
-
-void StockEntry::showEvent(QShowEvent* e)
-{
-    // The authorized-only choice is set after the box was made.
-    if (!choicesFilled_ && warehouse_ && authorizedOnly_) {
-        const qint64 keep = warehouseId();
-        fillWarehouses();
-        setWarehouseId(keep);
-    }
-    choicesFilled_ = true;
-    DocumentEntry::showEvent(e);
-}
-
-// ---- the unit --------------------------------------------------------------------
-
-bool StockEntry::chooseUnit(const QString& search)
-{
-    const QString kind = unitKind();
-    if (kind.isEmpty() || mode() == EntryMode::View)
-        return false;
-    const qint64 id = ChooseDocumentUnit(this, kind, search, !search.isEmpty());
-    if (id == 0)
-        return false;
-    setUnit(id);
-    return true;
-}
-
-void StockEntry::setUnit(qint64 id)
-{
-    if (!HasApp())
-        return;
-    EntryUnit u;
-    if (!Guarded(this, [&] { u = LoadEntryUnit(*App().db, id); }) || !u.exists())
-        return;
-    unit_ = u;
-    showUnit(u);
-    markDirty();
-    unitChosen(u);
-}
-
-void StockEntry::showUnit(const EntryUnit& u)
-{
-    if (unitName_)
-        unitName_->setText(u.name);
+    return once(discount_, [this] { return numberField(QStringLiteral("yhje"), 2); });
 }
 
 // ---- the document ----------------------------------------------------------------
@@ -325,21 +178,10 @@ StockDocument StockEntry::currentDocument() const
     d.lines.clear();
     d.id = documentId();
     d.kind = kind_;
-    d.unit = unit_.id;
-    if (date_)
-        d.date = date_->date();
-    if (number_)
-        d.number = number_->text().trimmed();
-    if (remark_)
-        d.remark = remark_->text();
-    if (warehouse_)
-        d.warehouse = warehouseId();
-    if (maker_)
-        d.maker = maker_->text();
+    d.unit = unitId();
+    readHeader(d.date, d.number, d.remark, d.warehouse, d.maker, d.customerOrder);
     if (handler_)
         d.handler = handler_->text().trimmed();
-    if (customerOrder_)
-        d.customerOrder = customerOrder_->text().trimmed();
     if (currency_)
         d.currency = currency_->currentText();
     if (collection_)
@@ -371,24 +213,9 @@ void StockEntry::newDocument()
             d.collection = QStringLiteral("未收款");
     }
     loaded_ = d;
-    unit_ = EntryUnit{};
-    if (unitName_)
-        unitName_->clear();
-    showUnit(unit_);
-    if (date_)
-        date_->setDate(d.date);
-    if (number_)
-        number_->clear();
-    if (remark_)
-        remark_->clear();
-    if (warehouse_)
-        setWarehouseId(d.warehouse);
-    if (maker_)
-        maker_->setText(d.maker);
+    showHeader(EntryUnit{}, d.date, QString(), QString(), d.warehouse, d.maker, QString());
     if (handler_)
         handler_->clear();
-    if (customerOrder_)
-        customerOrder_->clear();
     if (currency_)
         currency_->setCurrentIndex(0);
     if (collection_)
@@ -412,25 +239,11 @@ void StockEntry::loadDocument(qint64 id)
     for (const StockLine& l : d.lines)
         itemIds << l.item;
     const QHash<qint64, EntryItem> items = LoadEntryItems(db, itemIds);
-    unit_ = d.unit ? LoadEntryUnit(db, d.unit) : EntryUnit{};
+    const EntryUnit unit = d.unit ? LoadEntryUnit(db, d.unit) : EntryUnit{};
     loaded_ = d;
-    if (unitName_)
-        unitName_->setText(unit_.name);
-    showUnit(unit_);
-    if (date_)
-        date_->setDate(d.date);
-    if (number_)
-        number_->setText(d.number);
-    if (remark_)
-        remark_->setText(d.remark);
-    if (warehouse_)
-        setWarehouseId(d.warehouse);
-    if (maker_)
-        maker_->setText(d.maker);
+    showHeader(unit, d.date, d.number, d.remark, d.warehouse, d.maker, d.customerOrder);
     if (handler_)
         handler_->setText(d.handler);
-    if (customerOrder_)
-        customerOrder_->setText(d.customerOrder);
     if (currency_)
         currency_->setCurrentIndex(std::max(0, currency_->findText(d.currency)));
     if (collection_)
@@ -462,25 +275,11 @@ PrintData StockEntry::printData() { return StockDocumentPrintData(*App().db, cur
 
 void StockEntry::takeItem(int row, qint64 id)
 {
-    if (!HasApp())
+    const EntryItem item = fillItem(row, id);
+    if (!item.exists())
         return;
-    EntryItem item;
-    if (!Guarded(this, [&] { item = LoadEntryItem(*App().db, id); }) || !item.exists())
-        return;
-    setItemColumns(row, PickedItem{item.id, item.number, item.name, item.model, item.specification, item.unit});
     setLineValue(row, QStringLiteral("wp_cplb"), item.category);
-    setLineValue(row, QStringLiteral("wp_bz"), item.note);
     priceItem(row, item);
-}
-
-void StockEntry::setItemColumns(int row, const PickedItem& item)
-{
-    setLineValue(row, QStringLiteral("sub_wpid"), item.id);
-    setLineValue(row, QStringLiteral("wp_no"), item.number);
-    setLineValue(row, QStringLiteral("wp_mc"), item.name);
-    setLineValue(row, QStringLiteral("wp_xh"), item.model);
-    setLineValue(row, QStringLiteral("wp_gg"), item.spec);
-    setLineValue(row, QStringLiteral("wp_jldw"), item.unit);
 }
 
 int StockEntry::takeOrderLine(const QVariantMap& o, double discount)
@@ -515,11 +314,11 @@ std::optional<ListQuery> StockEntry::quickSearchQuery(int, const QString& text)
     case DocKinds::SalesReturn:
     case DocKinds::PurchaseReturn:
         // The items of the unit's region.
-        if (unit_.id == 0) {
+        if (unitId() == 0) {
             ShowInfo(this, QStringLiteral("单位名称不能为空"));
             return std::nullopt;
         }
-        s.region = unit_.name;
+        s.region = unit().name;
         break;
     case DocKinds::PurchaseReceipt:
         return std::nullopt;  // typed, not looked up

@@ -1,7 +1,8 @@
 #pragma once
 // The stock-document layer of the entry windows: a window over one kind of
-// dbjl document. It keeps the standard header fields, maps the grid's lines
-// to StockLine and saves, approves, cancels and deletes through the stock
+// dbjl document. It keeps the header fields of stock documents (handler,
+// payment) beside the base's standard ones, maps the grid's lines to
+// StockLine and saves, approves, cancels and deletes through the stock
 // document service. A window of a kind places the fields it shows, sets its
 // columns and line family and adds what is its own.
 //
@@ -24,47 +25,24 @@ public:
     StockEntry(int kind, const QString& name, const QString& caption, QWidget* parent = nullptr);
 
     int kind() const { return kind_; }
-    qint64 unitId() const { return unit_.id; }
-    const EntryUnit& unit() const { return unit_; }
     // The document as the window holds it (saved or not).
     StockDocument currentDocument() const;
     // The document as last loaded (or the new one prepared).
     const StockDocument& loaded() const { return loaded_; }
 
-    // Chooses the unit as "..." or Enter in its name field does; with a
-    // search text a single match is taken at once.
-    bool chooseUnit(const QString& search = QString());
-    // Takes the unit by id (a picker, a test).
-    void setUnit(qint64 id);
-
-    // ---- standard header fields: created on first use; the window places them ----
-    QLineEdit* unitNameEdit();       // "dw_mc"
-    QWidget* unitField();            // the name with its "..."
-    QDateEdit* dateEdit();           // "djrq"
-    QLineEdit* numberEdit();         // "djbh": empty draws the next number at the save
-    QLineEdit* remarkEdit();         // "bz"
-    QComboBox* warehouseBox();       // "ckid", by name
-    QLineEdit* makerEdit();          // "zdr", shown
+    // ---- the document's own header fields: created on first use; the window places them ----
     QLineEdit* handlerEdit();        // "jsr"
     QWidget* handlerField();         // with the staff picker "..."
-    QLineEdit* customerOrderEdit();  // "khddh"
     QComboBox* currencyBox();        // "bbfh"
     QComboBox* collectionBox();      // "skqk", from the dictionary "收款方式"
     QComboBox* accountBox();         // "zkid"
     QDoubleSpinBox* paidEdit();      // "sfje"
     QDoubleSpinBox* discountEdit();  // "yhje"
 
-    qint64 warehouseId() const;
-    void setWarehouseId(qint64 id);
-
 protected:
     // ---- for the windows of a kind ----
-    // Warehouses listed: all, or the operator's authorized ones.
-    void setAuthorizedWarehousesOnly(bool on) { authorizedOnly_ = on; }
-    // Unit kind of the chooser: "K" customers, "G" suppliers; empty: none.
-    QString unitKind() const;
-    // After a unit was chosen (not when a document is loaded).
-    virtual void unitChosen(const EntryUnit& unit) { (void)unit; }
+    // The kind's unit role.
+    QString unitKind() const override;
     // The header fields of the window's own (beyond the standard ones).
     virtual void fillDocument(StockDocument& doc) const { (void)doc; }
     virtual void showDocument(const StockDocument& doc) { (void)doc; }
@@ -76,16 +54,12 @@ protected:
     StockLine stockLine(int row) const;
     // Fills the item's fields into the row; then priceItem().
     void takeItem(int row, qint64 item) override;
-    // The row's item: its id and the five item columns.
-    void setItemColumns(int row, const PickedItem& item);
     // A line of the order line picker (a row of VIEW_xsdd) into the trailing
     // empty row or a new one: item, open quantity, the order's prices at the
     // discount `discount` (21: 浮动 0; 11: 折扣率 1) and the order links.
     // Returns the row.
     int takeOrderLine(const QVariantMap& line, double discount);
     virtual void priceItem(int row, const EntryItem& item) { (void)row; (void)item; }
-    // Unit shown on the header (name, and what the window shows of it).
-    virtual void showUnit(const EntryUnit& unit);
 
     // ---- DocumentEntry ----
     void newDocument() override;
@@ -98,30 +72,12 @@ protected:
     PrintData printData() override;
     std::optional<ListQuery> quickSearchQuery(int row, const QString& text) override;
 
-    void showEvent(QShowEvent* e) override;
-
 private:
-    void fillWarehouses();
-    void fillChoices(QComboBox* box, const QList<EntryChoice>& choices);
-    qint64 choiceId(QComboBox* box) const;
-    void setChoiceId(QComboBox* box, qint64 id);
-
     int kind_;
-    bool authorizedOnly_ = false;
-    bool choicesFilled_ = false;
-    EntryUnit unit_;
     StockDocument loaded_;
 
-    QLineEdit* unitName_ = nullptr;
-    QWidget* unitField_ = nullptr;
-    QDateEdit* date_ = nullptr;
-    QLineEdit* number_ = nullptr;
-    QLineEdit* remark_ = nullptr;
-    QComboBox* warehouse_ = nullptr;
-    QLineEdit* maker_ = nullptr;
     QLineEdit* handler_ = nullptr;
     QWidget* handlerField_ = nullptr;
-    QLineEdit* customerOrder_ = nullptr;
     QComboBox* currency_ = nullptr;
     QComboBox* collection_ = nullptr;
     QComboBox* account_ = nullptr;

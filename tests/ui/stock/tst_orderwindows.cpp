@@ -1,6 +1,6 @@
 // The order windows and the order search windows. Sales order: entry,
 // rounding, a row delete that takes effect with the save, approval, its
-// reversal, delete, the latest order copied. Purchase order: prices from the
+// reversal, delete, the latest order copied, the approval message. Purchase order: prices from the
 // item and the supplier, the shipping mark and the printed state. Search:
 // filters, ticks, force completion and its undo, approval, delete, and the
 // buttons an operator without rights gets.
@@ -29,6 +29,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
 
@@ -299,6 +300,28 @@ private slots:
         QCOMPARE(lineCount(latest), 2);
         const qint64 copy = db->queryInt(QStringLiteral("SELECT ID FROM XS_DD WHERE khddh = 'KH-NEW'"));
         QCOMPARE(lineCount(copy), 2);
+    }
+
+    // "保存并审核" tells "保存成功" only under parameter 7; it approves either way.
+    void approvalMessageFollowsParameter7()
+    {
+        const auto restore = qScopeGuard([&] {
+            db->exec(QStringLiteral("UPDATE sys_xtcs SET value1 = 1 WHERE ID = 7"));
+            App().link->reloadParameters();
+        });
+        for (const bool on : {true, false}) {
+            db->exec(QStringLiteral("UPDATE sys_xtcs SET value1 = ? WHERE ID = 7"), {on ? 1 : 0});
+            App().link->reloadParameters();
+            auto w = window<SalesOrderWindow>();
+            w->setUnit(customer);
+            w->takeItems(0, {itemA});
+            w->editCell(0, QStringLiteral("sub_ddsl"), 1.0);
+            w->customerOrderEdit()->setText(QStringLiteral("KH-P%1").arg(int(on)));
+            MessageLog::clear();
+            QVERIFY2(w->saveAndPost(), qPrintable(MessageLog::last()));
+            QCOMPARE(MessageLog::last(), on ? QStringLiteral("保存成功") : QString());
+            QCOMPARE(w->stateLabel()->text(), QStringLiteral("已审"));
+        }
     }
 
     // Prices: the item's purchase price first, then the supplier's last
