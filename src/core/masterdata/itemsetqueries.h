@@ -13,7 +13,7 @@ namespace hl {
 class Database;
 
 struct ItemSetSearch {
-    QString text;                   // in number, name, model or specification
+    QString text;                   // in number, name, model or size
     std::optional<QString> region;  // only items of this region (wp_qy), unless allItems
     bool allItems = false;          // "显示所有物料"
     bool unitItems = false;         // "只显示供应商设置的物料": items with prices of `unit`; the text is ignored

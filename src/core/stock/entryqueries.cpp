@@ -45,7 +45,7 @@ EntryItem entryItem(const Rows& r)
     item.number = r.value(1).toString();
     item.name = r.value(2).toString();
     item.model = r.value(3).toString();
-    item.specification = r.value(4).toString();
+    item.size = r.value(4).toString();
     item.unit = r.value(5).toString();
     item.category = r.value(6).toString();
     item.note = r.value(7).toString();

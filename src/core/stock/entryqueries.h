@@ -17,7 +17,7 @@ class Database;
 struct Session;
 
 // The in-grid item search: items (not groups, not stopped) whose number,
-// name, model, specification (and mnemonic, when asked) contain the text.
+// name, model, size (and mnemonic, when asked) contain the text.
 // With a region only the items of that region (a unit's name). `limit` 0
 // lists every match. Columns: id, wp_no, wp_mc, wp_xh, wp_gg, wp_jldw, wp_bz.
 struct QuickItemSearch {
@@ -31,7 +31,7 @@ ListQuery QuickItemSearchQuery(const QuickItemSearch& search);
 // What a line takes from the item chosen for it.
 struct EntryItem {
     qint64 id = 0;
-    QString number, name, model, specification, unit, category, note;
+    QString number, name, model, size, unit, category, note;  // size: 规格
     double listPrice = 0;      // WP_LSJG
     double purchasePrice = 0;  // wp_cgdj
     qint64 warehouse = 0;      // wp_ckid, the item's default warehouse

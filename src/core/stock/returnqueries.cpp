@@ -23,7 +23,7 @@ PickedItem itemAt(const Rows& r, int first, qint64 id)
     i.number = r.value(first).toString();
     i.name = r.value(first + 1).toString();
     i.model = r.value(first + 2).toString();
-    i.spec = r.value(first + 3).toString();
+    i.size = r.value(first + 3).toString();
     i.unit = r.value(first + 4).toString();
     return i;
 }

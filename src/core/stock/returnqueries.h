@@ -18,7 +18,7 @@ class Database;
 // Item columns a picked row shows.
 struct PickedItem {
     qint64 id = 0;
-    QString number, name, model, spec, unit;
+    QString number, name, model, size, unit;  // size: 规格
 };
 
 // A line of an approved sales delivery that still has something to return.
@@ -102,7 +102,7 @@ QList<PriceHistoryEntry> SupplierPriceHistory(Database& db, qint64 supplier, qin
 // ---- other issues ------------------------------------------------------------
 
 // Products of the type ("成品", "半成品") whose number, name, model or
-// specification holds the text: ID, WP_NO, WP_MC, WP_XH, WP_GG, WP_JLDW.
+// size holds the text: ID, WP_NO, WP_MC, WP_XH, WP_GG, WP_JLDW.
 ListQuery TemplateProductsQuery(const QString& type, const QString& text);
 
 struct IssueTemplateLine {

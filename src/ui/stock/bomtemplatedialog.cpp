@@ -101,7 +101,7 @@ void BomTemplateDialog::showComponents()
             return;
         for (const IssueTemplateLine& l : t.lines)
             rows << QVariantList{QString(2 * (l.level - 1), QLatin1Char(' ')) + l.item.number, l.item.name, l.item.model,
-                                 l.item.spec, l.item.unit, l.perUnit, l.stock};
+                                 l.item.size, l.item.unit, l.perUnit, l.stock};
     }
     components_->setRows(rows);
 }

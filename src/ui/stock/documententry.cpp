@@ -1229,7 +1229,7 @@ void DocumentEntry::setItemColumns(int row, const PickedItem& item)
     setLineValue(row, QStringLiteral("wp_no"), item.number);
     setLineValue(row, QStringLiteral("wp_mc"), item.name);
     setLineValue(row, QStringLiteral("wp_xh"), item.model);
-    setLineValue(row, QStringLiteral("wp_gg"), item.spec);
+    setLineValue(row, QStringLiteral("wp_gg"), item.size);
     setLineValue(row, QStringLiteral("wp_jldw"), item.unit);
 }
 
@@ -1238,7 +1238,7 @@ EntryItem DocumentEntry::fillItem(int row, qint64 id)
     EntryItem item;
     if (!HasApp() || !Guarded(this, [&] { item = LoadEntryItem(*App().db, id); }) || !item.exists())
         return {};
-    setItemColumns(row, PickedItem{item.id, item.number, item.name, item.model, item.specification, item.unit});
+    setItemColumns(row, PickedItem{item.id, item.number, item.name, item.model, item.size, item.unit});
     setLineValue(row, QStringLiteral("wp_bz"), item.note);
     return item;
 }

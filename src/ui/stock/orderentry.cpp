@@ -195,7 +195,7 @@ QVariantMap OrderEntry::lineValues(const OrderLineForm& l, const EntryItem& item
         {QStringLiteral("wp_no"), item.number},
         {QStringLiteral("wp_mc"), item.name},
         {QStringLiteral("wp_xh"), item.model},
-        {QStringLiteral("wp_gg"), item.specification},
+        {QStringLiteral("wp_gg"), item.size},
         {QStringLiteral("wp_jldw"), item.unit},
         {QStringLiteral("wp_bz"), item.note},
     };

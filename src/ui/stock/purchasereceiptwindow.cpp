@@ -45,8 +45,8 @@ PurchaseEntry::PurchaseEntry(int kind, const QString& name, const QString& capti
     EntryColumn number = TextColumn(QStringLiteral("wp_no"), QStringLiteral("物品编号"), itemLookup, 100);
     number.itemSearch = itemLookup;
     number.picker = itemLookup;
-    EntryColumn spec = TextColumn(QStringLiteral("wp_gg"), QStringLiteral("规格"));
-    spec.hidden = true;
+    EntryColumn sizeColumn = TextColumn(QStringLiteral("wp_gg"), QStringLiteral("规格"));
+    sizeColumn.hidden = true;
     EntryColumn price = NumberColumn(QStringLiteral("sub_wpdj"), priceCaption, p, LineCell::Price);
     price.picker = true;
     EntryColumn cost = NumberColumn(QStringLiteral("sub_cbj"), QStringLiteral("成本价"), p, {}, true);
@@ -58,7 +58,7 @@ PurchaseEntry::PurchaseEntry(int kind, const QString& name, const QString& capti
         number,
         TextColumn(QStringLiteral("wp_mc"), QStringLiteral("物品名称"), !itemLookup, 140),
         TextColumn(QStringLiteral("wp_xh"), QStringLiteral("型号"), !itemLookup),
-        spec,
+        sizeColumn,
         TextColumn(QStringLiteral("wp_jldw"), QStringLiteral("计量单位"), !itemLookup, 60),
         NumberColumn(QStringLiteral("sub_wpsl"), QStringLiteral("数量"), 2, LineCell::Quantity, true, true),
         NumberColumn(QStringLiteral("sub_zqdj"), QStringLiteral("折前单价"), p, LineCell::ListPrice),

@@ -127,7 +127,7 @@ ReturnOrderLinePicker::ReturnOrderLinePicker(const QList<ReturnableOrderLine>& l
     QList<QVariantList> rows;
     for (int i = 0; i < lines_.size(); ++i) {
         const ReturnableOrderLine& l = lines_.at(i);
-        rows << QVariantList{dateOrEmpty(l.date), l.orderNumber, l.unitName, l.item.number, l.item.model, l.item.spec, l.item.unit,
+        rows << QVariantList{dateOrEmpty(l.date), l.orderNumber, l.unitName, l.item.number, l.item.model, l.item.size, l.item.unit,
                              l.item.name, l.ordered, l.price, l.amount, l.delivered, l.returned, i};
     }
     grid_->setRows(rows);

@@ -109,8 +109,8 @@ SalesDeliveryWindow::SalesDeliveryWindow(QWidget* parent)
     EntryColumn number = TextColumn(QStringLiteral("wp_no"), QStringLiteral("物品编号"), true, 100);
     number.picker = true;
     number.itemSearch = true;
-    EntryColumn spec = TextColumn(QStringLiteral("wp_gg"), QStringLiteral("规格"));
-    spec.hidden = true;
+    EntryColumn sizeColumn = TextColumn(QStringLiteral("wp_gg"), QStringLiteral("规格"));
+    sizeColumn.hidden = true;
     EntryColumn cost = NumberColumn(QStringLiteral("sub_cbj"), QStringLiteral("成本价"), p, {}, false);
     cost.hidden = true;
     EntryColumn packages = NumberColumn(QStringLiteral("sub_js"), QStringLiteral("件数"), 2, {}, true, true);
@@ -124,7 +124,7 @@ SalesDeliveryWindow::SalesDeliveryWindow(QWidget* parent)
         number,
         TextColumn(QStringLiteral("wp_mc"), QStringLiteral("物品名称"), true, 140),
         TextColumn(QStringLiteral("wp_xh"), QStringLiteral("型号"), true),
-        spec,
+        sizeColumn,
         TextColumn(QStringLiteral("sub_bz1"), QStringLiteral("规格型号"), true),
         TextColumn(QStringLiteral("wp_jldw"), QStringLiteral("计量单位"), true, 60),
         NumberColumn(QStringLiteral("sub_wpsl"), QStringLiteral("数量"), 2, LineCell::Quantity),

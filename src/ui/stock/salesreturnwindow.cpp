@@ -48,8 +48,8 @@ SalesReturnWindow::SalesReturnWindow(QWidget* parent)
     EntryColumn number = TextColumn(QStringLiteral("wp_no"), QStringLiteral("物品编号"), true, 100);
     number.itemSearch = true;
     number.picker = true;
-    EntryColumn spec = TextColumn(QStringLiteral("wp_gg"), QStringLiteral("规格"));
-    spec.hidden = true;
+    EntryColumn sizeColumn = TextColumn(QStringLiteral("wp_gg"), QStringLiteral("规格"));
+    sizeColumn.hidden = true;
     EntryColumn price = NumberColumn(QStringLiteral("sub_wpdj"), QStringLiteral("含税单价"), p, LineCell::Price);
     price.hidden = true;
     EntryColumn rate = NumberColumn(QStringLiteral("sub_sl"), QStringLiteral("税率(%)"), 2, LineCell::TaxRate);
@@ -58,7 +58,7 @@ SalesReturnWindow::SalesReturnWindow(QWidget* parent)
         number,
         TextColumn(QStringLiteral("wp_mc"), QStringLiteral("物品名称"), false, 140),
         TextColumn(QStringLiteral("wp_xh"), QStringLiteral("型号"), false),
-        spec,
+        sizeColumn,
         TextColumn(QStringLiteral("wp_jldw"), QStringLiteral("计量单位"), false, 60),
         NumberColumn(QStringLiteral("sub_wpsl"), QStringLiteral("数量"), 2, LineCell::Quantity, true, true),
         NumberColumn(QStringLiteral("sub_zqdj"), QStringLiteral("单价"), p, LineCell::ListPrice),

@@ -165,7 +165,7 @@ QVariantMap StockEntry::lineValues(const StockLine& l, const EntryItem& item) co
         {QStringLiteral("wp_no"), item.number},
         {QStringLiteral("wp_mc"), item.name},
         {QStringLiteral("wp_xh"), item.model},
-        {QStringLiteral("wp_gg"), item.specification},
+        {QStringLiteral("wp_gg"), item.size},
         {QStringLiteral("wp_jldw"), item.unit},
         {QStringLiteral("wp_cplb"), item.category},
         {QStringLiteral("wp_bz"), item.note},

@@ -85,7 +85,7 @@ private slots:
         QTest::addColumn<int>("limit");
         QTest::addColumn<QStringList>("found");
         QTest::newRow("name, customer's region only") << "螺" << "客户甲" << true << 50 << QStringList{"A1", "A2"};
-        QTest::newRow("model and specification") << "M8" << "客户甲" << true << 50 << QStringList{"A1", "A2"};
+        QTest::newRow("model and size") << "M8" << "客户甲" << true << 50 << QStringList{"A1", "A2"};
         QTest::newRow("mnemonic when asked") << "lm" << "客户甲" << true << 50 << QStringList{"A2"};
         QTest::newRow("no mnemonic") << "lm" << "-" << false << 50 << QStringList{};
         QTest::newRow("all regions, no groups, no stopped") << "螺" << "-" << false << 0 << QStringList{"A1", "A2", "B1"};
