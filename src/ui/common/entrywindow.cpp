@@ -3,6 +3,7 @@
 #include "common/appcontext.h"
 #include "common/dialogbuttons.h"
 #include "common/editguard.h"
+#include "common/fieldfactory.h"
 #include "common/enterkeys.h"
 #include "common/messages.h"
 
@@ -22,7 +23,6 @@ namespace hl
 
 namespace
 {
-constexpr double kMaxNumber = 999999999999.0;
 }
 
 EntryWindow::EntryWindow(const QString& name, const QString& caption, QWidget* parent)
@@ -65,96 +65,48 @@ void EntryWindow::movesOn(QWidget* field)
 
 QLineEdit* EntryWindow::textField(const QString& name, int maxLength)
 {
-    auto* e = new QLineEdit(this);
-    e->setObjectName(name);
-    if (maxLength > 0)
-        e->setMaxLength(maxLength);
-    movesOn(e);
-    return e;
+    return MakeTextField(this, name, maxLength);
 }
 
 QLineEdit* EntryWindow::shownField(const QString& name)
 {
-    auto* e = new QLineEdit(this);
-    e->setObjectName(name);
-    e->setReadOnly(true);
-    e->setFocusPolicy(Qt::ClickFocus);
-    return e;
+    return MakeShownField(this, name);
 }
 
 QDoubleSpinBox* EntryWindow::numberField(const QString& name, int decimals)
 {
-    auto* s = new QDoubleSpinBox(this);
-    s->setObjectName(name);
-    s->setRange(-kMaxNumber, kMaxNumber);
-    s->setDecimals(decimals);
-    s->setButtonSymbols(QAbstractSpinBox::NoButtons);
-    s->setAlignment(Qt::AlignRight);
-    movesOn(s);
-    return s;
+    return MakeNumberField(this, name, decimals);
 }
 
 QSpinBox* EntryWindow::countField(const QString& name, int maximum)
 {
-    auto* s = new QSpinBox(this);
-    s->setObjectName(name);
-    s->setRange(0, maximum);
-    s->setButtonSymbols(QAbstractSpinBox::NoButtons);
-    movesOn(s);
-    return s;
+    return MakeCountField(this, name, maximum);
 }
 
 QDateEdit* EntryWindow::dateField(const QString& name)
 {
-    auto* d = new QDateEdit(this);
-    d->setObjectName(name);
-    d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    d->setCalendarPopup(true);
-    movesOn(d);
-    return d;
+    return MakeDateField(this, name);
 }
 
 QCheckBox* EntryWindow::checkField(const QString& name, const QString& text)
 {
-    auto* b = new QCheckBox(text, this);
-    b->setObjectName(name);
-    movesOn(b);
-    return b;
+    return MakeCheckField(this, name, text);
 }
 
 QComboBox* EntryWindow::choiceField(const QString& name, const QStringList& items, bool editable)
 {
-    auto* c = new QComboBox(this);
-    c->setObjectName(name);
-    c->setEditable(editable);
-    c->addItems(items);
-    movesOn(c);
-    return c;
+    return MakeChoiceField(this, name, items, editable);
 }
 
 QPlainTextEdit* EntryWindow::memoField(const QString& name)
 {
-    auto* p = new QPlainTextEdit(this);
-    p->setObjectName(name);
-    return p;
+    return MakeMemoField(this, name);
 }
 
 QWidget* EntryWindow::withButton(
     QWidget* field, const QString& buttonName, const QString& text, const std::function<void()>& onClick, const QString& tip)
 {
-    QPushButton* b = MakeButton(this, buttonName, text);
-    b->setToolTip(tip);
-    b->setFocusPolicy(Qt::NoFocus);
-    if (text == QLatin1String("..."))
-        b->setFixedWidth(32);
-    connect(b, &QPushButton::clicked, this, onClick);
-    auto* row = new QWidget(this);
-    auto* h = new QHBoxLayout(row);
-    h->setContentsMargins(0, 0, 0, 0);
-    h->setSpacing(2);
-    h->addWidget(field, 1);
-    h->addWidget(b);
-    return row;
+    return MakeWithButton(this, field, buttonName, text, onClick, tip);
 }
 
 void EntryWindow::armGuard()

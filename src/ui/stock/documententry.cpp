@@ -6,6 +6,7 @@
 #include "common/datagrid.h"
 #include "common/dialogbuttons.h"
 #include "common/enterkeys.h"
+#include "common/fieldfactory.h"
 #include "common/fieldsettings.h"
 #include "common/messages.h"
 #include "data/amounts.h"
@@ -38,7 +39,6 @@ namespace hl {
 
 namespace {
 
-constexpr double kMaxNumber = 999999999999.0;
 // The row's values that are no column: ids, links, item data.
 const QString kExtrasKey = QStringLiteral("__line");
 
@@ -452,82 +452,37 @@ void DocumentEntry::watchField(QWidget* field)
 
 QLineEdit* DocumentEntry::textField(const QString& name, int maxLength)
 {
-    auto* e = new QLineEdit(this);
-    e->setObjectName(name);
-    if (maxLength > 0)
-        e->setMaxLength(maxLength);
-    EnterMovesOn(e);
-    watchField(e);
-    return e;
+    return watched(MakeTextField(this, name, maxLength));
 }
 
 QLineEdit* DocumentEntry::shownField(const QString& name)
 {
-    auto* e = new QLineEdit(this);
-    e->setObjectName(name);
-    e->setReadOnly(true);
-    e->setFocusPolicy(Qt::ClickFocus);
-    return e;
+    return MakeShownField(this, name);
 }
 
 QDoubleSpinBox* DocumentEntry::numberField(const QString& name, int decimals)
 {
-    auto* s = new QDoubleSpinBox(this);
-    s->setObjectName(name);
-    s->setRange(-kMaxNumber, kMaxNumber);
-    s->setDecimals(decimals);
-    s->setButtonSymbols(QAbstractSpinBox::NoButtons);
-    s->setAlignment(Qt::AlignRight);
-    EnterMovesOn(s);
-    watchField(s);
-    return s;
+    return watched(MakeNumberField(this, name, decimals));
 }
 
 QDateEdit* DocumentEntry::dateField(const QString& name)
 {
-    auto* d = new QDateEdit(this);
-    d->setObjectName(name);
-    d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    d->setCalendarPopup(true);
-    EnterMovesOn(d);
-    watchField(d);
-    return d;
+    return watched(MakeDateField(this, name));
 }
 
 QComboBox* DocumentEntry::choiceField(const QString& name, const QStringList& items, bool editable)
 {
-    auto* c = new QComboBox(this);
-    c->setObjectName(name);
-    c->setEditable(editable);
-    c->addItems(items);
-    EnterMovesOn(c);
-    watchField(c);
-    return c;
+    return watched(MakeChoiceField(this, name, items, editable));
 }
 
 QCheckBox* DocumentEntry::checkField(const QString& name, const QString& text)
 {
-    auto* b = new QCheckBox(text, this);
-    b->setObjectName(name);
-    EnterMovesOn(b);
-    watchField(b);
-    return b;
+    return watched(MakeCheckField(this, name, text));
 }
 
 QWidget* DocumentEntry::withButton(QWidget* field, const QString& buttonName, const QString& text, std::function<void()> onClick)
 {
-    QPushButton* b = MakeButton(this, buttonName, text);
-    b->setFocusPolicy(Qt::NoFocus);
-    if (text == QLatin1String("..."))
-        b->setFixedWidth(32);
-    connect(b, &QPushButton::clicked, this, [onClick] { onClick(); });
-    auto* row = new QWidget(this);
-    auto* h = new QHBoxLayout(row);
-    h->setContentsMargins(0, 0, 0, 0);
-    h->setSpacing(2);
-    h->addWidget(field, 1);
-    h->addWidget(b);
-    return row;
+    return MakeWithButton(this, field, buttonName, text, onClick);
 }
 
 LineRounding DocumentEntry::rounding() const

@@ -283,6 +283,12 @@ protected:
     QWidget* withButton(QWidget* field, const QString& buttonName, const QString& text, std::function<void()> onClick);
     // Notices edits of a field built otherwise.
     void watchField(QWidget* field);
+    template <class W>
+    W* watched(W* field)
+    {
+        watchField(field);
+        return field;
+    }
     // A header field made on its first use: a window shows only those it places.
     template <class T, class Make>
     static T* once(T*& field, Make make)
