@@ -3,8 +3,8 @@
 #include "common/appcontext.h"
 #include "common/dialogbuttons.h"
 #include "common/editguard.h"
-#include "common/fieldfactory.h"
 #include "common/enterkeys.h"
+#include "common/fieldfactory.h"
 #include "common/messages.h"
 
 #include <QCheckBox>
