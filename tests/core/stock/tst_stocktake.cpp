@@ -9,7 +9,9 @@
 #include "stock/stocktake.h"
 #include "testdb.h"
 
+#include <QMutex>
 #include <QTest>
+#include <thread>
 
 using namespace hl;
 using hl::test::failure;
@@ -234,6 +236,31 @@ private slots:
         const StockTakeAdjustment a = adjust(wh1);
         QCOMPARE(LoadStockDocument(*db, a.overflow).lines.size(), 2);
         QVERIFY(IsZero(LoadStockDocument(*db, a.overflow).lines.value(0).price, kPriceScale));
+    }
+
+    // Two workstations adjusting the same stock-take at once: one generates
+    // the documents, the other is refused.
+    void concurrentAdjustmentsGenerateOnce()
+    {
+        move(13, itemA, 5, 4, day);
+        loud([&] { return CreateStockTake(*db, day); });
+        count(wh1, itemA, 2);
+        QStringList errors;
+        QMutex mutex;
+        std::vector<std::thread> workers;
+        for (int i = 0; i < 2; ++i)
+            workers.emplace_back([&] {
+                auto conn = test::connectAgain(*db);
+                const QString e = failure([&] { AdjustStockTake(*conn, admin, day, wh1); });
+                QMutexLocker lock(&mutex);
+                errors << e;
+            });
+        for (auto& t : workers)
+            t.join();
+        errors.sort();
+        QCOMPARE(errors, (QStringList{QString(), QStringLiteral("该仓库此日期的盘点已经调整过库存")}));
+        QCOMPARE(count("dbjl", "DJLX = 61"), 1);
+        QCOMPARE(count("hl_stocktake_adjustment"), 1);
     }
 
     void staleSnapshotRefusesUntilRefreshed()
