@@ -2,13 +2,14 @@
 
 #include "data/amounts.h"
 #include "data/database.h"
+#include "db/dblink.h"
 
 namespace hl {
 
 namespace {
 
 const QString kItemColumns = QStringLiteral(
-    "%1.ID, COALESCE(%1.WP_SFXJ, '') AS wp_sfxj, %1.WP_CCBM AS wp_ccbm, %1.WP_NO AS wp_no, %1.WP_MC AS wp_mc,"
+    "%1.ID AS id, COALESCE(%1.WP_SFXJ, '') AS wp_sfxj, %1.WP_CCBM AS wp_ccbm, %1.WP_NO AS wp_no, %1.WP_MC AS wp_mc,"
     " %1.WP_XH AS wp_xh, %1.WP_GG AS wp_gg, %1.WP_JLDW AS wp_jldw, %1.WP_ISCPF AS wp_iscpf, %1.WP_BZ AS wp_bz");
 
 // Quantity and value per item (and batch). Today without batches the
@@ -149,7 +150,7 @@ ListQuery ShortageListQuery(qint64 warehouse)
     const ListQuery p = projected(warehouse);
     ListQuery q;
     q.sql = QStringLiteral(
-                "SELECT a.AUTOID, a.WPID, a.XX1 AS xx1, a.XX2 AS xx2, COALESCE(p.ynsl, 0) AS ynsl,"
+                "SELECT a.AUTOID AS autoid, a.WPID AS wpid, a.XX1 AS xx1, a.XX2 AS xx2, COALESCE(p.ynsl, 0) AS ynsl,"
                 " a.XX1 - COALESCE(p.ynsl, 0) AS qks, w.WP_NO AS wp_no, w.WP_MC AS wp_mc, w.WP_XH AS wp_xh, w.WP_GG AS wp_gg,"
                 " w.WP_JLDW AS wp_jldw, w.wp_dwid, d.dw_no, d.dw_mc"
                 " FROM JC_KCSX a LEFT JOIN (%1) p ON p.wpid = a.WPID LEFT JOIN JC_WPINFO w ON w.ID = a.WPID"
@@ -159,6 +160,24 @@ ListQuery ShortageListQuery(qint64 warehouse)
     q.values = p.values;
     q.values << warehouse << Tolerance(kQuantityScale);
     return q;
+}
+
+OrderForm PurchaseOrderFromShortage(Database& db, const Session& who, qint64 warehouse, const QList<qint64>& items)
+{
+    OrderForm f = NewOrderForm(db, who, OrderKind::Purchase);
+    f.warehouseId = warehouse > 0 ? warehouse : tdblink(db).LastWarehouse(OrderKind::Purchase);
+    const ListQuery q = ShortageListQuery(f.warehouseId);
+    Rows r = db.exec(q.sql, q.values);
+    while (r.next()) {
+        const qint64 item = r.value(QStringLiteral("wpid")).toLongLong();
+        if (!items.contains(item))
+            continue;
+        OrderLineForm l;
+        l.itemId = item;
+        l.quantity = r.value(QStringLiteral("qks")).toDouble();
+        f.lines << l;
+    }
+    return f;
 }
 
 ListQuery ProjectedStockQuery(qint64 warehouse)

@@ -17,6 +17,7 @@
 // An order line's warehouse is its own, else its order's.
 
 #include "masterdata/listquery.h"
+#include "stock/orders.h"
 
 #include <QDate>
 #include <QString>
@@ -34,7 +35,7 @@ struct StockStatusFilter {
     QString parentCode = QStringLiteral("00000");
     bool flat = false;     // "全部列表": every item that is not a group, no tree
 };
-// Columns: ID, wp_sfxj, wp_ccbm, wp_no, wp_mc, wp_xh, wp_gg, wp_jldw, wp_iscpf,
+// Columns: id, wp_sfxj, wp_ccbm, wp_no, wp_mc, wp_xh, wp_gg, wp_jldw, wp_iscpf,
 // wp_bz, [sub_ph,] zsl (quantity), zje (value at the lines' costs). By code,
 // then batch. Items and groups without stock show 0.
 ListQuery StockStatusQuery(const StockStatusFilter& filter, const QDate& today);
@@ -54,10 +55,16 @@ struct StockLedgerFilter {
 ListQuery StockLedgerQuery(const StockLedgerFilter& filter);
 
 // "缺料表" of a warehouse: every limit row whose minimum exceeds the projected
-// stock of its pair: AUTOID, WPID, xx1, xx2, ynsl (projected stock), qks
+// stock of its pair: autoid, wpid, xx1, xx2, ynsl (projected stock), qks
 // (minimum − projected), wp_no, wp_mc, wp_xh, wp_gg, wp_jldw, wp_dwid, dw_no,
 // dw_mc (usual supplier). By item number.
 ListQuery ShortageListQuery(qint64 warehouse);
+
+// "生成采购订单": a new purchase order (not saved; the window completes and
+// saves it) for the warehouse (0: the last purchase order's), one line per
+// ticked item still short there, ordering its shortage, in the list's order.
+// Items no longer short are left out.
+OrderForm PurchaseOrderFromShortage(Database& db, const Session& who, qint64 warehouse, const QList<qint64>& items);
 
 // Projected stock per item that has any term: wpid, wp_no, wp_mc, wp_xh,
 // wp_gg, wp_jldw, zsl, cgddsl, scsl, xsddsl, xqsl, ynsl. By item number.

@@ -212,6 +212,19 @@ private slots:
         SaveStockLimit(*db, {2, b, 50, 0});   // another warehouse
         QCOMPARE(rowsOf(*db, ShortageListQuery(1), "wp_no", "ynsl", "qks"), (QStringList{"A:2/8", "C:0/10"}));
         QCOMPARE(rowsOf(*db, ShortageListQuery(2), "wp_no", "ynsl", "qks"), (QStringList{"B:0/50"}));
+
+        // The purchase order ordering the shortage of the ticked items still short.
+        Session who;
+        who.name = QStringLiteral("张三");
+        const OrderForm f = PurchaseOrderFromShortage(*db, who, 1, {c, b, a});
+        QCOMPARE(f.kind, int(OrderKind::Purchase));
+        QCOMPARE(f.warehouseId, qint64(1));
+        QCOMPARE(f.maker, who.name);
+        QCOMPARE(f.lines.size(), 2);
+        QCOMPARE(f.lines[0].itemId, a);
+        QCOMPARE(f.lines[0].quantity, 8.0);
+        QCOMPARE(f.lines[1].itemId, c);
+        QCOMPARE(f.lines[1].quantity, 10.0);
     }
 };
 
