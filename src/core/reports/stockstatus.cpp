@@ -21,15 +21,16 @@ ListQuery itemStock(const StockStatusFilter& f, const QDate& today)
     const bool stored = !f.byBatch && (f.asOf.isNull() || f.asOf >= today);
     const QString batch = f.byBatch ? QStringLiteral("COALESCE(sub_ph, '')") : QString();
     if (stored) {
-        q.sql = QStringLiteral(
-            "SELECT b.wpid, SUM(b.quantity) AS zsl, SUM(COALESCE(v.zje, 0)) AS zje FROM hl_stock_balance b"
-            " LEFT JOIN (SELECT COALESCE(sub_ckid, 0) AS ckid, sub_wpid, SUM(sub_fg * sub_wpsl * sub_cbj) AS zje FROM dbjlsub"
-            " WHERE sub_sh = 1 GROUP BY COALESCE(sub_ckid, 0), sub_wpid) v ON v.ckid = b.ckid AND v.sub_wpid = b.wpid");
-        if (f.warehouse > 0) {
-            q.sql += QStringLiteral(" WHERE b.ckid = ?");
-            q.values << f.warehouse;
-        }
-        q.sql += QStringLiteral(" GROUP BY b.wpid");
+        // Each side sums per item before the join, so the lines are read once, in one pass.
+        const QString where = f.warehouse > 0 ? QStringLiteral(" WHERE ckid = ?") : QString();
+        const QString lineWhere = f.warehouse > 0 ? QStringLiteral(" AND sub_ckid = ?") : QString();
+        q.sql = QStringLiteral("SELECT b.wpid, b.zsl, COALESCE(v.zje, 0) AS zje FROM"
+                               " (SELECT wpid, SUM(quantity) AS zsl FROM hl_stock_balance%1 GROUP BY wpid) b"
+                               " LEFT JOIN (SELECT sub_wpid, SUM(sub_fg * sub_wpsl * sub_cbj) AS zje FROM dbjlsub"
+                               " WHERE sub_sh = 1%2 GROUP BY sub_wpid) v ON v.sub_wpid = b.wpid")
+                    .arg(where, lineWhere);
+        if (f.warehouse > 0)
+            q.values << f.warehouse << f.warehouse;
         return q;
     }
     q.sql = QStringLiteral("SELECT sub_wpid AS wpid%1, SUM(sub_fg * sub_wpsl) AS zsl, SUM(sub_fg * sub_wpsl * sub_cbj) AS zje"
