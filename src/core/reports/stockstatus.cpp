@@ -21,13 +21,13 @@ ListQuery itemStock(const StockStatusFilter& f, const QDate& today)
     const bool stored = !f.byBatch && (f.asOf.isNull() || f.asOf >= today);
     const QString batch = f.byBatch ? QStringLiteral("COALESCE(sub_ph, '')") : QString();
     if (stored) {
-        // Each side sums per item before the join, so the lines are read once, in one pass.
+        // One aggregate over both sources, so no plan has to join two derived tables.
         const QString where = f.warehouse > 0 ? QStringLiteral(" WHERE ckid = ?") : QString();
         const QString lineWhere = f.warehouse > 0 ? QStringLiteral(" AND sub_ckid = ?") : QString();
-        q.sql = QStringLiteral("SELECT b.wpid, b.zsl, COALESCE(v.zje, 0) AS zje FROM"
-                               " (SELECT wpid, SUM(quantity) AS zsl FROM hl_stock_balance%1 GROUP BY wpid) b"
-                               " LEFT JOIN (SELECT sub_wpid, SUM(sub_fg * sub_wpsl * sub_cbj) AS zje FROM dbjlsub"
-                               " WHERE sub_sh = 1%2 GROUP BY sub_wpid) v ON v.sub_wpid = b.wpid")
+        q.sql = QStringLiteral("SELECT t.wpid, SUM(t.q) AS zsl, SUM(t.v) AS zje FROM ("
+                               "SELECT wpid, quantity AS q, CAST(0 AS DOUBLE PRECISION) AS v FROM hl_stock_balance%1"
+                               " UNION ALL SELECT sub_wpid, CAST(0 AS DOUBLE PRECISION), sub_fg * sub_wpsl * sub_cbj FROM dbjlsub"
+                               " WHERE sub_sh = 1%2) t GROUP BY t.wpid")
                     .arg(where, lineWhere);
         if (f.warehouse > 0)
             q.values << f.warehouse << f.warehouse;
