@@ -148,7 +148,7 @@ void run(const char* engine, const ConnectionSettings& s, double factor, int rep
     // lines' value), and for a past date (the lines alone).
     const QDate today = db.serverDate();
     auto readAll = [&](const StockStatusFilter& f) {
-        const ListQuery q = StockStatusQuery(f, today);
+        const ListQuery q = StockStatusQuery(f, today, Session{});
         Rows r = db.exec(q.sql, q.values);
         qint64 n = 0;
         while (r.next())

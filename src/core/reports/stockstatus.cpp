@@ -3,6 +3,7 @@
 #include "data/amounts.h"
 #include "data/database.h"
 #include "db/dblink.h"
+#include "security/datascope.h"
 
 namespace hl {
 
@@ -12,25 +13,32 @@ const QString kItemColumns = QStringLiteral(
     "%1.ID AS id, COALESCE(%1.WP_SFXJ, '') AS wp_sfxj, %1.WP_CCBM AS wp_ccbm, %1.WP_NO AS wp_no, %1.WP_MC AS wp_mc,"
     " %1.WP_XH AS wp_xh, %1.WP_GG AS wp_gg, %1.WP_JLDW AS wp_jldw, %1.WP_ISCPF AS wp_iscpf, %1.WP_BZ AS wp_bz");
 
+// The chosen warehouse, or with none the warehouses the operator may see.
+SqlCondition warehouseCondition(qint64 warehouse, const Session& who, const QString& column)
+{
+    if (warehouse > 0)
+        return {QStringLiteral(" AND %1 = ?").arg(column), {warehouse}};
+    return WarehouseScope(who, column);
+}
+
 // Quantity and value per item (and batch). Today without batches the
 // quantity is the stored balance; the value needs the lines' costs, which
 // the balance does not keep. A past date or batches sum the lines alone.
-ListQuery itemStock(const StockStatusFilter& f, const QDate& today)
+ListQuery itemStock(const StockStatusFilter& f, const QDate& today, const Session& who)
 {
     ListQuery q;
     const bool stored = !f.byBatch && (f.asOf.isNull() || f.asOf >= today);
     const QString batch = f.byBatch ? QStringLiteral("COALESCE(sub_ph, '')") : QString();
     if (stored) {
         // One aggregate over both sources, so no plan has to join two derived tables.
-        const QString where = f.warehouse > 0 ? QStringLiteral(" WHERE ckid = ?") : QString();
-        const QString lineWhere = f.warehouse > 0 ? QStringLiteral(" AND sub_ckid = ?") : QString();
+        const SqlCondition balance = warehouseCondition(f.warehouse, who, QStringLiteral("ckid"));
+        const SqlCondition lines = warehouseCondition(f.warehouse, who, QStringLiteral("sub_ckid"));
         q.sql = QStringLiteral("SELECT t.wpid, SUM(t.q) AS zsl, SUM(t.v) AS zje FROM ("
-                               "SELECT wpid, quantity AS q, CAST(0 AS DOUBLE PRECISION) AS v FROM hl_stock_balance%1"
+                               "SELECT wpid, quantity AS q, CAST(0 AS DOUBLE PRECISION) AS v FROM hl_stock_balance WHERE 1 = 1%1"
                                " UNION ALL SELECT sub_wpid, CAST(0 AS DOUBLE PRECISION), sub_fg * sub_wpsl * sub_cbj FROM dbjlsub"
                                " WHERE sub_sh = 1%2) t GROUP BY t.wpid")
-                    .arg(where, lineWhere);
-        if (f.warehouse > 0)
-            q.values << f.warehouse << f.warehouse;
+                    .arg(balance.sql, lines.sql);
+        q.values << balance.values << lines.values;
         return q;
     }
     q.sql = QStringLiteral("SELECT sub_wpid AS wpid%1, SUM(sub_fg * sub_wpsl) AS zsl, SUM(sub_fg * sub_wpsl * sub_cbj) AS zje"
@@ -40,10 +48,9 @@ ListQuery itemStock(const StockStatusFilter& f, const QDate& today)
         q.sql += QStringLiteral(" AND sub_djrq <= ?");
         q.values << f.asOf;
     }
-    if (f.warehouse > 0) {
-        q.sql += QStringLiteral(" AND sub_ckid = ?");
-        q.values << f.warehouse;
-    }
+    const SqlCondition lines = warehouseCondition(f.warehouse, who, QStringLiteral("sub_ckid"));
+    q.sql += lines.sql;
+    q.values << lines.values;
     q.sql += QStringLiteral(" GROUP BY sub_wpid") + (f.byBatch ? QStringLiteral(", ") + batch : QString());
     return q;
 }
@@ -81,31 +88,36 @@ ListQuery projected(qint64 warehouse)
 
 }  // namespace
 
-ListQuery StockStatusQuery(const StockStatusFilter& f, const QDate& today)
+ListQuery StockStatusQuery(const StockStatusFilter& f, const QDate& today, const Session& who)
 {
-    const ListQuery stock = itemStock(f, today);
+    const ListQuery stock = itemStock(f, today, who);
     const QString batchColumn = f.byBatch ? QStringLiteral(" COALESCE(s.sub_ph, '') AS sub_ph,") : QString();
     ListQuery q;
+    const SqlCondition items = ItemScope(who, QStringLiteral("%1.WP_CCBM").arg(f.flat ? QStringLiteral("w") : QStringLiteral("i")));
     if (f.flat) {
         q.sql = QStringLiteral("SELECT %1,%2 COALESCE(s.zsl, 0) AS zsl, COALESCE(s.zje, 0) AS zje FROM JC_WPINFO w"
-                               " LEFT JOIN (%3) s ON s.wpid = w.ID WHERE COALESCE(w.WP_SFXJ, '') <> '*'"
+                               " LEFT JOIN (%3) s ON s.wpid = w.ID WHERE COALESCE(w.WP_SFXJ, '') <> '*'%5"
                                " ORDER BY w.WP_CCBM,%4 w.ID")
                     .arg(kItemColumns.arg(QStringLiteral("w")), batchColumn, stock.sql,
-                         f.byBatch ? QStringLiteral(" sub_ph,") : QString());
+                         f.byBatch ? QStringLiteral(" sub_ph,") : QString(), items.sql);
         q.values = stock.values;
+        q.values << items.values;
         return q;
     }
-    // A node sums every item whose code begins with its own (itself included).
+    // A node sums every item whose code begins with its own (itself included),
+    // of those the operator may see; groups above a granted one stay visible.
+    const SqlCondition nodes = ItemScope(who, QStringLiteral("n.WP_CCBM"), true);
     const QString nodeColumns = QStringLiteral("n.ID, n.WP_SFXJ, n.WP_CCBM, n.WP_NO, n.WP_MC, n.WP_XH, n.WP_GG, n.WP_JLDW, n.WP_ISCPF, n.WP_BZ");
     q.sql = QStringLiteral("SELECT %1,%2 COALESCE(SUM(s.zsl), 0) AS zsl, COALESCE(SUM(s.zje), 0) AS zje FROM JC_WPINFO n"
-                           " LEFT JOIN JC_WPINFO i ON SUBSTR(i.WP_CCBM, 1, LENGTH(n.WP_CCBM)) = n.WP_CCBM"
-                           " LEFT JOIN (%3) s ON s.wpid = i.ID WHERE n.WP_SJBM = ?"
+                           " LEFT JOIN JC_WPINFO i ON SUBSTR(i.WP_CCBM, 1, LENGTH(n.WP_CCBM)) = n.WP_CCBM%7"
+                           " LEFT JOIN (%3) s ON s.wpid = i.ID WHERE n.WP_SJBM = ?%8"
                            " GROUP BY %4%5 ORDER BY n.WP_CCBM,%6 n.ID")
                 .arg(kItemColumns.arg(QStringLiteral("n")), batchColumn, stock.sql, nodeColumns,
                      f.byBatch ? QStringLiteral(", COALESCE(s.sub_ph, '')") : QString(),
-                     f.byBatch ? QStringLiteral(" sub_ph,") : QString());
-    q.values = stock.values;
-    q.values << f.parentCode;
+                     f.byBatch ? QStringLiteral(" sub_ph,") : QString(), items.sql, nodes.sql);
+    // Values in the order of the text: the items' scope, the stock, the level.
+    q.values = items.values;
+    q.values << stock.values << f.parentCode << nodes.values;
     return q;
 }
 

@@ -38,7 +38,9 @@ struct StockStatusFilter {
 // Columns: id, wp_sfxj, wp_ccbm, wp_no, wp_mc, wp_xh, wp_gg, wp_jldw, wp_iscpf,
 // wp_bz, [sub_ph,] zsl (quantity), zje (value at the lines' costs). By code,
 // then batch. Items and groups without stock show 0.
-ListQuery StockStatusQuery(const StockStatusFilter& filter, const QDate& today);
+// An operator restricted to granted items and warehouses sees and sums only
+// those (groups above a granted one are shown, to walk down to it).
+ListQuery StockStatusQuery(const StockStatusFilter& filter, const QDate& today, const Session& who);
 
 struct StockLedgerFilter {
     qint64 item = 0;

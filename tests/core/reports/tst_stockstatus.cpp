@@ -129,7 +129,7 @@ private slots:
         f.byBatch = byBatch;
         f.parentCode = parent;
         f.flat = flat;
-        const ListQuery q = StockStatusQuery(f, today);
+        const ListQuery q = StockStatusQuery(f, today, Session{});
         QStringList got;
         Rows r = db->exec(q.sql, q.values);
         while (r.next())
@@ -146,9 +146,33 @@ private slots:
         StockStatusFilter f;
         f.flat = true;
         db->exec(QStringLiteral("UPDATE hl_stock_balance SET quantity = 99 WHERE wpid = ? AND ckid = 1"), {b});
-        QCOMPARE(rowsOf(*db, StockStatusQuery(f, today), "wp_no", "zsl", "zje").at(1), QStringLiteral("B:99/5"));
+        QCOMPARE(rowsOf(*db, StockStatusQuery(f, today, Session{}), "wp_no", "zsl", "zje").at(1), QStringLiteral("B:99/5"));
         f.asOf = d3;  // a past date ignores it
-        QCOMPARE(rowsOf(*db, StockStatusQuery(f, today), "wp_no", "zsl", "zje").at(1), QStringLiteral("B:5/5"));
+        QCOMPARE(rowsOf(*db, StockStatusQuery(f, today, Session{}), "wp_no", "zsl", "zje").at(1), QStringLiteral("B:5/5"));
+    }
+
+    // A restricted operator sums only the granted warehouse's stock of the
+    // granted group; the item outside it is not listed.
+    void scope()
+    {
+        auto grant = [&](const QString& kind, qint64 id, const QString& code) {
+            TRow g(*db, QStringLiteral("SYS_JBXXSQ"));
+            g.setValue(QStringLiteral("LX"), kind);
+            g.setValue(QStringLiteral("RYID"), 7);
+            g.setValue(QStringLiteral("kzid"), id);
+            g.setValue(QStringLiteral("kzmm"), code);
+            g.Save();
+        };
+        grant(QStringLiteral("仓库"), 1, QString());
+        grant(QStringLiteral("物料"), 0, QStringLiteral("00001"));
+        Session who;
+        who.operatorId = 7;
+        who.scoped = true;
+        StockStatusFilter f;
+        QCOMPARE(rowsOf(*db, StockStatusQuery(f, today, who), "wp_no", "zsl", "zje"), QStringList{"G:11/31"});
+        f.flat = true;
+        f.asOf = d2;
+        QCOMPARE(rowsOf(*db, StockStatusQuery(f, today, who), "wp_no", "zsl", "zje"), (QStringList{"A:6/26", "B:0/0"}));
     }
 
     void ledger()
