@@ -121,7 +121,7 @@ ListQuery StockStatusQuery(const StockStatusFilter& f, const QDate& today, const
     return q;
 }
 
-ListQuery StockLedgerQuery(const StockLedgerFilter& f)
+ListQuery StockLedgerQuery(const StockLedgerFilter& f, const Session& who)
 {
     // The order is the query's: nothing is renumbered, so reading never writes.
     const QString order = QStringLiteral("s.sub_djrq, s.sub_fg DESC, s.autoid");
@@ -136,10 +136,9 @@ ListQuery StockLedgerQuery(const StockLedgerFilter& f)
                 " WHERE s.sub_wpid = ? AND s.sub_sh = 1")
                 .arg(order);
     q.values << f.item;
-    if (f.warehouse > 0) {
-        q.sql += QStringLiteral(" AND s.sub_ckid = ?");
-        q.values << f.warehouse;
-    }
+    const SqlCondition warehouses = warehouseCondition(f.warehouse, who, QStringLiteral("s.sub_ckid"));
+    q.sql += warehouses.sql;
+    q.values << warehouses.values;
     if (f.byBatch) {
         q.sql += QStringLiteral(" AND COALESCE(s.sub_ph, '') = ?");
         q.values << (f.batch.isNull() ? QStringLiteral("") : f.batch);  // a null text would bind NULL

@@ -53,8 +53,8 @@ struct StockLedgerFilter {
 // line id): autoid, sub_id, djbh, djlx, sub_djrq, sub_ckid, sub_ph, sub_cbj,
 // sub_bz, dw_mc, rksl (receipt quantity or NULL), cksl (issue quantity or
 // NULL), ysl (running quantity), yye (running value). Running figures
-// include the lines before `from`.
-ListQuery StockLedgerQuery(const StockLedgerFilter& filter);
+// include the lines before `from`. All warehouses are those the operator may see.
+ListQuery StockLedgerQuery(const StockLedgerFilter& filter, const Session& who);
 
 // "缺料表" of a warehouse: every limit row whose minimum exceeds the projected
 // stock of its pair: autoid, wpid, xx1, xx2, ynsl (projected stock), qks

@@ -173,13 +173,18 @@ private slots:
         f.flat = true;
         f.asOf = d2;
         QCOMPARE(rowsOf(*db, StockStatusQuery(f, today, who), "wp_no", "zsl", "zje"), (QStringList{"A:6/26", "B:0/0"}));
+        StockLedgerFilter l;
+        l.item = a;
+        const QStringList ledger = rowsOf(*db, StockLedgerQuery(l, who), "autoid", "ysl", "yye");
+        QCOMPARE(ledger.size(), 2);  // the batch line in warehouse 2 is left out
+        QCOMPARE(ledger.last(), QString::number(issueA) + ":6/26");
     }
 
     void ledger()
     {
         StockLedgerFilter f;
         f.item = a;
-        auto running = [&] { return rowsOf(*db, StockLedgerQuery(f), "autoid", "ysl", "yye"); };
+        auto running = [&] { return rowsOf(*db, StockLedgerQuery(f, Session{}), "autoid", "ysl", "yye"); };
         auto ids = [&] {
             QStringList out;
             for (const QString& row : running())
@@ -189,7 +194,7 @@ private slots:
         const QString first = ids().value(0);
         // Same day: receipt before issue; unapproved lines left out.
         QCOMPARE(running(), (QStringList{first + ":10/50", QString::number(batchA) + ":13/56", QString::number(issueA) + ":9/32"}));
-        const QStringList inOut = rowsOf(*db, StockLedgerQuery(f), "autoid", "rksl", "cksl");
+        const QStringList inOut = rowsOf(*db, StockLedgerQuery(f, Session{}), "autoid", "rksl", "cksl");
         QCOMPARE(inOut.last(), QString::number(issueA) + ":0/4");  // receipt column NULL, read as 0
         QCOMPARE(inOut.first(), first + ":10/-");
 
