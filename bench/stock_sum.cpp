@@ -10,6 +10,7 @@
 #include "data/database.h"
 #include "db/schema.h"
 #include "maintenance/demodata.h"
+#include "reports/stockstatus.h"
 #include "stock/stockquery.h"
 
 #include <QCoreApplication>
@@ -143,6 +144,27 @@ void run(const char* engine, const ConnectionSettings& s, double factor, int rep
     const double programSum = MedianMs(repeat, [&] { (void)StockByWarehouseAndItem(db); });
     const double bareSum = MedianMs(repeat, [&] { (void)native->sum(); });
 
+    // The stock status list read whole: today (stored balance and the
+    // lines' value), and for a past date (the lines alone).
+    const QDate today = db.serverDate();
+    auto readAll = [&](const StockStatusFilter& f) {
+        const ListQuery q = StockStatusQuery(f, today, Session{});
+        Rows r = db.exec(q.sql, q.values);
+        qint64 n = 0;
+        while (r.next())
+            ++n;
+        return n;
+    };
+    StockStatusFilter top;
+    StockStatusFilter flat;
+    flat.flat = true;
+    StockStatusFilter past = flat;
+    past.asOf = today.addDays(-1);
+    qint64 flatRows = 0;
+    const double statusTop = MedianMs(repeat, [&] { (void)readAll(top); });
+    const double statusFlat = MedianMs(repeat, [&] { flatRows = readAll(flat); });
+    const double statusPast = MedianMs(repeat, [&] { (void)readAll(past); });
+
     std::vector<std::pair<long long, long long>> keys;
     {
         auto r = db.exec(QStringLiteral("SELECT sub_wpid, sub_ckid FROM dbjlsub ORDER BY autoid LIMIT 1000"));
@@ -161,6 +183,10 @@ void run(const char* engine, const ConnectionSettings& s, double factor, int rep
     std::printf("%-10s  %7lld lines %6lld items (generated in %.0f ms)\n", engine, made.lines, made.items, genMs);
     std::printf("  stock sum per warehouse and item: program %8.2f ms  bare %8.2f ms  ratio %.2f  (%lld rows)\n", programSum,
                 bareSum, programSum / bareSum, qint64(ours.size()));
+    std::printf("  stock status, top level today:    program %8.2f ms  ratio to bare sum %.2f\n", statusTop, statusTop / bareSum);
+    std::printf("  stock status, every item today:   program %8.2f ms  ratio to bare sum %.2f  (%lld rows)\n", statusFlat,
+                statusFlat / bareSum, flatRows);
+    std::printf("  stock status, every item, past:   program %8.2f ms  ratio to bare sum %.2f\n", statusPast, statusPast / bareSum);
     std::printf("  %zu single-item stock look-ups:  program %8.2f ms  bare %8.2f ms  ratio %.2f\n", keys.size(), programOne,
                 bareOne, programOne / bareOne);
 }

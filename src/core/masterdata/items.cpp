@@ -263,7 +263,8 @@ void TJC_WPINFO::AfterWrite()
     // Stock limits of the default warehouse.
     const double lower = real(QStringLiteral("wp_xx1"));
     const double upper = real(QStringLiteral("wp_xx2"));
-    if (Greater(lower, upper, kQuantityScale))
+    // A maximum of 0 means none: a minimum alone is allowed.
+    if (!IsZero(upper, kQuantityScale) && Greater(lower, upper, kQuantityScale))
         RaiseError(QStringLiteral("下限不能大于上限!!!"));
     if (const qint64 warehouse = integer(QStringLiteral("wp_ckid")); warehouse > 0) {
         TRow limits(d, QStringLiteral("JC_KCSX"));

@@ -181,6 +181,11 @@ private slots:
         SaveItem(*db, f);
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM JC_KCSX WHERE WPID = ?"), {item}), 1);
         QCOMPARE(db->queryDouble(QStringLiteral("SELECT XX2 FROM JC_KCSX WHERE WPID = ? AND CKID = ?"), {item, wh}), 20.0);
+        f = LoadItemForm(*db, item, wh);  // a minimum without a maximum
+        f.lowerLimit = 30;
+        f.upperLimit = 0;
+        SaveItem(*db, f);
+        QCOMPARE(db->queryDouble(QStringLiteral("SELECT XX1 FROM JC_KCSX WHERE WPID = ? AND CKID = ?"), {item, wh}), 30.0);
     }
 
     void recodeCarriesTheCode()
