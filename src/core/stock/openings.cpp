@@ -54,7 +54,10 @@ OpeningOutcome writeStockOpenings(Database& db, const Session& who, qint64 wareh
                        bool confirmed)
 {
     const QDate opening = requireOpeningDate(db);
-    if (warehouse <= 0 || !db.scalar(QStringLiteral("SELECT ID FROM JC_CKINFO WHERE ID = ?"), {warehouse}).isValid())
+    // The warehouse row is locked for the action, so two workstations never
+    // both create its opening document.
+    if (warehouse <= 0
+        || !db.scalar(QStringLiteral("SELECT ID FROM JC_CKINFO WHERE ID = ?") + db.dialect().forUpdate(), {warehouse}).isValid())
         RaiseError(QStringLiteral("没有选择仓库名称"));
 
     StockDocument d;
@@ -147,6 +150,31 @@ QString columnName(const SheetData& sheet, int column)
     return header.isEmpty() ? letter + QStringLiteral("列") : letter + QStringLiteral("列(") + header + QLatin1Char(')');
 }
 
+// The opening row of the unit's journal (customers the sales journal, other
+// units the purchase one, as UnitBalance reads them), so the statements'
+// running balances start from it. It carries money only: what is owed counts
+// as moved and invoiced (no goods wait for an invoice), what the company owes
+// as paid.
+void writeJournalOpening(Database& db, const UnitOpening& o, const QDate& date)
+{
+    RemoveJournal(db, Journal::Sales, 0, 0, o.unit);
+    RemoveJournal(db, Journal::Purchase, 0, 0, o.unit);
+    if (IsZero(o.receivable, kAmountScale) && IsZero(o.payable, kAmountScale))
+        return;
+    const bool customer =
+        db.scalar(QStringLiteral("SELECT dw_lx FROM JC_DWINFO WHERE ID = ?"), {o.unit}).toString().trimmed() == QStringLiteral("K");
+    JournalEntry e;
+    e.date = date;
+    e.unit = o.unit;
+    e.kind = 0;
+    e.sourceId = 0;
+    e.summary = QStringLiteral("期初余额");
+    e.movedAmount = customer ? o.receivable : o.payable;
+    e.invoiced = e.movedAmount;
+    e.paid = customer ? o.payable : o.receivable;
+    WriteJournal(db, customer ? Journal::Sales : Journal::Purchase, {e});
+}
+
 }  // namespace
 
 // ---- Opening date ---------------------------------------------------------
@@ -234,6 +262,7 @@ OpeningOutcome SetUnitOpening(Database& db, const UnitOpening& opening, bool con
                             .toString();
             WriteUnitLedger(db, ledger, e);
         }
+        writeJournalOpening(db, opening, date);
         outcome.saved = true;
     });
     return outcome;

@@ -146,6 +146,25 @@ private slots:
         SetAccountOpenings(*db, {{bank, 1000}});
         WriteAccountLedger(*db, {bank, opening.addDays(2), 0, 300, QString(), 32, 5, QStringLiteral("FK1")});
         QVERIFY(near(AccountBalance(*db, bank), 700));
+
+        // The journals' running balances start from the opening (re-entered once more).
+        SetUnitOpening(*db, {customer, 400, 0}, true);
+        WriteJournal(*db, Journal::Sales, {{opening.addDays(3), customer, 5, 21, 77, QString(), 1, 200, 0, 0, 50, 0, 0}});
+        const auto sales = JournalRunningBalances(*db, Journal::Sales, customer);
+        QCOMPARE(sales.size(), 2);
+        QCOMPARE(sales[0].kind, 0);
+        QVERIFY(near(sales[0].unpaid, 400) && near(sales[0].uninvoiced, 0));
+        QVERIFY(near(sales[1].unpaid, 550) && near(sales[1].uninvoiced, 200));
+
+        const qint64 supplier = row(QStringLiteral("JC_DWINFO"), {{"dw_no", "G01"}, {"dw_mc", "供应商"}, {"dw_lx", "G"}});
+        SetUnitOpening(*db, {supplier, 20, 300});
+        const auto purchases = JournalRunningBalances(*db, Journal::Purchase, supplier);
+        QCOMPARE(purchases.size(), 1);
+        QVERIFY(near(purchases[0].unpaid, 280));
+        QVERIFY(near(Payable(*db, supplier), 280));
+        SetUnitOpening(*db, {supplier, 0, 0});
+        QVERIFY(JournalRunningBalances(*db, Journal::Purchase, supplier).isEmpty());
+        QVERIFY(near(Payable(*db, supplier), 0));
     }
 
     void changeAfterLaterDocumentsNeedsConfirmation()
