@@ -395,4 +395,56 @@ OpeningOutcome ImportOpeningStock(Database& db, const Session& who, qint64 wareh
     return outcome;
 }
 
+// ---- Lists ------------------------------------------------------------------
+
+ListQuery UnitOpeningListQuery(const QString& unitKind, const QString& parentCode, const QString& keyword)
+{
+    ListQuery q;
+    q.sql = QStringLiteral("SELECT a.ID, a.dw_sfxj, a.dw_no, a.dw_mc, a.dw_lxr, a.dw_lxdh, b.DJRQ AS djrq, b.ZY AS zy, "
+                           "b.ZJJE AS zjje, b.JSJE AS jsje FROM JC_DWINFO a "
+                           "LEFT JOIN ZW_ZWJL b ON b.DWID = a.ID AND b.DJLX = 0 AND b.DJID = 0 "
+                           "WHERE a.dw_lx = ? AND a.dw_sjbm = ?");
+    q.values = {unitKind, parentCode};
+    if (!keyword.trimmed().isEmpty()) {
+        q.sql += QStringLiteral(" AND (%1 OR %2)").arg(ContainsCondition(QStringLiteral("a.dw_no")), ContainsCondition(QStringLiteral("a.dw_mc")));
+        q.values << ContainsPattern(keyword) << ContainsPattern(keyword);
+    }
+    q.sql += QStringLiteral(" ORDER BY a.dw_no, a.ID");
+    return q;
+}
+
+ListQuery AccountOpeningListQuery()
+{
+    return {QStringLiteral("SELECT a.ID, a.zk_mc, b.zjje FROM JC_ZKINFO a "
+                           "LEFT JOIN ZW_ZKJL b ON b.zkid = a.ID AND b.djlx = 0 AND b.djid = 0 ORDER BY a.ID"),
+            {}};
+}
+
+ListQuery StockOpeningListQuery(qint64 warehouse, const QString& parentCode, const QString& keyword)
+{
+    ListQuery q;
+    q.sql = QStringLiteral("SELECT a.ID, a.WP_SFXJ AS wp_sfxj, a.WP_NO AS wp_no, a.WP_MC AS wp_mc, a.WP_XH AS wp_xh, "
+                           "a.WP_GG AS wp_gg, a.WP_JLDW AS wp_jldw, b.sub_wpsl, "
+                           "CASE WHEN b.sub_wpsl <> 0 THEN b.sub_wpje / b.sub_wpsl ELSE b.sub_wpdj END AS sub_wpdj, b.sub_wpje "
+                           "FROM JC_WPINFO a LEFT JOIN ("
+                           "SELECT l.sub_wpid, SUM(l.sub_wpsl) AS sub_wpsl, MAX(l.sub_wpdj) AS sub_wpdj, SUM(l.sub_wpje) AS sub_wpje "
+                           "FROM dbjlsub l JOIN dbjl h ON h.ID = l.sub_id WHERE h.DJLX = 0 %1"
+                           "GROUP BY l.sub_wpid) b ON b.sub_wpid = a.ID "
+                           "WHERE a.WP_SJBM = ?")
+                .arg(warehouse > 0 ? QStringLiteral("AND h.ckid = ? ") : QString());
+    if (warehouse > 0)
+        q.values << warehouse;
+    q.values << parentCode;
+    if (!keyword.trimmed().isEmpty()) {
+        QStringList any;
+        for (const char* c : {"a.WP_MC", "a.WP_NO", "a.WP_XH", "a.WP_GG"}) {
+            any << ContainsCondition(QLatin1String(c));
+            q.values << ContainsPattern(keyword);
+        }
+        q.sql += QStringLiteral(" AND (%1)").arg(any.join(QStringLiteral(" OR ")));
+    }
+    q.sql += QStringLiteral(" ORDER BY a.WP_NO, a.ID");
+    return q;
+}
+
 }  // namespace hl

@@ -11,6 +11,7 @@
 
 #include "data/spreadsheet.h"
 #include "db/dblink.h"
+#include "masterdata/listquery.h"
 
 #include <QDate>
 #include <QList>
@@ -86,5 +87,20 @@ QList<OpeningSheetRow> ReadOpeningStockSheet(Database& db, const SheetData& shee
 // Checks the sheet, then writes all its rows in one action, or nothing.
 OpeningOutcome ImportOpeningStock(Database& db, const Session& who, qint64 warehouse, const SheetData& sheet,
                                   bool confirmed = false);
+
+// ---- Lists of the opening windows ----------------------------------------
+// A level of the code tree is given by its parent code ("00000": the top);
+// the keyword, when not empty, matches number or name (and model and size
+// for items) at that level.
+
+// Units of the kind ("K" customers, "G" suppliers) with their opening row:
+// ID, dw_sfxj, dw_no, dw_mc, dw_lxr, dw_lxdh, djrq, zy, zjje, jsje.
+ListQuery UnitOpeningListQuery(const QString& unitKind, const QString& parentCode, const QString& keyword = QString());
+// Every money account with its opening balance: ID, zk_mc, zjje.
+ListQuery AccountOpeningListQuery();
+// Items with their opening figures in the warehouse (0: summed over all
+// warehouses, the price then the average): ID, wp_sfxj, wp_no, wp_mc, wp_xh,
+// wp_gg, wp_jldw, sub_wpsl, sub_wpdj, sub_wpje.
+ListQuery StockOpeningListQuery(qint64 warehouse, const QString& parentCode, const QString& keyword = QString());
 
 }  // namespace hl

@@ -9,6 +9,7 @@
 #include "stock/openings.h"
 #include "testdb.h"
 
+#include <QHash>
 #include <QTest>
 
 using namespace hl;
@@ -321,6 +322,50 @@ private slots:
 
         QCOMPARE(failure([&] { ImportOpeningStock(*db, admin, 0, sheet({{QStringLiteral("A001"), 1LL, 1LL}})); }),
                  QStringLiteral("没有选择仓库名称"));
+    }
+
+    void listsShowTheOpenings()
+    {
+        const auto rows = [&](const ListQuery& q, const QString& key) {
+            QHash<qint64, QVariantMap> out;
+            Rows r = db->exec(q.sql, q.values);
+            while (r.next()) {
+                QVariantMap m;
+                for (int c = 0; c < r.columnCount(); ++c)
+                    m.insert(r.columnName(c).toLower(), r.value(c));
+                out.insert(r.value(key).toLongLong(), m);
+            }
+            return out;
+        };
+        db->exec(QStringLiteral("UPDATE JC_DWINFO SET dw_sjbm = '00000'"));
+        db->exec(QStringLiteral("UPDATE JC_WPINFO SET WP_SJBM = '00000'"));
+        const qint64 other = row(QStringLiteral("JC_DWINFO"), {{"dw_no", "K02"}, {"dw_mc", "另一客户"}, {"dw_lx", "K"}, {"dw_sjbm", "00000"}});
+        SetUnitOpening(*db, {customer, 500, 20});
+        SetAccountOpenings(*db, {{bank, -200}});
+        stock(wh1, itemA, 10, 3);
+        stock(wh2, itemA, 10, 5);
+
+        auto units = rows(UnitOpeningListQuery(QStringLiteral("K"), QStringLiteral("00000")), QStringLiteral("ID"));
+        QCOMPARE(units.size(), 2);
+        QVERIFY(near(units[customer]["zjje"].toDouble(), 500) && near(units[customer]["jsje"].toDouble(), 20));
+        QCOMPARE(units[customer]["djrq"].toDate(), opening);
+        QVERIFY(units[other]["zjje"].isNull());
+        units = rows(UnitOpeningListQuery(QStringLiteral("K"), QStringLiteral("00000"), QStringLiteral("另一")), QStringLiteral("ID"));
+        QCOMPARE(units.keys(), QList<qint64>{other});
+        QVERIFY(rows(UnitOpeningListQuery(QStringLiteral("G"), QStringLiteral("00000")), QStringLiteral("ID")).isEmpty());
+
+        const auto accounts = rows(AccountOpeningListQuery(), QStringLiteral("ID"));
+        QVERIFY(near(accounts[bank]["zjje"].toDouble(), -200));
+        QVERIFY(accounts[cash]["zjje"].isNull());
+
+        auto items = rows(StockOpeningListQuery(wh2, QStringLiteral("00000")), QStringLiteral("ID"));
+        QVERIFY(near(items[itemA]["sub_wpsl"].toDouble(), 10) && near(items[itemA]["sub_wpdj"].toDouble(), 5));
+        QVERIFY(items[itemB]["sub_wpsl"].isNull());
+        // No warehouse chosen: summed, priced at the average.
+        items = rows(StockOpeningListQuery(0, QStringLiteral("00000"), QStringLiteral("a001")), QStringLiteral("ID"));
+        QCOMPARE(items.size(), 1);
+        QVERIFY(near(items[itemA]["sub_wpsl"].toDouble(), 20) && near(items[itemA]["sub_wpdj"].toDouble(), 4));
+        QVERIFY(near(items[itemA]["sub_wpje"].toDouble(), 80));
     }
 };
 
