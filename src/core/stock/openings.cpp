@@ -43,6 +43,17 @@ int laterStockDocuments(Database& db, const QDate& opening, const QList<qint64>&
                            values));
 }
 
+// An item with items below it in the code tree is a group, not stock.
+bool isItemGroup(Database& db, qint64 item)
+{
+    return db.queryInt(QStringLiteral("SELECT COUNT(*) FROM JC_WPINFO c JOIN JC_WPINFO p ON c.WP_SJBM = p.WP_CCBM "
+                                      "WHERE p.ID = ? AND COALESCE(p.WP_CCBM, '') <> ''"),
+                       {item})
+           > 0;
+}
+
+const QString kGroupRefused = QStringLiteral("物品 %1 是分类，不能登记期初库存");
+
 qint64 openingDocument(Database& db, qint64 warehouse)
 {
     return db.queryInt(QStringLiteral("SELECT COALESCE(MIN(ID), 0) FROM dbjl WHERE DJLX = 0 AND ckid = ?"), {warehouse});
@@ -93,6 +104,8 @@ OpeningOutcome writeStockOpenings(Database& db, const Session& who, qint64 wareh
             s->item = o.item;
             lineOf.insert(o.item, int(d.lines.size()) - 1);
         }
+        if (isItemGroup(db, o.item))
+            RaiseError(kGroupRefused.arg(db.scalar(QStringLiteral("SELECT WP_NO FROM JC_WPINFO WHERE ID = ?"), {o.item}).toString()));
         s->warehouse = warehouse;
         s->quantity = o.quantity;
         s->price = o.price;
@@ -360,6 +373,8 @@ QList<OpeningSheetRow> ReadOpeningStockSheet(Database& db, const SheetData& shee
             r.item = db.queryInt(QStringLiteral("SELECT COALESCE(MIN(ID), 0) FROM JC_WPINFO WHERE WP_NO = ?"), {number});
             if (r.item == 0)
                 errors << where(0) + QStringLiteral("物品编号 %1 不存在").arg(number);
+            else if (isItemGroup(db, r.item))
+                errors << where(0) + kGroupRefused.arg(number);
             else if (rowOfItem.contains(r.item))
                 errors << where(0) + QStringLiteral("物品编号 %1 与第%2行重复").arg(number).arg(rowOfItem.value(r.item));
             else
@@ -381,6 +396,8 @@ QList<OpeningSheetRow> ReadOpeningStockSheet(Database& db, const SheetData& shee
     }
     if (!errors.isEmpty())
         RaiseError(QStringLiteral("导入文件有错误，没有导入：\n") + errors.join(QLatin1Char('\n')));
+    if (rows.isEmpty())
+        RaiseError(QStringLiteral("导入文件没有数据"));
     return rows;
 }
 

@@ -81,8 +81,9 @@ struct OpeningSheetRow {
 };
 // Checks the whole sheet and returns its rows, or raises one error naming
 // every bad cell by row and column: unknown item numbers, cells that are not
-// numbers, negative figures, an item given twice. Blank rows are skipped;
-// an empty quantity or price cell reads as 0.
+// numbers, negative figures, item groups, an item given twice. Blank rows
+// are skipped; an empty quantity or price cell reads as 0; a sheet without
+// rows is refused.
 QList<OpeningSheetRow> ReadOpeningStockSheet(Database& db, const SheetData& sheet);
 // Checks the sheet, then writes all its rows in one action, or nothing.
 OpeningOutcome ImportOpeningStock(Database& db, const Session& who, qint64 warehouse, const SheetData& sheet,

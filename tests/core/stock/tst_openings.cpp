@@ -301,19 +301,24 @@ private slots:
     void importRefusesABadSheetWhole()
     {
         stock(wh1, itemA, 1, 1);
+        const qint64 group = row(QStringLiteral("JC_WPINFO"), {{"WP_NO", "G001"}, {"WP_MC", "紧固件"}, {"WP_CCBM", "00009"}});
+        row(QStringLiteral("JC_WPINFO"), {{"WP_NO", "G001-1"}, {"WP_MC", "垫圈"}, {"WP_CCBM", "0000900001"}, {"WP_SJBM", "00009"}});
+        QCOMPARE(failure([&] { SetStockOpening(*db, admin, wh1, {group, 1, 1}); }), QStringLiteral("物品 G001 是分类，不能登记期初库存"));
         const QString e = failure([&] {
             ImportOpeningStock(*db, admin, wh1,
                                sheet({{QStringLiteral("B001"), 5LL, 1LL},
                                       {QStringLiteral("X999"), 1LL, 1LL},
                                       {QStringLiteral("A001"), QStringLiteral("十"), 1LL},
                                       {QStringLiteral("A001"), 2LL, -1LL},
-                                      {QStringLiteral("B001"), 1LL, QDate(2025, 1, 1)}}));
+                                      {QStringLiteral("B001"), 1LL, QDate(2025, 1, 1)},
+                                      {QStringLiteral("G001"), 1LL, 1LL}}));
         });
         for (const QString& expected : {QStringLiteral("第3行 A列(物品编号)：物品编号 X999 不存在"),
                                         QStringLiteral("第4行 B列(数量)：“十”不是数字"),
                                         QStringLiteral("第5行 C列(单价)：不能为负数"),
                                         QStringLiteral("第5行 A列(物品编号)：物品编号 A001 与第4行重复"),
-                                        QStringLiteral("第6行 C列(单价)：“2025-01-01”不是数字")})
+                                        QStringLiteral("第6行 C列(单价)：“2025-01-01”不是数字"),
+                                        QStringLiteral("第7行 A列(物品编号)：物品 G001 是分类，不能登记期初库存")})
             QVERIFY2(e.contains(expected), qPrintable(e));
         // Nothing written, not even the good first row.
         QVERIFY(near(StoredStock(*db, wh1, itemB), 0));
@@ -322,6 +327,8 @@ private slots:
 
         QCOMPARE(failure([&] { ImportOpeningStock(*db, admin, 0, sheet({{QStringLiteral("A001"), 1LL, 1LL}})); }),
                  QStringLiteral("没有选择仓库名称"));
+        QCOMPARE(failure([&] { ImportOpeningStock(*db, admin, wh1, sheet({{}, {QString(), QVariant(), QString()}})); }),
+                 QStringLiteral("导入文件没有数据"));
     }
 
     void listsShowTheOpenings()
