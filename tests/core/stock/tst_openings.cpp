@@ -4,7 +4,9 @@
 #include "data/amounts.h"
 #include "data/error.h"
 #include "stock/balance.h"
+#include "stock/costing.h"
 #include "stock/documents.h"
+#include "stock/invariants.h"
 #include "stock/ledger.h"
 #include "stock/openings.h"
 #include "testdb.h"
@@ -274,6 +276,8 @@ private slots:
         QVERIFY(o.saved);
         QVERIFY(near(deliveryCost(), 5));
         QVERIFY(near(StoredStock(*db, wh1, itemA), 6));
+        QVERIFY(LinesOffTheirCost(*db, itemA).isEmpty());
+        QVERIFY(CheckStockInvariants(*db).isEmpty());
 
         // Lowering it below what was issued since is refused, not swallowed.
         QVERIFY(!failure([&] { SetStockOpening(*db, admin, wh1, {itemA, 2, 5}, true); }).isEmpty());
