@@ -214,7 +214,7 @@ void SetOpeningDate(Database& db, const QDate& date)
             p.setValue(QStringLiteral("NAME1"), QStringLiteral("启用日期"));
             p.setValue(QStringLiteral("SM1"), QStringLiteral("期初余额的日期，设定后不能修改"));
             p.setValue(QStringLiteral("defvalue"), date.toString(kDateFormat));
-            p.setValue(QStringLiteral("zt"), 0);
+            p.setValue(QStringLiteral("zt"), 2);
             p.Save();
             return;
         }

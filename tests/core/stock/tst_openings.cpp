@@ -3,6 +3,7 @@
 // confirmation once later documents exist, and the all-or-nothing import.
 #include "data/amounts.h"
 #include "data/error.h"
+#include "data/parameters.h"
 #include "stock/balance.h"
 #include "stock/costing.h"
 #include "stock/documents.h"
@@ -104,6 +105,9 @@ private slots:
         QCOMPARE(failure([&] { SetOpeningDate(*fresh, QDate()); }), QStringLiteral("启用日期不对"));
 
         QCOMPARE(OpeningDate(*db), opening);
+        // The parameter window does not offer it for editing.
+        for (const ParameterRow& p : LoadParameters(*db).values)
+            QVERIFY(p.id != kOpeningDateParameter);
         SetOpeningDate(*db, opening);  // the same date again is no change
         QCOMPARE(failure([&] { SetOpeningDate(*db, opening.addDays(1)); }), QStringLiteral("启用日期已经设定为 2025-01-01，不能修改"));
         QCOMPARE(OpeningDate(*db), opening);
