@@ -29,18 +29,17 @@ QDate requireOpeningDate(Database& db)
 // opening figures.
 int laterStockDocuments(Database& db, const QDate& opening, const QList<qint64>& items)
 {
-    if (items.isEmpty())
-        return 0;
-    QStringList marks;
-    QVariantList values{opening};
+    // One statement per item: a large import stays clear of the engines'
+    // limits on bound values and of a cached statement per list length.
+    QSet<qint64> documents;
     for (qint64 item : items) {
-        marks << QStringLiteral("?");
-        values << item;
+        Rows r = db.exec(QStringLiteral("SELECT DISTINCT h.ID FROM dbjl h JOIN dbjlsub l ON l.sub_id = h.ID "
+                                        "WHERE h.DJLX <> 0 AND h.sh = 1 AND h.DJRQ >= ? AND l.sub_wpid = ?"),
+                         {opening, item});
+        while (r.next())
+            documents.insert(r.value(0).toLongLong());
     }
-    return int(db.queryInt(QStringLiteral("SELECT COUNT(DISTINCT h.ID) FROM dbjl h JOIN dbjlsub l ON l.sub_id = h.ID "
-                                          "WHERE h.DJLX <> 0 AND h.sh = 1 AND h.DJRQ >= ? AND l.sub_wpid IN (%1)")
-                               .arg(marks.join(QLatin1Char(','))),
-                           values));
+    return int(documents.size());
 }
 
 // An item with items below it in the code tree is a group, not stock.
@@ -62,7 +61,7 @@ qint64 openingDocument(Database& db, qint64 warehouse)
 // Merges the figures into the warehouse's opening document and saves it
 // through the document service.
 OpeningOutcome writeStockOpenings(Database& db, const Session& who, qint64 warehouse, const QList<StockOpening>& openings,
-                       bool confirmed)
+                                  bool confirmed)
 {
     const QDate opening = requireOpeningDate(db);
     // The warehouse row is locked for the action, so two workstations never

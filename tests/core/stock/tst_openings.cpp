@@ -287,6 +287,16 @@ private slots:
         QVERIFY(!failure([&] { SetStockOpening(*db, admin, wh1, {itemA, 2, 5}, true); }).isEmpty());
         QVERIFY(near(LoadStockOpening(*db, wh1, itemA).quantity, 10));
         QVERIFY(near(StoredStock(*db, wh1, itemA), 6));
+
+        // The import asks the same way, before writing any of its rows.
+        const SheetData changes = sheet({{QStringLiteral("B001"), 3LL, 1LL}, {QStringLiteral("A001"), 10LL, 4LL}});
+        o = ImportOpeningStock(*db, admin, wh1, changes);
+        QVERIFY(!o.saved);
+        QCOMPARE(o.laterDocuments, 1);
+        QVERIFY(near(StoredStock(*db, wh1, itemB), 1));
+        QVERIFY(ImportOpeningStock(*db, admin, wh1, changes, true).saved);
+        QVERIFY(near(StoredStock(*db, wh1, itemB), 3));
+        QVERIFY(near(deliveryCost(), 4));
     }
 
     void importWritesAllRows()
