@@ -238,6 +238,18 @@ void defineStockTables(SchemaBuilder& b)
         .text("bz")
         .index({"djrq", "ckid"});
 
+    // The adjustment of one stock-take date and warehouse and the loss and
+    // overflow documents it generated (0: none). The key makes a second
+    // adjustment refuse even when two workstations adjust at once.
+    b.table("hl_stocktake_adjustment", IdScheme::Identity)
+        .identity("autoid")
+        .date("djrq").notNull()
+        .integer("ckid").notNull()
+        .integer("lossid").notNull().defaultTo(0)
+        .integer("overflowid").notNull().defaultTo(0)
+        .unique({"djrq", "ckid"}, QStringLiteral("该仓库此日期的盘点已经调整过库存"))
+        .since(5);
+
     // Lower and upper stock limit per warehouse and item.
     b.table("JC_KCSX", IdScheme::Identity)
         .identity("AUTOID")

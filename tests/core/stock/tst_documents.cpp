@@ -18,6 +18,7 @@
 #include "stock/orders.h"
 #include "stock/posting.h"
 #include "stock/stockquery.h"
+#include "stock/stocktake.h"
 #include "testdb.h"
 
 #include <QMutex>
@@ -109,6 +110,47 @@ class TstDocuments : public QObject {
         const auto breaches = CheckStockInvariants(*db);
         if (!breaches.isEmpty())
             QFAIL(qPrintable(breaches.first().detail));
+    }
+
+    // A stock-take of a random date and warehouse among the random documents:
+    // counted at random, adjusted, and its documents approved; then the book
+    // of that date and warehouse is what was counted.
+    void randomStockTake(const std::function<int(int)>& pick, QList<qint64>& docs)
+    {
+        const QDate date = day.addDays(pick(30) - 15);
+        const qint64 warehouse = pick(2) ? wh1 : wh2;
+        if (StockTakeRows(*db, date, warehouse).isEmpty())
+            loud([&] { return CreateStockTake(*db, date); });
+        else if (!StockTakeStaleItems(*db, date, warehouse).isEmpty())
+            QVERIFY(!failure([&] { RefreshStockTakeBook(*db, date, warehouse); }).isEmpty()
+                    || StockTakeStaleItems(*db, date, warehouse).isEmpty());
+        for (const StockTakeRow& r : StockTakeRows(*db, date, warehouse))
+            if (pick(2))
+                failure([&] { SetCountedQuantity(*db, r.id, pick(12)); });
+        StockTakeAdjustment a;
+        const QString e = failure([&] { a = AdjustStockTake(*db, admin, date, warehouse); });
+        QVERIFY2(e.isEmpty() || e == QStringLiteral("该仓库此日期的盘点已经调整过库存") || e.contains(QStringLiteral("请先刷新账面数量"))
+                     || e.contains(QStringLiteral("没有成本价")),
+                 qPrintable(e));
+        if (!e.isEmpty())
+            return;
+        bool approvedBoth = true;
+        for (qint64 id : {a.overflow, a.loss}) {
+            if (id == 0)
+                continue;
+            docs << id;
+            const QString refused = failure([&] { ApproveStockDocument(*db, admin, id); });
+            QVERIFY2(refused.isEmpty() || refused.endsWith(QStringLiteral("为负库存")), qPrintable(refused));
+            approvedBoth = approvedBoth && refused.isEmpty();
+        }
+        if (!approvedBoth)
+            return;
+        for (const StockTakeRow& r : StockTakeRows(*db, date, warehouse)) {
+            const double book = db->queryDouble(QStringLiteral("SELECT COALESCE(SUM(sub_fg * sub_wpsl), 0) FROM dbjlsub "
+                                                               "WHERE sub_sh = 1 AND sub_ckid = ? AND sub_wpid = ? AND sub_djrq <= ?"),
+                                                {warehouse, r.item, date});
+            QVERIFY2(Equal(book, r.counted, kQuantityScale), qPrintable(QStringLiteral("item %1: %2 != %3").arg(r.item).arg(book).arg(r.counted)));
+        }
     }
 
 private slots:
@@ -795,6 +837,8 @@ private slots:
     {
         std::mt19937 rng(20241215);
         const QList<qint64> items{itemA, itemB, item(QStringLiteral("C001"), QStringLiteral("垫片"))};
+        // A cost price values what a stock-take finds of an item not yet received.
+        db->exec(QStringLiteral("UPDATE JC_WPINFO SET WP_CBJG = 3"));
         const QList<int> kinds{11, 12, 13, 21, 22, 23, 61, 62};
         QList<qint64> docs;
         const QSet<QString> expected{QStringLiteral("此单据已经审核，不能再次进行"), QStringLiteral("已经取消单据，不能再次审核了"),
@@ -827,6 +871,8 @@ private slots:
                 }
                 QVERIFY2(e.isEmpty() || expected.contains(e) || e.endsWith(QStringLiteral("为负库存")), qPrintable(e));
             }
+            if (step % 12 == 11)
+                randomStockTake(pick, docs);
             noBreaches();
             for (const StockBalance& b : StockByWarehouseAndItem(*db))
                 QVERIFY2(!Less(b.quantity, 0, kQuantityScale), "negative stock while parameter 5 is off");

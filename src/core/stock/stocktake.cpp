@@ -1,0 +1,336 @@
+#include "stock/stocktake.h"
+
+#include "data/amounts.h"
+#include "data/doctypes.h"
+#include "data/error.h"
+#include "stock/costing.h"
+#include "stock/documents.h"
+
+#include <QHash>
+#include <QMap>
+
+#include <algorithm>
+#include <cmath>
+#include <tuple>
+
+namespace hl {
+
+namespace {
+
+const QString kTable = QStringLiteral("CK_PDDA");
+
+// Approved book quantity per item of the warehouse on or before the date.
+QHash<qint64, double> BookQuantities(Database& db, const QDate& date, qint64 warehouse)
+{
+    QHash<qint64, double> book;
+    Rows r = db.exec(QStringLiteral("SELECT sub_wpid, SUM(sub_fg * sub_wpsl) FROM dbjlsub "
+                                    "WHERE sub_sh = 1 AND sub_ckid = ? AND sub_djrq <= ? GROUP BY sub_wpid"),
+                     {warehouse, date});
+    while (r.next())
+        book.insert(r.value(0).toLongLong(), Round(r.value(1).toDouble(), kQuantityScale));
+    return book;
+}
+
+QHash<qint64, double> SnapshotQuantities(Database& db, const QDate& date, qint64 warehouse)
+{
+    QHash<qint64, double> snapshot;
+    Rows r = db.exec(QStringLiteral("SELECT wpid, kcsl FROM CK_PDDA WHERE djrq = ? AND ckid = ?"), {date, warehouse});
+    while (r.next())
+        snapshot.insert(r.value(0).toLongLong(), r.value(1).toDouble());
+    return snapshot;
+}
+
+void InsertRow(Database& db, const QDate& date, qint64 warehouse, qint64 item, double book)
+{
+    db.exec(QStringLiteral("INSERT INTO CK_PDDA (djrq, ckid, wpid, kcsl, pdsl, cl, bz) VALUES (?, ?, ?, ?, ?, 0, '')"),
+            {date, warehouse, item, book, book});
+}
+
+QString WarehouseName(Database& db, qint64 warehouse)
+{
+    const QString name = db.scalar(QStringLiteral("SELECT CK_MC FROM JC_CKINFO WHERE ID = ?"), {warehouse}).toString();
+    return name.isEmpty() ? QString::number(warehouse) : name;
+}
+
+bool DocumentExists(Database& db, qint64 id)
+{
+    return id > 0 && db.queryInt(QStringLiteral("SELECT COUNT(*) FROM dbjl WHERE ID = ?"), {id}) > 0;
+}
+
+// Whether the date and warehouse stand adjusted: an adjustment is recorded
+// and either generated nothing or still has a document. Once the user has
+// deleted every document it generated, the stock-take may be adjusted again.
+bool Adjusted(Database& db, const QDate& date, qint64 warehouse, qint64* recordId = nullptr)
+{
+    Rows r = db.exec(QStringLiteral("SELECT autoid, lossid, overflowid FROM hl_stocktake_adjustment WHERE djrq = ? AND ckid = ?"),
+                     {date, warehouse});
+    if (!r.next())
+        return false;
+    if (recordId)
+        *recordId = r.value(0).toLongLong();
+    const qint64 loss = r.value(1).toLongLong(), overflow = r.value(2).toLongLong();
+    return (loss == 0 && overflow == 0) || DocumentExists(db, loss) || DocumentExists(db, overflow);
+}
+
+const QString kAdjustedAlready = QStringLiteral("该仓库此日期的盘点已经调整过库存");
+
+}  // namespace
+
+// ---- TCK_PDDA ------------------------------------------------------------------
+
+TCK_PDDA::TCK_PDDA(Database& db) : Tbase(db, kTable)
+{
+    CreateNew();
+}
+
+void TCK_PDDA::BeforeWrite()
+{
+    if (!date(QStringLiteral("djrq")).isValid())
+        RaiseError(QStringLiteral("盘点日期不能为空"));
+    if (Less(real(QStringLiteral("pdsl")), 0, kQuantityScale))
+        RaiseError(QStringLiteral("盘点数量不能为负数"));
+    setValue(QStringLiteral("cl"), Round(real(QStringLiteral("pdsl")) - real(QStringLiteral("kcsl")), kQuantityScale));
+}
+
+// ---- the service ---------------------------------------------------------------
+
+QList<QDate> StockTakeDates(Database& db)
+{
+    QList<QDate> dates;
+    Rows r = db.exec(QStringLiteral("SELECT DISTINCT djrq FROM CK_PDDA ORDER BY djrq DESC"));
+    while (r.next())
+        dates << r.value(0).toDate();
+    return dates;
+}
+
+int CreateStockTake(Database& db, const QDate& date)
+{
+    if (!date.isValid())
+        RaiseError(QStringLiteral("盘点日期不能为空"));
+    int rows = 0;
+    db.runAction([&] {
+        rows = 0;
+        if (db.queryInt(QStringLiteral("SELECT COUNT(*) FROM CK_PDDA WHERE djrq = ?"), {date}) > 0)
+            RaiseError(QStringLiteral("已经生成盘点档"));
+        // Every pair that moved, also in a warehouse no longer listed.
+        QMap<qint64, QHash<qint64, double>> book;
+        Rows r = db.exec(QStringLiteral("SELECT COALESCE(sub_ckid, 0), sub_wpid, SUM(sub_fg * sub_wpsl) FROM dbjlsub "
+                                        "WHERE sub_sh = 1 AND sub_djrq <= ? GROUP BY COALESCE(sub_ckid, 0), sub_wpid"),
+                         {date});
+        while (r.next())
+            book[r.value(0).toLongLong()].insert(r.value(1).toLongLong(), Round(r.value(2).toDouble(), kQuantityScale));
+        QList<qint64> items;
+        Rows i = db.exec(QStringLiteral("SELECT ID FROM JC_WPINFO WHERE ID > 0 AND COALESCE(WP_SFXJ, '') <> '*' ORDER BY ID"));
+        while (i.next())
+            items << i.value(0).toLongLong();
+        Rows w = db.exec(QStringLiteral("SELECT ID FROM JC_CKINFO ORDER BY ID"));
+        while (w.next())
+            book[w.value(0).toLongLong()];
+        for (auto w = book.cbegin(); w != book.cend(); ++w) {
+            QMap<qint64, double> rowsOf;
+            for (auto i = w.value().cbegin(); i != w.value().cend(); ++i)
+                rowsOf.insert(i.key(), i.value());
+            for (qint64 item : items)
+                if (!rowsOf.contains(item))
+                    rowsOf.insert(item, 0);
+            for (auto i = rowsOf.cbegin(); i != rowsOf.cend(); ++i) {
+                InsertRow(db, date, w.key(), i.key(), i.value());
+                ++rows;
+            }
+        }
+    });
+    return rows;
+}
+
+QList<StockTakeRow> StockTakeRows(Database& db, const QDate& date, qint64 warehouse)
+{
+    QList<StockTakeRow> rows;
+    Rows r = db.exec(QStringLiteral("SELECT autoid, djrq, ckid, wpid, kcsl, pdsl, cl, bz FROM CK_PDDA "
+                                    "WHERE djrq = ? AND (? = 0 OR ckid = ?) ORDER BY ckid, wpid, autoid"),
+                     {date, warehouse, warehouse});
+    while (r.next())
+        rows.append({r.value(0).toLongLong(), r.value(1).toDate(), r.value(2).toLongLong(), r.value(3).toLongLong(),
+                     r.value(4).toDouble(), r.value(5).toDouble(), r.value(6).toDouble(), r.value(7).toString()});
+    return rows;
+}
+
+void SetCountedQuantity(Database& db, qint64 rowId, double counted)
+{
+    db.runAction([&] {
+        TCK_PDDA row(db);
+        if (!row.CreateLoad(rowId))
+            RaiseError(QStringLiteral("盘点档案不存在"));
+        if (Adjusted(db, row.date(QStringLiteral("djrq")), row.integer(QStringLiteral("ckid"))))
+            RaiseError(QStringLiteral("已生成报损、报溢单，不能再修改盘点数量"));
+        row.setValue(QStringLiteral("pdsl"), counted);
+        row.Save();
+    });
+}
+
+QList<qint64> StockTakeStaleItems(Database& db, const QDate& date, qint64 warehouse)
+{
+    const QHash<qint64, double> book = BookQuantities(db, date, warehouse);
+    const QHash<qint64, double> snapshot = SnapshotQuantities(db, date, warehouse);
+    QList<qint64> stale;
+    for (auto i = snapshot.cbegin(); i != snapshot.cend(); ++i)
+        if (!Equal(i.value(), book.value(i.key(), 0), kQuantityScale))
+            stale << i.key();
+    for (auto i = book.cbegin(); i != book.cend(); ++i)
+        if (!snapshot.contains(i.key()) && !IsZero(i.value(), kQuantityScale))
+            stale << i.key();
+    std::sort(stale.begin(), stale.end());
+    return stale;
+}
+
+int RefreshStockTakeBook(Database& db, const QDate& date, qint64 warehouse)
+{
+    int changed = 0;
+    db.runAction([&] {
+        changed = 0;
+        if (Adjusted(db, date, warehouse))
+            RaiseError(kAdjustedAlready);
+        const QHash<qint64, double> book = BookQuantities(db, date, warehouse);
+        const QHash<qint64, double> snapshot = SnapshotQuantities(db, date, warehouse);
+        for (qint64 item : StockTakeStaleItems(db, date, warehouse)) {
+            const double quantity = book.value(item, 0);
+            if (snapshot.contains(item)) {
+                // The counted quantity stays: it is what was found.
+                Rows r = db.exec(QStringLiteral("SELECT autoid FROM CK_PDDA WHERE djrq = ? AND ckid = ? AND wpid = ?"), {date, warehouse, item});
+                QList<qint64> ids;
+                while (r.next())
+                    ids << r.value(0).toLongLong();
+                for (qint64 id : ids) {
+                    TCK_PDDA row(db);
+                    if (!row.CreateLoad(id))
+                        continue;
+                    row.setValue(QStringLiteral("kcsl"), quantity);
+                    row.Save();
+                }
+            } else {
+                InsertRow(db, date, warehouse, item, quantity);
+            }
+            ++changed;
+        }
+    });
+    return changed;
+}
+
+double StockTakeCost(Database& db, qint64 item, qint64 warehouse, const QDate& date)
+{
+    if (IsFixedCostItem(db, item)) {
+        bool found = false;
+        const double cost = FixedCostAt(db, item, date, &found);
+        if (found)
+            return cost;
+    }
+    const qint64 until = SequenceBeforeDate(date.addDays(1));
+    // Never moved at a cost in this warehouse: the average of all warehouses,
+    // then the item's own cost price.
+    for (qint64 scope : {warehouse, qint64(0)}) {
+        const double average = MovingAverageCost(db, item, scope, until);
+        if (Greater(average, 0, kPriceScale))
+            return average;
+    }
+    return db.queryDouble(QStringLiteral("SELECT COALESCE(WP_CBJG, 0) FROM JC_WPINFO WHERE ID = ?"), {item});
+}
+
+StockTakeAdjustment AdjustStockTake(Database& db, const Session& who, const QDate& date, qint64 warehouse)
+{
+    if (warehouse == 0)
+        RaiseError(QStringLiteral("请指定仓库名称"));
+    StockTakeAdjustment result;
+    db.runAction([&] {
+        result = {};
+        const QList<StockTakeRow> rows = StockTakeRows(db, date, warehouse);
+        if (rows.isEmpty())
+            RaiseError(QStringLiteral("没有此日期和仓库的盘点档案"));
+        qint64 stale = 0;
+        if (Adjusted(db, date, warehouse, &stale))
+            RaiseError(kAdjustedAlready);
+        // Every document a former adjustment generated is deleted: it may run again.
+        if (stale > 0)
+            db.exec(QStringLiteral("DELETE FROM hl_stocktake_adjustment WHERE autoid = ?"), {stale});
+        // The key refuses a second adjustment that got here at the same time.
+        TRow record(db, QStringLiteral("hl_stocktake_adjustment"));
+        record.setValue(QStringLiteral("djrq"), date);
+        record.setValue(QStringLiteral("ckid"), warehouse);
+        record.Save();
+
+        const QList<qint64> changed = StockTakeStaleItems(db, date, warehouse);
+        if (!changed.isEmpty()) {
+            const QString number = db.scalar(QStringLiteral("SELECT WP_NO FROM JC_WPINFO WHERE ID = ?"), {changed.first()}).toString();
+            RaiseError(QStringLiteral("盘点后有已审核单据改变了账面库存（物品 %1 等 %2 项），请先刷新账面数量")
+                           .arg(number)
+                           .arg(changed.size()));
+        }
+
+        StockDocument loss, overflow;
+        for (StockDocument* d : {&loss, &overflow}) {
+            d->kind = d == &loss ? DocKinds::LossReport : DocKinds::OverflowReport;
+            d->date = date;
+            d->warehouse = warehouse;
+            d->remark = QStringLiteral("盘点 %1").arg(date.toString(QStringLiteral("yyyy-MM-dd")));
+        }
+        const bool zeroPriceAllowed = db.queryInt(QStringLiteral("SELECT COALESCE(value1, 0) FROM sys_xtcs WHERE ID = 6")) != 0;
+        QStringList unpriced;
+        for (const StockTakeRow& row : rows) {
+            if (IsZero(row.difference, kQuantityScale))
+                continue;
+            StockLine l;
+            l.item = row.item;
+            l.quantity = std::fabs(row.difference);
+            l.price = StockTakeCost(db, row.item, warehouse, date);
+            if (!Greater(l.price, 0, kPriceScale) && !zeroPriceAllowed) {
+                unpriced << db.scalar(QStringLiteral("SELECT WP_NO FROM JC_WPINFO WHERE ID = ?"), {row.item}).toString();
+                continue;
+            }
+            l.cost = l.price;
+            l.amount = Round(l.quantity * l.price, kAmountScale);
+            (Less(row.difference, 0, kQuantityScale) ? loss : overflow).lines << l;
+        }
+        // Said for all such items at once, before any document is written.
+        if (!unpriced.isEmpty())
+            RaiseError(QStringLiteral("物品 %1 在盘点日期没有成本价，请先录入成本价").arg(unpriced.join(QStringLiteral("、"))));
+        if (!loss.lines.isEmpty())
+            result.loss = SaveStockDocument(db, who, loss);
+        if (!overflow.lines.isEmpty())
+            result.overflow = SaveStockDocument(db, who, overflow);
+        db.exec(QStringLiteral("UPDATE hl_stocktake_adjustment SET lossid = ?, overflowid = ?, %1 WHERE autoid = ?").arg(BumpRowVersion()),
+                {result.loss, result.overflow, record.idValue()});
+        db.exec(QStringLiteral("UPDATE CK_PDDA SET bz = ?, %1 WHERE djrq = ? AND ckid = ?").arg(BumpRowVersion()),
+                {QString::fromUtf8(kStockTakeAdjustedRemark), date, warehouse});
+    });
+    return result;
+}
+
+QString StockTakeDeleteQuestion(Database& db, const QDate& date)
+{
+    QStringList names;
+    Rows r = db.exec(QStringLiteral("SELECT DISTINCT ckid FROM CK_PDDA WHERE djrq = ? ORDER BY ckid"), {date});
+    QList<qint64> warehouses;
+    while (r.next())
+        warehouses << r.value(0).toLongLong();
+    for (qint64 w : warehouses)
+        names << WarehouseName(db, w);
+    return QStringLiteral("确定删除 %1 的盘点档案吗？（仓库：%2）").arg(date.toString(QStringLiteral("yyyy-MM-dd")), names.join(QStringLiteral("、")));
+}
+
+void DeleteStockTake(Database& db, const QDate& date)
+{
+    db.runAction([&] {
+        if (db.queryInt(QStringLiteral("SELECT COUNT(*) FROM CK_PDDA WHERE djrq = ?"), {date}) == 0)
+            RaiseError(QStringLiteral("盘点档案不存在"));
+        Rows r = db.exec(QStringLiteral("SELECT ckid, lossid, overflowid FROM hl_stocktake_adjustment WHERE djrq = ? ORDER BY ckid"), {date});
+        QList<std::tuple<qint64, qint64, qint64>> adjustments;
+        while (r.next())
+            adjustments.append({r.value(0).toLongLong(), r.value(1).toLongLong(), r.value(2).toLongLong()});
+        for (const auto& [warehouse, loss, overflow] : adjustments)
+            if (DocumentExists(db, loss) || DocumentExists(db, overflow))
+                RaiseError(QStringLiteral("%1 %2 的盘点已生成报损、报溢单，请先删除这些单据")
+                               .arg(date.toString(QStringLiteral("yyyy-MM-dd")), WarehouseName(db, warehouse)));
+        db.exec(QStringLiteral("DELETE FROM hl_stocktake_adjustment WHERE djrq = ?"), {date});
+        db.exec(QStringLiteral("DELETE FROM CK_PDDA WHERE djrq = ?"), {date});
+    });
+}
+
+}  // namespace hl
