@@ -14,7 +14,9 @@ namespace hl::db {
 
 void seedSystemRows(SeedSink& s)
 {
-    // System parameters: zt 1 = switch (value1), zt 0 = valued (defvalue).
+    // System parameters: zt 1 = switch (value1), zt 0 = valued (defvalue),
+    // zt 2 = valued but kept out of the parameter window (the opening date is
+    // set once, through its own function).
     struct Param {
         int id;
         const char* name;
@@ -41,6 +43,7 @@ void seedSystemRows(SeedSink& s)
         {25, "单价格式", "单价的小数格式", 0, "0.00", 0},
         {26, "金额格式", "金额的小数格式", 0, "0.00", 0},
         {27, "隐藏含税标志", "销售单隐藏含税价标志（1 隐藏，0 显示）", 0, "0", 0},
+        {28, "启用日期", "期初余额的日期，设定后不能修改", 0, "", 2},
     };
     for (const Param& p : params)
         s.row(QStringLiteral("sys_xtcs"), {{"ID", p.id},

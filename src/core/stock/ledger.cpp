@@ -128,9 +128,13 @@ void WriteJournal(Database& db, Journal journal, const QList<JournalEntry>& rows
     }
 }
 
-void RemoveJournal(Database& db, Journal journal, int kind, qint64 sourceId)
+void RemoveJournal(Database& db, Journal journal, int kind, qint64 sourceId, qint64 unitId)
 {
-    db.exec(QStringLiteral("DELETE FROM %1 WHERE djlx = ? AND fid = ?").arg(journalTable(journal)), {kind, sourceId});
+    if (unitId > 0)
+        db.exec(QStringLiteral("DELETE FROM %1 WHERE djlx = ? AND fid = ? AND dwid = ?").arg(journalTable(journal)),
+                {kind, sourceId, unitId});
+    else
+        db.exec(QStringLiteral("DELETE FROM %1 WHERE djlx = ? AND fid = ?").arg(journalTable(journal)), {kind, sourceId});
 }
 
 // ---- Money accounts -------------------------------------------------------------

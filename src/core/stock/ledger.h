@@ -73,7 +73,8 @@ struct JournalEntry {
 };
 // Inserts the rows with fresh ids and daily serials, in order.
 void WriteJournal(Database& db, Journal journal, const QList<JournalEntry>& rows);
-void RemoveJournal(Database& db, Journal journal, int kind, qint64 sourceId);
+// With a unit, only that unit's rows (opening balances).
+void RemoveJournal(Database& db, Journal journal, int kind, qint64 sourceId, qint64 unitId = 0);
 
 // One movement of a money account (ZW_ZKJL).
 struct AccountEntry {
