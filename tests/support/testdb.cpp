@@ -1,5 +1,6 @@
 #include "testdb.h"
 
+#include "db/record.h"
 #include "db/schema.h"
 
 #include <QCoreApplication>
@@ -159,6 +160,15 @@ QString failure(const std::function<void()>& f)
         return e.message();
     }
     return QString();
+}
+
+qint64 insertRow(Database& db, const QString& table, const QList<QPair<QString, QVariant>>& values)
+{
+    TRow r(db, table);
+    for (const auto& [c, v] : values)
+        r.setValue(c, v);
+    r.Save();
+    return r.idValue();
 }
 
 }  // namespace hl::test

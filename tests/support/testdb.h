@@ -33,6 +33,8 @@ std::unique_ptr<Database> empty();
 std::unique_ptr<Database> connectAgain(const Database& db);
 // One column of a query's rows, in order, as text.
 QStringList columnOf(Database& db, const QString& sql, const QVariantList& values, const QString& column);
+// A plain row of `table` with these column values, written as a record does; its id.
+qint64 insertRow(Database& db, const QString& table, const QList<QPair<QString, QVariant>>& values);
 
 }  // namespace hl::test
 

@@ -38,14 +38,7 @@ class TstPrintData : public QObject {
     qint64 warehouse = 0, customer = 0, supplier = 0, bolt = 0;
     const QDate day{2024, 1, 15};
 
-    qint64 row(const QString& table, const QList<QPair<QString, QVariant>>& values)
-    {
-        TRow r(*db, table);
-        for (const auto& [c, v] : values)
-            r.setValue(c, v);
-        r.Save();
-        return r.idValue();
-    }
+    qint64 row(const QString& table, const QList<QPair<QString, QVariant>>& values) { return test::insertRow(*db, table, values); }
     StockDocument doc(int kind, qint64 unit, const QList<StockLine>& lines, const QDate& date)
     {
         StockDocument d;

@@ -39,14 +39,7 @@ class TstDocuments : public QObject {
     qint64 wh1 = 0, wh2 = 0, customer = 0, supplier = 0, itemA = 0, itemB = 0;
     const QDate day{2024, 1, 15};
 
-    qint64 row(const QString& table, const QList<QPair<QString, QVariant>>& values)
-    {
-        TRow r(*db, table);
-        for (const auto& [c, v] : values)
-            r.setValue(c, v);
-        r.Save();
-        return r.idValue();
-    }
+    qint64 row(const QString& table, const QList<QPair<QString, QVariant>>& values) { return test::insertRow(*db, table, values); }
     qint64 item(const QString& no, const QString& name)
     {
         return row(QStringLiteral("JC_WPINFO"), {{"WP_NO", no}, {"WP_MC", name}, {"WP_CCBM", no}, {"WP_SFXJ", QString()}});

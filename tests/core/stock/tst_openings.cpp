@@ -29,14 +29,7 @@ class TstOpenings : public QObject {
     Session admin{1, QStringLiteral("管理员"), QStringLiteral("001"), QString(), true};
     qint64 wh1 = 0, wh2 = 0, customer = 0, itemA = 0, itemB = 0, bank = 0, cash = 0;
 
-    qint64 row(const QString& table, const QList<QPair<QString, QVariant>>& values)
-    {
-        TRow r(*db, table);
-        for (const auto& [c, v] : values)
-            r.setValue(c, v);
-        r.Save();
-        return r.idValue();
-    }
+    qint64 row(const QString& table, const QList<QPair<QString, QVariant>>& values) { return test::insertRow(*db, table, values); }
     qint64 count(const QString& table, const QString& where, const QVariantList& values = {})
     {
         return db->queryInt(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2").arg(table, where), values);

@@ -22,14 +22,7 @@ class TstReturnQueries : public QObject {
     qint64 wh = 0, wh2 = 0, customer = 0, other = 0, supplier = 0, itemA = 0, itemB = 0;
     const QDate day{2026, 5, 12};
 
-    qint64 row(const QString& table, const QList<QPair<QString, QVariant>>& values)
-    {
-        TRow r(*db, table);
-        for (const auto& [c, v] : values)
-            r.setValue(c, v);
-        r.Save();
-        return r.idValue();
-    }
+    qint64 row(const QString& table, const QList<QPair<QString, QVariant>>& values) { return test::insertRow(*db, table, values); }
     qint64 item(const QString& no, const QList<QPair<QString, QVariant>>& more = {})
     {
         QList<QPair<QString, QVariant>> values{{"WP_NO", no}, {"WP_MC", QStringLiteral("物品") + no}, {"WP_CCBM", no}, {"WP_SJBM", "00000"}};

@@ -23,14 +23,7 @@ class TstStockTake : public QObject {
     qint64 wh1 = 0, wh2 = 0, itemA = 0, itemB = 0, itemC = 0;
     const QDate day{2024, 3, 15};
 
-    qint64 row(const QString& table, const QList<QPair<QString, QVariant>>& values)
-    {
-        TRow r(*db, table);
-        for (const auto& [c, v] : values)
-            r.setValue(c, v);
-        r.Save();
-        return r.idValue();
-    }
+    qint64 row(const QString& table, const QList<QPair<QString, QVariant>>& values) { return test::insertRow(*db, table, values); }
     qint64 item(const QString& no, const QString& mark = QString(), const QString& method = QStringLiteral("移动加权平均法"))
     {
         return row(QStringLiteral("JC_WPINFO"), {{"WP_NO", no}, {"WP_MC", no}, {"WP_CCBM", no}, {"WP_SFXJ", mark}, {"wp_cbhx", method}});
