@@ -1200,13 +1200,28 @@ EntryItem DocumentEntry::fillItem(int row, qint64 id)
 
 void DocumentEntry::takeItemsFrom(int row, const QList<qint64>& items)
 {
+    if (items.isEmpty())
+        return;
     for (int i = 0; i < items.size(); ++i) {
-        if (i > 0)
+        if (i > 0 || row < 0 || row >= lineCount())
             row = appendLine();
         takeItem(row, items.at(i));
     }
     appendLine();
     markDirty();
+}
+
+QList<qint64> DocumentEntry::chooseUnitItems()
+{
+    if (unitId() == 0) {
+        ShowInfo(this, QStringLiteral("请选择单位!!!"));
+        return {};
+    }
+    ItemSetRequest request;
+    request.title = QStringLiteral("当前搜索：") + unit().name;
+    request.region = unit().name;
+    request.unit = unitId();
+    return ChooseItemSet(this, request);
 }
 
 void DocumentEntry::cellPicker(int row, int column)

@@ -252,6 +252,9 @@ protected:
     EntryItem fillItem(int row, qint64 id);
     // Items into `row` and one new row each after it, then an empty row.
     void takeItemsFrom(int row, const QList<qint64>& items);
+    // "物品选择" over the unit's items, titled with its name; nothing (after
+    // "请选择单位!!!") without a unit.
+    QList<qint64> chooseUnitItems();
 
     // ---- building ----
     void setColumns(const QList<EntryColumn>& columns);

@@ -39,25 +39,7 @@ void PurchaseReturnWindow::pickCell(int row, const QString& key)
 
 void PurchaseReturnWindow::chooseItems()
 {
-    if (unitId() == 0) {
-        ShowInfo(this, QStringLiteral("请选择单位!!!"));
-        return;
-    }
-    ItemSetRequest request;
-    request.title = QStringLiteral("当前搜索：") + unit().name;
-    request.region = unit().name;
-    request.unit = unitId();
-    const QList<qint64> items = ChooseItemSet(this, request);
-    int row = std::max(0, currentLine());
-    for (int i = 0; i < items.size(); ++i) {
-        if (i > 0 || row >= lineCount())
-            row = appendLine();
-        takeItem(row, items.at(i));
-    }
-    if (!items.isEmpty()) {
-        appendLine();
-        markDirty();
-    }
+    takeItemsFrom(std::max(0, currentLine()), chooseUnitItems());
 }
 
 }  // namespace hl

@@ -257,15 +257,7 @@ void SalesDeliveryWindow::priceItem(int row, const EntryItem& item)
 
 void SalesDeliveryWindow::chooseItems()
 {
-    if (unitId() == 0) {
-        ShowInfo(this, QStringLiteral("请选择单位!!!"));
-        return;
-    }
-    ItemSetRequest request;
-    request.title = QStringLiteral("当前搜索：") + unit().name;
-    request.region = unit().name;
-    request.unit = unitId();
-    const QList<qint64> items = ChooseItemSet(this, request);
+    const QList<qint64> items = chooseUnitItems();
     if (!items.isEmpty())
         takeItems(std::max(0, currentLine()), items);
 }

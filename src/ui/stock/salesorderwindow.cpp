@@ -116,15 +116,7 @@ void SalesOrderWindow::pickCell(int, const QString& key)
 
 void SalesOrderWindow::chooseItems()
 {
-    if (unitId() == 0) {
-        ShowInfo(this, QStringLiteral("请选择单位!!!"));
-        return;
-    }
-    ItemSetRequest request;
-    request.title = QStringLiteral("当前搜索：") + unit().name;
-    request.region = unit().name;
-    request.unit = unitId();
-    takeItems(currentLine(), ChooseItemSet(this, request));
+    takeItems(currentLine(), chooseUnitItems());
 }
 
 void SalesOrderWindow::copyLatestOrder()

@@ -99,27 +99,10 @@ void SalesReturnWindow::pickCell(int, const QString& key)
 
 void SalesReturnWindow::chooseItems()
 {
-    if (unitId() == 0) {
-        ShowInfo(this, QStringLiteral("请选择单位!!!"));
-        return;
-    }
-    ItemSetRequest request;
-    request.title = QStringLiteral("当前搜索：") + unit().name;
-    request.region = unit().name;
-    request.unit = unitId();
-    const QList<qint64> items = ChooseItemSet(this, request);
+    const QList<qint64> items = chooseUnitItems();
     choosing_ = true;
-    int row = std::max(0, currentLine());
-    for (int i = 0; i < items.size(); ++i) {
-        if (i > 0 || row >= lineCount())
-            row = appendLine();
-        takeItem(row, items.at(i));
-    }
+    takeItemsFrom(std::max(0, currentLine()), items);
     choosing_ = false;
-    if (!items.isEmpty()) {
-        appendLine();
-        markDirty();
-    }
 }
 
 void SalesReturnWindow::priceItem(int row, const EntryItem& item)
