@@ -18,14 +18,7 @@ class TstEntryQueries : public QObject {
     Session admin;
     qint64 warehouse = 0, store = 0, customer = 0, other = 0;
 
-    qint64 addRow(const QString& table, const QList<QPair<QString, QVariant>>& values)
-    {
-        TRow r(*db, table);
-        for (const auto& v : values)
-            r.setValue(v.first, v.second);
-        r.Save();
-        return r.idValue();
-    }
+    qint64 addRow(const QString& table, const QList<QPair<QString, QVariant>>& values) { return test::insertRow(*db, table, values); }
     qint64 addItem(const QString& no, const QString& name, const QString& region, const QList<QPair<QString, QVariant>>& more = {})
     {
         QList<QPair<QString, QVariant>> v{{"WP_NO", no}, {"WP_MC", name}, {"WP_CCBM", "9" + no}, {"WP_SJBM", "00000"}, {"wp_qy", region}};

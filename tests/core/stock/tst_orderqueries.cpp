@@ -20,14 +20,7 @@ class TstOrderQueries : public QObject {
     Session admin;
     qint64 customer = 0, otherCustomer = 0, supplier = 0, itemA = 0, itemB = 0;
 
-    qint64 addRow(const QString& table, const QList<QPair<QString, QVariant>>& values)
-    {
-        TRow r(*db, table);
-        for (const auto& v : values)
-            r.setValue(v.first, v.second);
-        r.Save();
-        return r.idValue();
-    }
+    qint64 addRow(const QString& table, const QList<QPair<QString, QVariant>>& values) { return test::insertRow(*db, table, values); }
     static OrderLineForm line(qint64 item, double quantity, double price)
     {
         OrderLineForm l;

@@ -21,14 +21,7 @@ class TstOrders : public QObject {
     qint64 customer = 0, supplier = 0, itemA = 0, itemB = 0, itemC = 0;
     qint64 nextDocument = 1000;
 
-    qint64 addRow(const QString& table, const QList<QPair<QString, QVariant>>& values)
-    {
-        TRow r(*db, table);
-        for (const auto& v : values)
-            r.setValue(v.first, v.second);
-        r.Save();
-        return r.idValue();
-    }
+    qint64 addRow(const QString& table, const QList<QPair<QString, QVariant>>& values) { return test::insertRow(*db, table, values); }
     qint64 addItem(const QString& no)
     {
         return addRow(QStringLiteral("JC_WPINFO"), {{"WP_NO", no}, {"WP_MC", no}, {"WP_CCBM", no}, {"WP_SJBM", "00000"}});

@@ -35,14 +35,7 @@ class TstDeliveryWindow : public QObject {
     std::unique_ptr<Database> db;
     qint64 warehouse = 0, customer = 0, other = 0, bolt = 0, nut = 0, foreign = 0;
 
-    qint64 addRow(const QString& table, const QList<QPair<QString, QVariant>>& values)
-    {
-        TRow r(*db, table);
-        for (const auto& v : values)
-            r.setValue(v.first, v.second);
-        r.Save();
-        return r.idValue();
-    }
+    qint64 addRow(const QString& table, const QList<QPair<QString, QVariant>>& values) { return test::insertRow(*db, table, values); }
     qint64 addItem(const QString& no, const QString& name, const QString& region)
     {
         return addRow(QStringLiteral("JC_WPINFO"),

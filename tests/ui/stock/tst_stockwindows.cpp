@@ -42,14 +42,7 @@ class TstStockWindows : public QObject {
     std::unique_ptr<Database> db;
     qint64 wh = 0, wh2 = 0, customer = 0, supplier = 0, sold = 0, unsold = 0, bought = 0;
 
-    qint64 addRow(const QString& table, const QList<QPair<QString, QVariant>>& values)
-    {
-        TRow r(*db, table);
-        for (const auto& v : values)
-            r.setValue(v.first, v.second);
-        r.Save();
-        return r.idValue();
-    }
+    qint64 addRow(const QString& table, const QList<QPair<QString, QVariant>>& values) { return test::insertRow(*db, table, values); }
     qint64 addItem(const QString& no, const QString& region, const QList<QPair<QString, QVariant>>& more = {})
     {
         return addRow(QStringLiteral("JC_WPINFO"), QList<QPair<QString, QVariant>>{{"WP_NO", no}, {"WP_MC", QStringLiteral("物品") + no},
