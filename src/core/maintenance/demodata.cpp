@@ -7,6 +7,7 @@
 #include "stock/balance.h"
 #include "stock/documents.h"
 #include "stock/orders.h"
+#include "stock/stocklimits.h"
 
 #include <QDate>
 #include <algorithm>
@@ -109,6 +110,23 @@ private:
     qint64 next_;
     qint64 serial_ = 0;
 };
+
+// Minimum and maximum stock of a few raw materials in 原料仓 (and one product
+// in 成品仓): some below their minimum, so that the shortage list has rows.
+void addDemoStockLimits(Database& db)
+{
+    const struct {
+        qint64 warehouse;
+        const char* item;
+        double lower, upper;
+    } limits[] = {{2, "M001", 50, 200}, {2, "M002", 100, 300}, {2, "M004", 30, 100}, {2, "M005", 60, 0},
+                  {2, "E003", 40, 120},  {2, "B003", 20, 80},   {1, "P001", 5, 20}};
+    for (const auto& l : limits) {
+        const qint64 item = db.queryInt(QStringLiteral("SELECT ID FROM JC_WPINFO WHERE WP_NO = ?"), {QString::fromLatin1(l.item)});
+        if (item > 0)
+            SaveStockLimit(db, {l.warehouse, item, l.lower, l.upper});
+    }
+}
 
 }  // namespace
 
@@ -408,6 +426,7 @@ void LoadDemoCompany(Database& db)
         drawings.flush();
 
         db.exec(QStringLiteral("UPDATE sys_xtcs SET defvalue = ?, %1 WHERE ID = 9").arg(BumpRowVersion()), {QStringLiteral("01")});
+        addDemoStockLimits(db);
     });
 }
 

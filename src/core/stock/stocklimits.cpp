@@ -60,7 +60,7 @@ ListQuery StockLimitsQuery(qint64 warehouse, const QString& parentCode)
     ListQuery q;
     const QString where = warehouse > 0 ? QStringLiteral(" WHERE CKID = ?") : QString();
     q.sql = QStringLiteral(
-                "SELECT w.ID, w.WP_SFXJ AS wp_sfxj, w.WP_NO AS wp_no, w.WP_MC AS wp_mc, w.WP_XH AS wp_xh, w.WP_GG AS wp_gg,"
+                "SELECT w.ID, w.WP_SFXJ AS wp_sfxj, w.WP_CCBM AS wp_ccbm, w.WP_NO AS wp_no, w.WP_MC AS wp_mc, w.WP_XH AS wp_xh, w.WP_GG AS wp_gg,"
                 " w.WP_JLDW AS wp_jldw, COALESCE(k.xx1, 0) AS xx1, COALESCE(k.xx2, 0) AS xx2"
                 " FROM JC_WPINFO w"
                 " LEFT JOIN (SELECT WPID, SUM(XX1) AS xx1, SUM(XX2) AS xx2 FROM JC_KCSX%1 GROUP BY WPID) k ON k.WPID = w.ID"

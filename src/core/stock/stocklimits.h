@@ -35,7 +35,7 @@ qint64 SaveStockLimit(Database& db, const StockLimit& limit);
 StockLimit StockLimitOf(Database& db, qint64 warehouse, qint64 item);
 
 // The limits window over one level of the item tree (the children of
-// `parentCode`, "00000" at the top), by code: ID, wp_sfxj, wp_no, wp_mc,
+// `parentCode`, "00000" at the top), by code: ID, wp_sfxj, wp_ccbm, wp_no, wp_mc,
 // wp_xh, wp_gg, wp_jldw, xx1, xx2. Warehouse 0 sums the limits over all
 // warehouses (read only there); otherwise the warehouse's own row.
 ListQuery StockLimitsQuery(qint64 warehouse, const QString& parentCode);

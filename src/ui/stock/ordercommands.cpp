@@ -57,6 +57,18 @@ void registerKind(int kind, const QString& command)
 
 }  // namespace
 
+OrderEntry* OpenPurchaseOrderDraft(const OrderForm& form)
+{
+    if (!HasApp())
+        return nullptr;
+    auto* w = new PurchaseOrderWindow;
+    if (!w->loadDraft(form)) {
+        delete w;
+        return nullptr;
+    }
+    return HostWindow(w) ? w : nullptr;
+}
+
 void OpenOrderSearch(int kind)
 {
     if (!HasApp())

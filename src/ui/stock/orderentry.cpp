@@ -282,6 +282,35 @@ void OrderEntry::loadDocument(qint64 id)
     showOrder(f);
 }
 
+bool OrderEntry::loadDraft(const OrderForm& f)
+{
+    if (!prepareNew())
+        return false;
+    {
+        Filling fill(this);
+        loaded_ = f;
+        loaded_.id = 0;
+        loaded_.kind = kind_;
+        showHeader(EntryUnit{}, f.date, f.number, f.remark, f.warehouseId, f.maker, f.customerOrderNo);
+        if (deliveryDate_)
+            deliveryDate_->setDate(f.deliveryDate.isValid() ? f.deliveryDate : f.date);
+        showState(loaded_);
+        showOrder(loaded_);
+        // The supplier before the items: their prices follow him.
+        if (f.unitId != 0)
+            setUnit(f.unitId);
+        for (const OrderLineForm& l : f.lines) {
+            const int row = appendLine();
+            takeItem(row, l.itemId);
+            editCell(row, QStringLiteral("sub_ddsl"), l.quantity);
+        }
+        if (lineCount() > 0)
+            setCurrentLine(0);
+    }
+    markDirty();
+    return true;
+}
+
 bool OrderEntry::checkBeforeSave(bool)
 {
     return requireLines(kind_ == OrderKind::Purchase ? QStringLiteral("明细记录不能为空") : QStringLiteral("明细记录不能为空!!!"));

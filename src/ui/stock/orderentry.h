@@ -34,6 +34,10 @@ public:
     // "生成销售单" / "生成进货单": the document of what is open on the saved
     // order, opened in its window when there is one.
     void generateDocument();
+    // A new order prepared elsewhere (the shortage list's) shown as unsaved
+    // edits: its unit, header and lines, each line's item taken as typed
+    // (priced) with the form's quantity. False when the user kept his edits.
+    bool loadDraft(const OrderForm& form);
     // Items chosen in "物品选择" become rows from `row` on.
     void takeItems(int row, const QList<qint64>& items);
 

@@ -7,6 +7,12 @@ class QWidget;
 
 namespace hl {
 
+struct OrderForm;
+class OrderEntry;
+
+// "采购订单" in a tab on a new order prepared elsewhere, unsaved: the user
+// completes and saves it there. The window, or nullptr when it was not opened.
+OrderEntry* OpenPurchaseOrderDraft(const OrderForm& form);
 // The search window of the kind (OrderKind) in a tab of the navigation window.
 void OpenOrderSearch(int kind);
 // The main window's commands of the order windows and the search windows,

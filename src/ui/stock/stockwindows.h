@@ -15,6 +15,10 @@ void OpenCostManagement();
 // Registers the commands of the stock windows (StartSession calls it).
 void RegisterStockCommands();
 
+// "库存上下限设置" and "缺料表": their commands and their tour windows.
+void RegisterLimitCommands();
+QList<QWidget*> CreateLimitWindowsForTour(QWidget* parent);
+
 // The screenshot tour: the stock windows created and filled, not shown. The
 // caller owns (and deletes) them.
 QList<QWidget*> CreateStockWindowsForTour(QWidget* parent);

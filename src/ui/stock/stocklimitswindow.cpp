@@ -1,0 +1,299 @@
+#include "stock/stocklimitswindow.h"
+
+#include "common/appcontext.h"
+#include "common/datagrid.h"
+#include "common/dialogbuttons.h"
+#include "common/hostedwindow.h"
+#include "common/messages.h"
+#include "data/database.h"
+#include "masterdata/codetree.h"
+#include "stock/entryqueries.h"
+#include "stock/stocklimits.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDoubleValidator>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSortFilterProxyModel>
+#include <QStyledItemDelegate>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace hl {
+
+namespace {
+
+const QString kWindow = QStringLiteral("Tfrm_kcsx");
+
+bool isLimitField(const QString& field)
+{
+    return field.compare(QLatin1String("XX1"), Qt::CaseInsensitive) == 0 || field.compare(QLatin1String("XX2"), Qt::CaseInsensitive) == 0;
+}
+
+// Editors for the two limits only; the typed figure goes through the window,
+// which refuses it or keeps the row in edit.
+class LimitDelegate : public QStyledItemDelegate {
+public:
+    LimitDelegate(StockLimitsWindow* window, DataGrid* grid) : QStyledItemDelegate(grid), window_(window), grid_(grid) {}
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& index) const override
+    {
+        if (!isLimitField(field(index)) || !window_->canEdit(modelRow(index)))
+            return nullptr;
+        auto* edit = new QLineEdit(parent);
+        auto* validator = new QDoubleValidator(edit);
+        validator->setNotation(QDoubleValidator::StandardNotation);
+        validator->setLocale(QLocale::c());
+        edit->setValidator(validator);
+        edit->setAlignment(Qt::AlignRight);
+        return edit;
+    }
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override
+    {
+        if (auto* edit = qobject_cast<QLineEdit*>(editor))
+            edit->setText(QString::number(index.data(Qt::EditRole).toDouble(), 'g', 15));
+    }
+    void setModelData(QWidget* editor, QAbstractItemModel*, const QModelIndex& index) const override
+    {
+        if (auto* edit = qobject_cast<QLineEdit*>(editor))
+            window_->editLimit(modelRow(index), field(index), edit->text().trimmed().toDouble());
+    }
+
+private:
+    int modelRow(const QModelIndex& index) const
+    {
+        const auto* proxy = qobject_cast<const QSortFilterProxyModel*>(index.model());
+        return proxy ? proxy->mapToSource(index).row() : index.row();
+    }
+    QString field(const QModelIndex& index) const { return grid_->model()->columns().value(index.column()).field; }
+
+    StockLimitsWindow* window_;
+    DataGrid* grid_;
+};
+
+}  // namespace
+
+StockLimitsWindow::StockLimitsWindow(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(kWindow);
+    setWindowTitle(QStringLiteral("库存上下限设置"));
+    resize(860, 560);
+    levels_ << CodeTrees::Root;
+
+    auto* toolbar = new ButtonRow(this);
+    toolbar->addLeft(new QLabel(QStringLiteral("仓库"), this));
+    warehouses_ = new QComboBox(this);
+    warehouses_->setObjectName(QStringLiteral("ckmc"));
+    warehouses_->setMinimumWidth(140);
+    warehouses_->addItem(QStringLiteral("全部仓库"), 0);
+    if (HasApp())
+        Guarded(this, [&] {
+            for (const EntryChoice& c : EntryWarehouses(*App().db, App().session, false))
+                warehouses_->addItem(c.text, c.id);
+        });
+    toolbar->addLeft(warehouses_);
+    QPushButton* back = toolbar->addRight(QStringLiteral("undo"), QStringLiteral("返回"));
+    QPushButton* exit = toolbar->addRight(QStringLiteral("close"), QStringLiteral("退出"));
+
+    grid_ = new DataGrid(this);
+    grid_->setObjectName(QStringLiteral("dbgkcsx"));
+    grid_->setColumns({{QStringLiteral("WP_SFXJ"), QStringLiteral("标志"), 40},
+                       {QStringLiteral("WP_NO"), QStringLiteral("物品编号"), 100},
+                       {QStringLiteral("WP_MC"), QStringLiteral("物品名称"), 160},
+                       {QStringLiteral("WP_XH"), QStringLiteral("型号"), 90},
+                       {QStringLiteral("WP_GG"), QStringLiteral("规格"), 100},
+                       {QStringLiteral("WP_JLDW"), QStringLiteral("计量单位"), 60},
+                       {QStringLiteral("XX1"), QStringLiteral("下限"), 90},
+                       {QStringLiteral("XX2"), QStringLiteral("上限"), 90},
+                       {QStringLiteral("WP_CCBM"), QStringLiteral("层次编码"), 120},
+                       {QStringLiteral("ID"), QStringLiteral("ID"), 60}});
+    for (const char* hidden : {"WP_CCBM", "ID"})
+        grid_->view()->setColumnHidden(grid_->model()->fieldIndex(QString::fromLatin1(hidden)), true);
+    grid_->setEditable(true);
+    grid_->view()->setItemDelegate(new LimitDelegate(this, grid_));
+    grid_->view()->installEventFilter(this);
+    ApplyGridSettingsOf(kWindow, grid_);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(toolbar);
+    layout->addWidget(grid_, 1);
+
+    connect(back, &QPushButton::clicked, this, &StockLimitsWindow::goBack);
+    connect(exit, &QPushButton::clicked, this, &StockLimitsWindow::exitWindow);
+    connect(warehouses_, &QComboBox::currentIndexChanged, this, &StockLimitsWindow::warehouseChosen);
+    connect(grid_, &DataGrid::rowActivated, this, &StockLimitsWindow::drillDown);
+    // Leaving the row in edit posts it; a refused post brings the user back.
+    connect(grid_, &DataGrid::currentRowChanged, this, [this](int row) {
+        if (editRow_ < 0 || row == editRow_ || posting_)
+            return;
+        postRow();
+    });
+    reload();
+}
+
+StockLimitsWindow::~StockLimitsWindow() = default;
+
+qint64 StockLimitsWindow::warehouse() const { return warehouses_->currentData().toLongLong(); }
+
+void StockLimitsWindow::setWarehouse(qint64 id)
+{
+    const int index = warehouses_->findData(id);
+    if (index >= 0)
+        warehouses_->setCurrentIndex(index);
+}
+
+void StockLimitsWindow::warehouseChosen()
+{
+    if (warehouses_->currentIndex() == shownWarehouse_)
+        return;
+    if (isEditing() && !postRow()) {
+        QSignalBlocker block(warehouses_);
+        warehouses_->setCurrentIndex(shownWarehouse_);
+        return;
+    }
+    shownWarehouse_ = warehouses_->currentIndex();
+    reload();
+}
+
+void StockLimitsWindow::reload()
+{
+    if (isEditing() && !postRow())
+        return;
+    if (!HasApp())
+        return;
+    const qint64 item = grid_->currentValue(QStringLiteral("ID")).toLongLong();
+    Guarded(this, [&] {
+        const ListQuery q = StockLimitsQuery(warehouse(), level());
+        grid_->load(*App().db, q.sql, q.values);
+    });
+    if (item == 0 || !grid_->locate(QStringLiteral("ID"), item))
+        grid_->setCurrentRow(grid_->rowCount() > 0 ? 0 : -1);
+}
+
+void StockLimitsWindow::drillDown(int modelRow)
+{
+    if (modelRow < 0 || !IsGroupMark(grid_->value(modelRow, QStringLiteral("WP_SFXJ"))))
+        return;
+    if (isEditing() && !postRow())
+        return;
+    levels_ << grid_->value(modelRow, QStringLiteral("WP_CCBM")).toString();
+    grid_->setCurrentRow(-1);
+    reload();
+}
+
+void StockLimitsWindow::goBack()
+{
+    if (levels_.size() <= 1 || (isEditing() && !postRow()))
+        return;
+    const QString left = levels_.takeLast();
+    reload();
+    grid_->locate(QStringLiteral("WP_CCBM"), left);
+}
+
+bool StockLimitsWindow::canEdit(int modelRow)
+{
+    if (modelRow < 0 || modelRow >= grid_->model()->rowCount())
+        return false;
+    if (warehouse() == 0) {
+        ShowInfo(this, QStringLiteral("请选择好仓库"));
+        return false;
+    }
+    return !IsGroupMark(grid_->value(modelRow, QStringLiteral("WP_SFXJ")));
+}
+
+bool StockLimitsWindow::editLimit(int modelRow, const QString& field, double value)
+{
+    if (!isLimitField(field))
+        return false;
+    if (modelRow != editRow_) {
+        if (isEditing() && !postRow())
+            return false;
+        if (!canEdit(modelRow))
+            return false;
+        editLower_ = grid_->value(modelRow, QStringLiteral("XX1"));
+        editUpper_ = grid_->value(modelRow, QStringLiteral("XX2"));
+        // The row typed in is the current one, so that leaving it posts it.
+        posting_ = true;
+        if (grid_->currentRow() != modelRow)
+            grid_->setCurrentRow(modelRow);
+        posting_ = false;
+        editRow_ = modelRow;
+    }
+    GridModel* m = grid_->model();
+    m->setRaw(modelRow, m->fieldIndex(field), value);
+    return true;
+}
+
+bool StockLimitsWindow::postRow()
+{
+    if (!isEditing())
+        return true;
+    StockLimit limit;
+    limit.warehouse = warehouse();
+    limit.item = grid_->value(editRow_, QStringLiteral("ID")).toLongLong();
+    limit.lower = grid_->value(editRow_, QStringLiteral("XX1")).toDouble();
+    limit.upper = grid_->value(editRow_, QStringLiteral("XX2")).toDouble();
+    if (Guarded(this, [&] { SaveStockLimit(*App().db, limit); })) {
+        editRow_ = -1;
+        return true;
+    }
+    ShowInfo(this, QStringLiteral("保存失败"));
+    posting_ = true;
+    grid_->setCurrentRow(editRow_);
+    posting_ = false;
+    return false;
+}
+
+void StockLimitsWindow::cancelEdit()
+{
+    if (!isEditing())
+        return;
+    GridModel* m = grid_->model();
+    m->setRaw(editRow_, m->fieldIndex(QStringLiteral("XX1")), editLower_);
+    m->setRaw(editRow_, m->fieldIndex(QStringLiteral("XX2")), editUpper_);
+    editRow_ = -1;
+}
+
+void StockLimitsWindow::exitWindow()
+{
+    if (isEditing() && !postRow())
+        return;
+    close();
+}
+
+void StockLimitsWindow::reject()
+{
+    // Esc cancels the row in edit before it closes the window.
+    if (isEditing()) {
+        cancelEdit();
+        return;
+    }
+    QDialog::reject();
+}
+
+void StockLimitsWindow::closeEvent(QCloseEvent* e)
+{
+    if (isEditing() && !postRow()) {
+        e->ignore();
+        return;
+    }
+    SaveGridSettingsOf(kWindow, grid_);
+    QDialog::closeEvent(e);
+}
+
+bool StockLimitsWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == grid_->view() && event->type() == QEvent::KeyPress && isEditing()) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            postRow();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+}  // namespace hl
