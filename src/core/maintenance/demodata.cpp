@@ -119,8 +119,8 @@ void addDemoStockLimits(Database& db)
         qint64 warehouse;
         const char* item;
         double lower, upper;
-    } limits[] = {{2, "M001", 50, 200}, {2, "M002", 100, 300}, {2, "M004", 30, 100}, {2, "M005", 60, 0},
-                  {2, "E003", 40, 120},  {2, "B003", 20, 80},   {1, "P001", 5, 20}};
+    } limits[] = {{2, "M001", 150, 300}, {2, "M002", 300, 500}, {2, "M004", 100, 800}, {2, "M005", 600, 0},
+                  {2, "E003", 350, 600},  {2, "B003", 200, 500}, {1, "P001", 5, 20}};
     for (const auto& l : limits) {
         const qint64 item = db.queryInt(QStringLiteral("SELECT ID FROM JC_WPINFO WHERE WP_NO = ?"), {QString::fromLatin1(l.item)});
         if (item > 0)

@@ -8,6 +8,8 @@
 #include "common/messages.h"
 #include "security/password.h"
 #include "security/users.h"
+#include "maintenance/demodata.h"
+#include "reports/stockstatus.h"
 #include "stock/balance.h"
 #include "stock/orderentry.h"
 #include "stock/orders.h"
@@ -196,6 +198,19 @@ private slots:
         QCOMPARE(g->rowCount(), 0);
         if (order)
             order->close();
+    }
+
+    // The demo company shows a shortage list (and the tour a non-empty one).
+    void demoCompanyHasShortages()
+    {
+        auto demo = test::fresh();
+        LoadDemoCompany(*demo);
+        const ListQuery q = ShortageListQuery(2);
+        Rows r = demo->exec(q.sql, q.values);
+        QStringList short_;
+        while (r.next())
+            short_ << r.value(QStringLiteral("wp_no")).toString() + QLatin1Char(':') + QString::number(r.value(QStringLiteral("qks")).toDouble());
+        QVERIFY2(short_.size() >= 2, qPrintable(short_.join(QLatin1Char(' '))));
     }
 };
 
