@@ -126,6 +126,11 @@ void addDemoStockLimits(Database& db)
         if (item > 0)
             SaveStockLimit(db, {l.warehouse, item, l.lower, l.upper});
     }
+    // Their usual suppliers, shown beside the shortage.
+    const char* suppliers[][2] = {{"M001", "G001"}, {"M002", "G001"}, {"M005", "G001"}, {"E003", "G002"}};
+    for (const auto& s : suppliers)
+        db.exec(QStringLiteral("UPDATE JC_WPINFO SET wp_dwid = (SELECT ID FROM JC_DWINFO WHERE dw_no = ?), %1 WHERE WP_NO = ?").arg(BumpRowVersion()),
+                {QString::fromLatin1(s[1]), QString::fromLatin1(s[0])});
 }
 
 }  // namespace

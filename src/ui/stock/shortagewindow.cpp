@@ -134,33 +134,41 @@ QList<qint64> ShortageWindow::tickedItems() const
     return items;
 }
 
-OrderEntry* ShortageWindow::generateOrder()
+std::optional<OrderForm> ShortageWindow::draftOrder()
 {
     if (!HasApp())
-        return nullptr;
+        return std::nullopt;
     const QList<qint64> items = tickedItems();
     if (items.isEmpty()) {
         ShowInfo(this, QStringLiteral("请先选择要采购的物品"));
-        return nullptr;
+        return std::nullopt;
     }
     OrderForm form;
     if (!Guarded(this, [&] { form = PurchaseOrderFromShortage(*App().db, App().session, warehouse(), items); }))
-        return nullptr;
+        return std::nullopt;
     if (form.lines.isEmpty()) {
         // Bought or stocked since the list was read.
         ShowInfo(this, QStringLiteral("所选物品已不缺料"));
         reload();
-        return nullptr;
+        return std::nullopt;
     }
     // Items of one usual supplier: the order is his.
     GridModel* m = grid_->model();
     QSet<qint64> suppliers;
     for (int row = 0; row < m->rowCount(); ++row)
-        if (items.contains(m->raw(row, m->fieldIndex(QStringLiteral("wpid"))).toLongLong()))
+        if (items.contains(grid_->value(row, QStringLiteral("wpid")).toLongLong()))
             suppliers << grid_->value(row, QStringLiteral("wp_dwid")).toLongLong();
     if (suppliers.size() == 1)
         form.unitId = *suppliers.begin();
-    OrderEntry* w = OpenPurchaseOrderDraft(form);
+    return form;
+}
+
+OrderEntry* ShortageWindow::generateOrder()
+{
+    const std::optional<OrderForm> form = draftOrder();
+    if (!form)
+        return nullptr;
+    OrderEntry* w = OpenPurchaseOrderDraft(*form);
     if (w) {
         QPointer<ShortageWindow> self(this);
         connect(w, &OrderEntry::documentSaved, this, [self] {
@@ -227,15 +235,16 @@ QList<QWidget*> CreateLimitWindowsForTour(QWidget* parent)
     }
     windows << limits << shortage;
 
-    // The order it makes of every listed item, unsaved, as a window of its own.
+    // The order it makes of the items of the last row's supplier, unsaved,
+    // as a window of its own.
+    const QVariant supplier = shortage->grid()->value(shortage->grid()->rowCount() - 1, QStringLiteral("wp_dwid"));
     for (int row = 0; row < shortage->grid()->rowCount(); ++row)
-        shortage->setTicked(row, true);
+        shortage->setTicked(row, shortage->grid()->value(row, QStringLiteral("wp_dwid")) == supplier);
     if (!shortage->tickedItems().isEmpty()) {
-        OrderForm form;
-        Guarded(parent, [&] { form = PurchaseOrderFromShortage(*App().db, App().session, warehouse, shortage->tickedItems()); });
+        const std::optional<OrderForm> form = shortage->draftOrder();
         auto* order = new PurchaseOrderWindow;
         order->setAttribute(Qt::WA_DeleteOnClose, false);
-        if (order->loadDraft(form))
+        if (form && order->loadDraft(*form))
             windows << order;
         else
             delete order;

@@ -4,6 +4,9 @@
 // purchase order, opened unsaved in its window for the user to complete.
 
 #include "common/hostedwindow.h"
+#include "stock/orders.h"
+
+#include <optional>
 
 class QComboBox;
 
@@ -27,6 +30,9 @@ public:
     void setTicked(int modelRow, bool on);
     QList<qint64> tickedItems() const;
 
+    // The new purchase order of the ticked items still short, from their usual
+    // supplier when they share one; nothing when none is ticked (said so).
+    std::optional<OrderForm> draftOrder();
     // "生成采购订单": the purchase order of the ticked items in a tab, not
     // saved; nullptr when nothing is ticked (said so) or it failed.
     OrderEntry* generateOrder();
