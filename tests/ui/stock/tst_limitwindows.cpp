@@ -4,6 +4,7 @@
 #include "app/mainwindow.h"
 #include "app/session.h"
 #include "common/appcontext.h"
+#include "common/commands.h"
 #include "common/datagrid.h"
 #include "common/messages.h"
 #include "security/password.h"
@@ -20,6 +21,7 @@
 #include "testdb.h"
 
 #include <QComboBox>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSortFilterProxyModel>
 #include <QTableView>
@@ -86,6 +88,8 @@ private slots:
 
     void limitsEditedInPlace()
     {
+        QVERIFY(HasCommandHandler(QStringLiteral("act_kcsx_ok")));
+        QVERIFY(HasCommandHandler(QStringLiteral("act_ql_ok")));
         StockLimitsWindow w;
         QCOMPARE(w.warehouseBox()->itemText(0), QStringLiteral("全部仓库"));
         QCOMPARE(w.grid()->rowCount(), 1);
@@ -127,8 +131,14 @@ private slots:
         QVERIFY(!w.isEditing());
         QCOMPARE(limitsOf(store, a), QStringLiteral("5/10"));
 
-        // Only a minimum.
-        QVERIFY(w.editLimit(rowB, QStringLiteral("XX1"), 7));
+        // Only a minimum, typed in the cell's editor.
+        const QModelIndex cell = viewIndex(g, rowB, QStringLiteral("XX1"));
+        g->view()->edit(cell);
+        auto* editor = qobject_cast<QLineEdit*>(g->view()->indexWidget(cell));
+        QVERIFY(editor);
+        editor->setText(QStringLiteral("7"));
+        QTest::keyClick(editor, Qt::Key_Return);  // the view commits it queued
+        QTRY_COMPARE(w.editingRow(), rowB);
         g->setCurrentRow(rowA);
         QVERIFY(!w.isEditing());
         QCOMPARE(limitsOf(store, b), QStringLiteral("7/0"));
