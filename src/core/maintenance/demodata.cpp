@@ -1,5 +1,6 @@
 #include "maintenance/demodata.h"
 
+#include "data/amounts.h"
 #include "data/bulkinsert.h"
 #include "data/database.h"
 #include "data/doctypes.h"
@@ -7,6 +8,7 @@
 #include "stock/balance.h"
 #include "stock/documents.h"
 #include "stock/orders.h"
+#include "stock/stocktake.h"
 
 #include <QDate>
 #include <algorithm>
@@ -109,6 +111,31 @@ private:
     qint64 next_;
     qint64 serial_ = 0;
 };
+
+// A finished stock-take of the raw material store dated today, after every
+// demo document: a few counts differ both ways, the adjustment is made and
+// its loss and overflow documents approved, as a user would.
+void LoadDemoStockTake(Database& db)
+{
+    const Session demo{0, QStringLiteral("管理员"), QString(), QString(), true};
+    const QDate date = db.serverDate();
+    constexpr qint64 kStore = 2;
+    CreateStockTake(db, date);
+    const double deltas[] = {-3, 2, -1.5, 4};
+    int changed = 0;
+    // M001 stays at its opening stock.
+    const qint64 kept = db.queryInt(QStringLiteral("SELECT ID FROM JC_WPINFO WHERE WP_NO = 'M001'"));
+    for (const StockTakeRow& row : StockTakeRows(db, date, kStore)) {
+        if (changed == int(std::size(deltas)))
+            break;
+        if (row.item != kept && Greater(row.book, 10, kQuantityScale))
+            SetCountedQuantity(db, row.id, row.book + deltas[changed++]);
+    }
+    const StockTakeAdjustment a = AdjustStockTake(db, demo, date, kStore);
+    for (qint64 id : {a.loss, a.overflow})
+        if (id > 0)
+            ApproveStockDocument(db, demo, id);
+}
 
 }  // namespace
 
@@ -408,6 +435,8 @@ void LoadDemoCompany(Database& db)
         drawings.flush();
 
         db.exec(QStringLiteral("UPDATE sys_xtcs SET defvalue = ?, %1 WHERE ID = 9").arg(BumpRowVersion()), {QStringLiteral("01")});
+
+        LoadDemoStockTake(db);
     });
 }
 
