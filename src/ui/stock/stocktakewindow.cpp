@@ -127,11 +127,11 @@ StockTakeWindow::StockTakeWindow(QWidget* parent) : QDialog(parent)
     category_->setObjectName(QStringLiteral("dqml"));
     rows_ = new DataGrid(this);
     rows_->setObjectName(QStringLiteral("dbgpd"));
-    rows_->setColumns({{QStringLiteral("ck_mc"), QStringLiteral("仓库名称"), 90},
-                       {QStringLiteral("bz"), QStringLiteral("备注"), 130},
+    rows_->setColumns({{QStringLiteral("ck_mc"), QStringLiteral("仓库名称"), 80},
+                       {QStringLiteral("bz"), QStringLiteral("备注"), 120},
                        {QStringLiteral("wp_no"), QStringLiteral("物品编号"), 90},
-                       {QStringLiteral("wp_mc"), QStringLiteral("物品名称"), 150},
-                       {QStringLiteral("wp_xh"), QStringLiteral("型号"), 80},
+                       {QStringLiteral("wp_mc"), QStringLiteral("物品名称"), 130},
+                       {QStringLiteral("wp_xh"), QStringLiteral("型号"), 70},
                        {QStringLiteral("wp_gg"), QStringLiteral("规格"), 90},
                        {QStringLiteral("kcsl"), QStringLiteral("库存数量"), 80, true},
                        {QStringLiteral("pdsl"), QStringLiteral("盘点数量"), 80, true},
