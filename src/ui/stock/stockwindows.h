@@ -15,6 +15,10 @@ void OpenCostManagement();
 // Registers the commands of the stock windows (StartSession calls it).
 void RegisterStockCommands();
 
+// "库存状况表" and "虚拟库存状况表" (stockstatuswindow.cpp).
+void RegisterStockStatusCommands();
+QList<QWidget*> CreateStockStatusWindowsForTour(QWidget* parent);
+
 // The screenshot tour: the stock windows created and filled, not shown. The
 // caller owns (and deletes) them.
 QList<QWidget*> CreateStockWindowsForTour(QWidget* parent);
