@@ -280,7 +280,7 @@ StockLedgerWindow::StockLedgerWindow(const StockLedgerFilter& filter, QWidget* p
 
     grid_ = new DataGrid(this);
     grid_->setObjectName(QStringLiteral("dbg"));
-    grid_->setColumns({{QStringLiteral("djbh"), QStringLiteral("单据编号"), 130},
+    grid_->setColumns({{QStringLiteral("djbh"), QStringLiteral("单据编号"), 170},
                        {QStringLiteral("djmc"), QStringLiteral("单据类型"), 90},
                        {QStringLiteral("sub_djrq"), QStringLiteral("日期"), 85},
                        {QStringLiteral("rksl"), QStringLiteral("入库数量"), 80, true, false, false, 2},
@@ -298,9 +298,12 @@ StockLedgerWindow::StockLedgerWindow(const StockLedgerFilter& filter, QWidget* p
     const int kindColumn = grid_->model()->fieldIndex(QStringLiteral("djlx"));
     const int nameColumn = grid_->model()->fieldIndex(QStringLiteral("djmc"));
     grid_->setRowTransform([kindColumn, nameColumn](QVariantList& row) {
-        const DocKind* k = DocKinds::find(row.value(kindColumn).toInt());
+        const int kind = row.value(kindColumn).toInt();
+        const DocKind* k = DocKinds::find(kind);
+        // The opening stock (kind 0) has no document name of its own.
+        const QString name = kind == DocKinds::OpeningStock ? QStringLiteral("初始库存") : k ? k->nameText() : QString::number(kind);
         if (nameColumn < row.size())
-            row[nameColumn] = k ? k->nameText() : row.value(kindColumn).toString();
+            row[nameColumn] = name;
     });
     setSettingsGrid(grid_);
 
@@ -475,12 +478,22 @@ QList<QWidget*> CreateStockStatusWindowsForTour(QWidget*)
         status->drillDown(group);
     }
     QList<QWidget*> out{status};
-    const int row = stockedItem();
-    if (row >= 0) {
+    // The ledger of the item of this level with the most movements.
+    StockLedgerWindow* ledger = nullptr;
+    for (int row = 0; row < status->grid()->rowCount() && row < 30; ++row) {
         status->grid()->setCurrentRow(row);
         StockLedgerFilter f = status->ledgerFilter();
+        if (f.item == 0)
+            continue;
         f.from = QDate(2000, 1, 1);  // the demo's movements, whatever their month
-        auto* ledger = new StockLedgerWindow(f);
+        auto* candidate = new StockLedgerWindow(f);
+        if (!ledger || candidate->grid()->rowCount() > ledger->grid()->rowCount())
+            std::swap(ledger, candidate);
+        delete candidate;
+    }
+    if (const int row = stockedItem(); row >= 0)
+        status->grid()->setCurrentRow(row);
+    if (ledger) {
         ledger->setAttribute(Qt::WA_DeleteOnClose, false);
         ledger->resize(1100, 520);
         out << ledger;
