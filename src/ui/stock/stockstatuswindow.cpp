@@ -114,7 +114,7 @@ StockStatusWindow::StockStatusWindow(QWidget* parent)
                        {QStringLiteral("wp_xh"), QStringLiteral("型号"), 100},
                        {QStringLiteral("wp_gg"), QStringLiteral("规格"), 90},
                        {QStringLiteral("wp_jldw"), QStringLiteral("计量单位"), 60},
-                       {QStringLiteral("wp_iscpf"), QStringLiteral("产品否"), 50},
+                       {QStringLiteral("wp_iscpf"), QStringLiteral("产品否"), 50, false, false, true},
                        {QStringLiteral("wp_bz"), QStringLiteral("备注"), 100},
                        {QStringLiteral("zsl"), QStringLiteral("总数量"), 90, true, false, false, 2},
                        {QStringLiteral("zje"), QStringLiteral("总金额"), 100, true, false, false, 2},
