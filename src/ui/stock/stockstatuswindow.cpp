@@ -13,6 +13,7 @@
 #include "data/toolkit.h"
 #include "masterdata/codetree.h"
 #include "masterdata/reference.h"
+#include "print/printing.h"
 #include "stock/stockwindows.h"
 
 #include <QCheckBox>
@@ -22,6 +23,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSortFilterProxyModel>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -91,6 +93,7 @@ StockStatusWindow::StockStatusWindow(QWidget* parent)
     QPushButton* ledger = buttons->add(QStringLiteral("mxz"), QStringLiteral("明细账"));
     QPushButton* all = buttons->add(QStringLiteral("qblb"), QStringLiteral("全部列表"));
     QPushButton* print = buttons->add(QStringLiteral("dy"), QStringLiteral("打印"));
+    QPushButton* design = buttons->add(QStringLiteral("dysj"), QStringLiteral("打印设计"));
     QPushButton* xls = buttons->add(QStringLiteral("dc"), QStringLiteral("导出Excel"));
     QPushButton* close = buttons->addRight(QStringLiteral("gb"), QStringLiteral("关闭"));
 
@@ -134,6 +137,7 @@ StockStatusWindow::StockStatusWindow(QWidget* parent)
     connect(ledger, &QPushButton::clicked, this, &StockStatusWindow::openLedger);
     connect(all, &QPushButton::clicked, this, &StockStatusWindow::showAll);
     connect(print, &QPushButton::clicked, this, &StockStatusWindow::print);
+    connect(design, &QPushButton::clicked, this, [this] { PrintWithTemplate(this, QStringLiteral("库存状况表"), printData(), PrintMode::Design); });
     connect(xls, &QPushButton::clicked, this, &StockStatusWindow::exportList);
     connect(close, &QPushButton::clicked, this, &QWidget::close);
     connect(grid_, &DataGrid::rowActivated, this, &StockStatusWindow::drillDown);
@@ -222,11 +226,26 @@ void StockStatusWindow::openLedger()
 
 void StockStatusWindow::find() { FindInGrid(this, grid_, QStringLiteral("wp_mc")); }
 
-void StockStatusWindow::print()
+PrintData StockStatusWindow::printData() const
 {
-    grid_->printWithPreview(this, QStringLiteral("库存状况表  仓库：%1  日期：%2")
-                                      .arg(warehouse_->currentText(), date_->date().toString(QStringLiteral("yyyy-MM-dd"))));
+    QList<QVariantMap> rows;
+    Guarded(const_cast<StockStatusWindow*>(this), [&] {
+        grid_->fetchAll();
+        // In the order and under the filter shown.
+        const QAbstractItemModel* shown = grid_->view()->model();
+        auto* proxy = qobject_cast<const QSortFilterProxyModel*>(shown);
+        for (int at = 0; at < shown->rowCount(); ++at) {
+            const int row = proxy ? proxy->mapToSource(proxy->index(at, 0)).row() : at;
+            QVariantMap m;
+            for (const char* f : {"wp_sfxj", "wp_no", "wp_mc", "wp_xh", "wp_gg", "wp_jldw", "wp_bz", "sub_ph", "zsl", "zje"})
+                m.insert(QString::fromLatin1(f), grid_->value(row, QString::fromLatin1(f)));
+            rows << m;
+        }
+    });
+    return StockStatusPrintData(warehouse_->currentText(), date_->date(), HasApp() ? App().session.name : QString(), rows);
 }
+
+void StockStatusWindow::print() { PrintWithTemplate(this, QStringLiteral("库存状况表"), printData(), PrintMode::Preview); }
 
 void StockStatusWindow::exportList() { grid_->exportWithDialog(this); }
 

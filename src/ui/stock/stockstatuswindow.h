@@ -3,6 +3,7 @@
 // "库存明细账" and the projected stock "虚拟库存状况表". They read, never write.
 
 #include "common/hostedwindow.h"
+#include "reports/printdata.h"
 #include "reports/stockstatus.h"
 
 #include <QStringList>
@@ -42,6 +43,8 @@ public:
     StockLedgerFilter ledgerFilter() const;
     void openLedger();
     void find();
+    // "库存状况表": the rows shown, in their order, with warehouse and date.
+    PrintData printData() const;
     void print();
     void exportList();
 

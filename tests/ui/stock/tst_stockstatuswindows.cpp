@@ -99,6 +99,16 @@ private slots:
         QCOMPARE(w.level(), QStringLiteral("00001"));
         QCOMPARE(rows(w.grid(), "wp_no", "zsl", "zje"), (QStringList{"A:6/26", "B:2/6"}));
         QCOMPARE(w.grid()->footerText(QStringLiteral("zje")), QStringLiteral("32.00"));
+        // The print takes the rows shown, under the grid's filter too.
+        PrintData print = w.printData();
+        QCOMPARE(print.lines.size(), 2);
+        QCOMPARE(print.header.value(QStringLiteral("ck_mc")).toString(), QStringLiteral("全部仓库"));
+        QCOMPARE(print.variables.value(QStringLiteral("总金额")).toDouble(), 32.0);
+        w.grid()->setFilter(QStringLiteral("wp_no"), QStringLiteral("B"));
+        print = w.printData();
+        QCOMPARE(print.lines.size(), 1);
+        QCOMPARE(print.lines.at(0).value(QStringLiteral("wp_no")).toString(), QStringLiteral("B"));
+        w.grid()->setFilter(QStringLiteral("wp_no"), QString());
 
         w.dateField()->setDate(day1);  // before the issue
         QCOMPARE(rows(w.grid(), "wp_no", "zsl", "zje"), (QStringList{"A:10/50", "B:0/0"}));
