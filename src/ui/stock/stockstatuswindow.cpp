@@ -226,10 +226,10 @@ void StockStatusWindow::openLedger()
 
 void StockStatusWindow::find() { FindInGrid(this, grid_, QStringLiteral("wp_mc")); }
 
-PrintData StockStatusWindow::printData() const
+PrintData StockStatusWindow::printData()
 {
     QList<QVariantMap> rows;
-    Guarded(const_cast<StockStatusWindow*>(this), [&] {
+    Guarded(this, [&] {
         grid_->fetchAll();
         // In the order and under the filter shown.
         const QAbstractItemModel* shown = grid_->view()->model();

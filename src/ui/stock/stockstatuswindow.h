@@ -44,7 +44,7 @@ public:
     void openLedger();
     void find();
     // "库存状况表": the rows shown, in their order, with warehouse and date.
-    PrintData printData() const;
+    PrintData printData();
     void print();
     void exportList();
 
