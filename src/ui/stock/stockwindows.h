@@ -19,6 +19,9 @@ void RegisterStockCommands();
 void OpenStockTake();
 void RegisterStockTakeCommands();
 QList<QWidget*> CreateStockTakeWindowsForTour(QWidget* parent);
+// "库存状况表" and "虚拟库存状况表" (stockstatuswindow.cpp).
+void RegisterStockStatusCommands();
+QList<QWidget*> CreateStockStatusWindowsForTour(QWidget* parent);
 
 // The screenshot tour: the stock windows created and filled, not shown. The
 // caller owns (and deletes) them.
