@@ -6,6 +6,7 @@
 #include "data/error.h"
 #include "stock/documents.h"
 #include "stock/ledger.h"
+#include "security/permissions.h"
 
 #include <QHash>
 #include <QSet>
@@ -63,6 +64,7 @@ qint64 openingDocument(Database& db, qint64 warehouse)
 OpeningOutcome writeStockOpenings(Database& db, const Session& who, qint64 warehouse, const QList<StockOpening>& openings,
                                   bool confirmed)
 {
+    RequirePermission(db, who, QStringLiteral("act_kccs_ok"));
     const QDate opening = requireOpeningDate(db);
     // The warehouse row is locked for the action, so two workstations never
     // both create its opening document.
@@ -242,14 +244,22 @@ UnitOpening LoadUnitOpening(Database& db, qint64 unitId)
     return o;
 }
 
-OpeningOutcome SetUnitOpening(Database& db, const UnitOpening& opening, bool confirmed)
+QString UnitOpeningPermission(const QString& unitKind)
+{
+    // The menu runs act_yfcs_ok for "初始应收" (customers), act_yscs_ok for "初始应付".
+    return unitKind.trimmed() == QStringLiteral("K") ? QStringLiteral("act_yfcs_ok") : QStringLiteral("act_yscs_ok");
+}
+
+OpeningOutcome SetUnitOpening(Database& db, const Session& who, const UnitOpening& opening, bool confirmed)
 {
     OpeningOutcome outcome;
     db.runAction([&] {
         outcome = OpeningOutcome();
         const QDate date = requireOpeningDate(db);
-        if (!db.scalar(QStringLiteral("SELECT ID FROM JC_DWINFO WHERE ID = ?"), {opening.unit}).isValid())
+        const QVariant kind = db.scalar(QStringLiteral("SELECT dw_lx FROM JC_DWINFO WHERE ID = ?"), {opening.unit});
+        if (!kind.isValid())
             RaiseError(QStringLiteral("没有选择单位"));
+        RequirePermission(db, who, UnitOpeningPermission(kind.toString()));
         const UnitOpening before = LoadUnitOpening(db, opening.unit);
         if (Equal(before.receivable, opening.receivable, kAmountScale) && Equal(before.payable, opening.payable, kAmountScale)) {
             outcome.saved = true;
@@ -288,11 +298,12 @@ double LoadAccountOpening(Database& db, qint64 accountId)
                           {accountId});
 }
 
-OpeningOutcome SetAccountOpenings(Database& db, const QList<AccountOpening>& openings, bool confirmed)
+OpeningOutcome SetAccountOpenings(Database& db, const Session& who, const QList<AccountOpening>& openings, bool confirmed)
 {
     OpeningOutcome outcome;
     db.runAction([&] {
         outcome = OpeningOutcome();
+        RequirePermission(db, who, QStringLiteral("act_yhcs_ok"));
         const QDate date = requireOpeningDate(db);
         QList<AccountOpening> changed;
         for (const AccountOpening& o : openings) {
