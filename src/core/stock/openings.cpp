@@ -427,7 +427,7 @@ OpeningOutcome ImportOpeningStock(Database& db, const Session& who, qint64 wareh
 ListQuery UnitOpeningListQuery(const QString& unitKind, const QString& parentCode, const QString& keyword)
 {
     ListQuery q;
-    q.sql = QStringLiteral("SELECT a.ID, a.dw_sfxj, a.dw_no, a.dw_mc, a.dw_lxr, a.dw_lxdh, b.DJRQ AS djrq, b.ZY AS zy, "
+    q.sql = QStringLiteral("SELECT a.ID, a.dw_bcbm, a.dw_sfxj, a.dw_no, a.dw_mc, a.dw_lxr, a.dw_lxdh, b.DJRQ AS djrq, b.ZY AS zy, "
                            "b.ZJJE AS zjje, b.JSJE AS jsje FROM JC_DWINFO a "
                            "LEFT JOIN ZW_ZWJL b ON b.DWID = a.ID AND b.DJLX = 0 AND b.DJID = 0 "
                            "WHERE a.dw_lx = ? AND a.dw_sjbm = ?");
@@ -450,7 +450,7 @@ ListQuery AccountOpeningListQuery()
 ListQuery StockOpeningListQuery(qint64 warehouse, const QString& parentCode, const QString& keyword)
 {
     ListQuery q;
-    q.sql = QStringLiteral("SELECT a.ID, a.WP_SFXJ AS wp_sfxj, a.WP_NO AS wp_no, a.WP_MC AS wp_mc, a.WP_XH AS wp_xh, "
+    q.sql = QStringLiteral("SELECT a.ID, a.WP_CCBM AS wp_ccbm, a.WP_SFXJ AS wp_sfxj, a.WP_NO AS wp_no, a.WP_MC AS wp_mc, a.WP_XH AS wp_xh, "
                            "a.WP_GG AS wp_gg, a.WP_JLDW AS wp_jldw, b.sub_wpsl, "
                            "CASE WHEN b.sub_wpsl <> 0 THEN b.sub_wpje / b.sub_wpsl ELSE b.sub_wpdj END AS sub_wpdj, b.sub_wpje "
                            "FROM JC_WPINFO a LEFT JOIN ("

@@ -103,12 +103,12 @@ OpeningOutcome ImportOpeningStock(Database& db, const Session& who, qint64 wareh
 // for items) at that level.
 
 // Units of the kind ("K" customers, "G" suppliers) with their opening row:
-// ID, dw_sfxj, dw_no, dw_mc, dw_lxr, dw_lxdh, djrq, zy, zjje, jsje.
+// ID, dw_bcbm, dw_sfxj, dw_no, dw_mc, dw_lxr, dw_lxdh, djrq, zy, zjje, jsje.
 ListQuery UnitOpeningListQuery(const QString& unitKind, const QString& parentCode, const QString& keyword = QString());
 // Every money account with its opening balance: ID, zk_mc, zjje.
 ListQuery AccountOpeningListQuery();
 // Items with their opening figures in the warehouse (0: summed over all
-// warehouses, the price then the average): ID, wp_sfxj, wp_no, wp_mc, wp_xh,
+// warehouses, the price then the average): ID, wp_ccbm, wp_sfxj, wp_no, wp_mc, wp_xh,
 // wp_gg, wp_jldw, sub_wpsl, sub_wpdj, sub_wpje.
 ListQuery StockOpeningListQuery(qint64 warehouse, const QString& parentCode, const QString& keyword = QString());
 
