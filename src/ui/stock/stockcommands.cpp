@@ -24,6 +24,7 @@ void RegisterStockCommands()
     RegisterEntryCommands();
     RegisterDocumentWindowCommands();
     RegisterOrderCommands();
+    RegisterOpeningCommands();
 }
 
 QList<QWidget*> CreateStockWindowsForTour(QWidget* parent)
@@ -47,7 +48,7 @@ QList<QWidget*> CreateStockWindowsForTour(QWidget* parent)
             item = costs->items()->value(row, QStringLiteral("ID")).toLongLong();
     auto* sheet = new CostSheetDialog(NewCostSheetForm(*App().db, item, App().session), parent);
     return QList<QWidget*>{costs, sheet} + CreateEntryWindowsForTour(parent) + CreateDocumentWindowsForTour(parent)
-        + CreateOrderWindowsForTour(parent);
+        + CreateOrderWindowsForTour(parent) + CreateOpeningWindowsForTour(parent);
 }
 
 }  // namespace hl

@@ -19,4 +19,8 @@ void RegisterStockCommands();
 // caller owns (and deletes) them.
 QList<QWidget*> CreateStockWindowsForTour(QWidget* parent);
 
+// The opening-balance windows (openingwindows.cpp).
+void RegisterOpeningCommands();
+QList<QWidget*> CreateOpeningWindowsForTour(QWidget* parent);
+
 }  // namespace hl
