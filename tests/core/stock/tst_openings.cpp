@@ -196,6 +196,13 @@ private slots:
         QCOMPARE(purchases.size(), 1);
         QVERIFY(near(purchases[0].unpaid, 280));
         QVERIFY(near(Payable(*db, supplier), 280));
+        QVERIFY(near(Payable(*db, supplier, UnitLedger::Invoiced), 280));
+        // A later purchase runs on from the opening.
+        WriteJournal(*db, Journal::Purchase, {{opening.addDays(4), supplier, 5, 11, 78, QString(), 1, 100, 0, 0, 30, 0, 0}});
+        const auto later = JournalRunningBalances(*db, Journal::Purchase, supplier);
+        QCOMPARE(later.size(), 2);
+        QVERIFY(near(later[1].unpaid, 350));
+        RemoveJournal(*db, Journal::Purchase, 11, 78, supplier);
         SetUnitOpening(*db, admin, {supplier, 0, 0});
         QVERIFY(JournalRunningBalances(*db, Journal::Purchase, supplier).isEmpty());
         QVERIFY(near(Payable(*db, supplier), 0));
