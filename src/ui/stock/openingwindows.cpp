@@ -658,18 +658,23 @@ QList<QWidget*> CreateOpeningWindowsForTour(QWidget* parent)
         // Down to the first level that lists units.
         for (int depth = 0; depth < 3 && units->grid()->rowCount() > 0 && units->isGroup(0); ++depth)
             units->drillDown(0);
-        if (customer == 0 && units->grid()->rowCount() > 0)
+        if (customer == 0 && units->grid()->rowCount() > 0 && !units->isGroup(0))
             customer = units->grid()->value(0, QStringLiteral("ID")).toLongLong();
         out << units;
     }
-    out << new UnitOpeningDialog(customer, parent) << new BankOpeningWindow(parent);
+    // The entry windows only over a row there is (a company without one shows none).
+    if (customer != 0)
+        out << new UnitOpeningDialog(customer, parent);
+    out << new BankOpeningWindow(parent);
 
     auto* stock = new StockOpeningWindow(parent);
     stock->chooseWarehouse(2);
     for (int depth = 0; depth < 3 && stock->grid()->rowCount() > 0 && stock->isGroup(0); ++depth)
         stock->drillDown(0);
-    const qint64 item = stock->grid()->rowCount() > 0 ? stock->grid()->value(0, QStringLiteral("ID")).toLongLong() : 0;
-    out << stock << new StockOpeningDialog(stock->warehouse(), item, parent);
+    const qint64 item = stock->grid()->rowCount() > 0 && !stock->isGroup(0) ? stock->grid()->value(0, QStringLiteral("ID")).toLongLong() : 0;
+    out << stock;
+    if (item != 0 && stock->warehouse() != 0)
+        out << new StockOpeningDialog(stock->warehouse(), item, parent);
 
     auto* import = new OpeningImportWindow(stock->warehouse(), parent);
     const QString path = QDir(QStandardPaths::writableLocation(QStandardPaths::TempLocation)).filePath(QStringLiteral("hanlin-opening-tour.xlsx"));
