@@ -210,7 +210,7 @@ void UnitOpeningWindow::activate(int modelRow)
         return;
     }
     const qint64 unit = grid_->value(modelRow, QStringLiteral("ID")).toLongLong();
-    UnitOpeningDialog dlg(unit, this);
+    UnitOpeningDialog dlg(unit, this, kind_);
     if (dlg.exec() == QDialog::Accepted) {
         reload();
         grid_->locate(QStringLiteral("ID"), unit);
@@ -230,7 +230,7 @@ void UnitOpeningWindow::goBack()
     grid_->locate(QStringLiteral("dw_bcbm"), left);
 }
 
-UnitOpeningDialog::UnitOpeningDialog(qint64 unit, QWidget* parent)
+UnitOpeningDialog::UnitOpeningDialog(qint64 unit, QWidget* parent, const QString& unitKind)
     : EntryWindow(QStringLiteral("Tfrm_ysyfdj"), QStringLiteral("应收应付登记"), parent), unit_(unit)
 {
     setSavedMessage(QString());
@@ -251,6 +251,8 @@ UnitOpeningDialog::UnitOpeningDialog(qint64 unit, QWidget* parent)
         });
     addSaveButton(QStringLiteral("qd"), QStringLiteral("确定"));
     addCancelButton(QStringLiteral("qx"));
+    if (HasApp() && !unitKind.isEmpty())
+        saveButton()->setEnabled(Allowed(UnitOpeningPermission(unitKind)));
     setMinimumWidth(340);
     armGuard();
 }
@@ -535,6 +537,8 @@ StockOpeningDialog::StockOpeningDialog(qint64 warehouse, qint64 item, QWidget* p
     connect(price_, &QDoubleSpinBox::valueChanged, this, &StockOpeningDialog::showAmount);
     addSaveButton(QStringLiteral("qd"), QStringLiteral("确定"));
     addCancelButton(QStringLiteral("qx"));
+    if (HasApp())
+        saveButton()->setEnabled(Allowed(QString::fromLatin1(kStockOpeningCommand)));
     setMinimumWidth(340);
     armGuard();
 }

@@ -87,7 +87,9 @@ private:
 class UnitOpeningDialog : public EntryWindow {
     Q_OBJECT
 public:
-    explicit UnitOpeningDialog(qint64 unit, QWidget* parent = nullptr);
+    // With the unit's kind, "确定" follows the operator's right for it; the
+    // core checks it in any case.
+    explicit UnitOpeningDialog(qint64 unit, QWidget* parent = nullptr, const QString& unitKind = QString());
     QDoubleSpinBox* receivable() const { return receivable_; }
     QDoubleSpinBox* payable() const { return payable_; }
 

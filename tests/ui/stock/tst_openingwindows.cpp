@@ -261,12 +261,17 @@ private slots:
         QCOMPARE(MessageLog::last(), QStringLiteral("错误:无此权限"));
         BankOpeningWindow bankWindow;
         QVERIFY(!bankWindow.findChild<QPushButton*>(QStringLiteral("bc"))->isEnabled());
+        QVERIFY(!UnitOpeningDialog(customer, nullptr, QStringLiteral("K")).saveButton()->isEnabled());
         StockOpeningDialog stock(wh, nut);
+        QVERIFY(!stock.saveButton()->isEnabled());
         stock.quantity()->setValue(99);
         QVERIFY(!stock.saveAndClose());
-        QCOMPARE(MessageLog::last(), QStringLiteral("错误:无此权限"));
         QCOMPARE(writtenOpenings(), before);
         QVERIFY(near(LoadUnitOpening(*db, customer).receivable, 600));
+        // The customers' right is the command the menu runs for "初始应收".
+        addRow(QStringLiteral("SYS_CZYQXB1"), {{"qxmc", "act_yfcs_ok"}, {"ryid", App().session.operatorId}, {"qxzt", 1}});
+        QVERIFY(UnitOpeningDialog(customer, nullptr, QStringLiteral("K")).saveButton()->isEnabled());
+        QVERIFY(!UnitOpeningDialog(supplier, nullptr, QStringLiteral("G")).saveButton()->isEnabled());
     }
 };
 
