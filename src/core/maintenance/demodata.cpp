@@ -1,5 +1,6 @@
 #include "maintenance/demodata.h"
 
+#include "data/amounts.h"
 #include "data/bulkinsert.h"
 #include "data/database.h"
 #include "data/doctypes.h"
@@ -8,6 +9,7 @@
 #include "stock/documents.h"
 #include "stock/openings.h"
 #include "stock/orders.h"
+#include "stock/stocktake.h"
 
 #include <QDate>
 #include <algorithm>
@@ -111,7 +113,6 @@ private:
     qint64 serial_ = 0;
 };
 
-
 // The demo company's opening balance: the opening date, the opening stock of
 // the raw material and finished goods warehouses (given as import sheets of
 // item number, quantity, price), a few customers, suppliers and accounts.
@@ -126,6 +127,31 @@ void loadDemoOpenings(Database& db, const QDate& opening, const SheetData& raw, 
     for (const UnitOpening& u : units)
         SetUnitOpening(db, demo, u, true);
     SetAccountOpenings(db, demo, {{1, 8500}, {2, 326000}, {3, 58000}}, true);
+}
+
+// A finished stock-take of the raw material store dated today, after every
+// demo document: a few counts differ both ways, the adjustment is made and
+// its loss and overflow documents approved, as a user would.
+void LoadDemoStockTake(Database& db)
+{
+    const Session demo{0, QStringLiteral("管理员"), QString(), QString(), true};
+    const QDate date = db.serverDate();
+    constexpr qint64 kStore = 2;
+    CreateStockTake(db, date);
+    const double deltas[] = {-3, 2, -1.5, 4};
+    int changed = 0;
+    // M001 stays at its opening stock.
+    const qint64 kept = db.queryInt(QStringLiteral("SELECT ID FROM JC_WPINFO WHERE WP_NO = 'M001'"));
+    for (const StockTakeRow& row : StockTakeRows(db, date, kStore)) {
+        if (changed == int(std::size(deltas)))
+            break;
+        if (row.item != kept && Greater(row.book, 10, kQuantityScale))
+            SetCountedQuantity(db, row.id, row.book + deltas[changed++]);
+    }
+    const StockTakeAdjustment a = AdjustStockTake(db, demo, date, kStore);
+    for (qint64 id : {a.loss, a.overflow})
+        if (id > 0)
+            ApproveStockDocument(db, demo, id);
 }
 
 }  // namespace
@@ -426,6 +452,8 @@ void LoadDemoCompany(Database& db)
         drawings.flush();
 
         db.exec(QStringLiteral("UPDATE sys_xtcs SET defvalue = ?, %1 WHERE ID = 9").arg(BumpRowVersion()), {QStringLiteral("01")});
+
+        LoadDemoStockTake(db);
     });
 }
 

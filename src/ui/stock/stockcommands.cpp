@@ -25,6 +25,7 @@ void RegisterStockCommands()
     RegisterDocumentWindowCommands();
     RegisterOrderCommands();
     RegisterOpeningCommands();
+    RegisterStockTakeCommands();
 }
 
 QList<QWidget*> CreateStockWindowsForTour(QWidget* parent)
@@ -48,7 +49,8 @@ QList<QWidget*> CreateStockWindowsForTour(QWidget* parent)
             item = costs->items()->value(row, QStringLiteral("ID")).toLongLong();
     auto* sheet = new CostSheetDialog(NewCostSheetForm(*App().db, item, App().session), parent);
     return QList<QWidget*>{costs, sheet} + CreateEntryWindowsForTour(parent) + CreateDocumentWindowsForTour(parent)
-        + CreateOrderWindowsForTour(parent) + CreateOpeningWindowsForTour(parent);
+        + CreateOrderWindowsForTour(parent) + CreateOpeningWindowsForTour(parent)
+        + CreateStockTakeWindowsForTour(parent);
 }
 
 }  // namespace hl

@@ -15,6 +15,11 @@ void OpenCostManagement();
 // Registers the commands of the stock windows (StartSession calls it).
 void RegisterStockCommands();
 
+// "盘点档案" (modal) and its command.
+void OpenStockTake();
+void RegisterStockTakeCommands();
+QList<QWidget*> CreateStockTakeWindowsForTour(QWidget* parent);
+
 // The screenshot tour: the stock windows created and filled, not shown. The
 // caller owns (and deletes) them.
 QList<QWidget*> CreateStockWindowsForTour(QWidget* parent);

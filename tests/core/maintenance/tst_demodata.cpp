@@ -9,6 +9,7 @@
 #include "stock/stockquery.h"
 #include "db/views.h"
 #include "reports/procedures.h"
+#include "stock/stocktake.h"
 #include "testdb.h"
 
 #include <QTest>
@@ -43,6 +44,9 @@ private slots:
         QCOMPARE(db->queryInt(QStringLiteral("SELECT COUNT(*) FROM XS_DD WHERE shzt = 1")), 3);
         QCOMPARE(db->queryInt(QStringLiteral("SELECT COUNT(*) FROM XS_DD WHERE DJZT = 1")), 1);
         QCOMPARE(db->queryInt(QStringLiteral("SELECT COUNT(*) FROM dbjl WHERE DJLX = 22 AND sh = 1")), 1);
+        // A finished stock-take: differences both ways, its loss and overflow documents approved.
+        QCOMPARE(db->queryInt(QStringLiteral("SELECT COUNT(*) FROM dbjl WHERE DJLX IN (61, 62) AND sh = 1")), 2);
+        QVERIFY(db->queryInt(QStringLiteral("SELECT COUNT(*) FROM CK_PDDA WHERE bz = ?"), {QString::fromUtf8(kStockTakeAdjustedRemark)}) > 0);
         QVERIFY(CheckStockInvariants(*db).isEmpty());
 
         // The opening balance: its date before every document, one kind-0
