@@ -24,6 +24,7 @@ void RegisterStockCommands()
     RegisterEntryCommands();
     RegisterDocumentWindowCommands();
     RegisterOrderCommands();
+    RegisterOpeningCommands();
     RegisterStockTakeCommands();
     RegisterStockStatusCommands();
 }
@@ -50,7 +51,7 @@ QList<QWidget*> CreateStockWindowsForTour(QWidget* parent)
     auto* sheet = new CostSheetDialog(NewCostSheetForm(*App().db, item, App().session), parent);
     return QList<QWidget*>{costs, sheet} + CreateEntryWindowsForTour(parent) + CreateDocumentWindowsForTour(parent)
         + CreateOrderWindowsForTour(parent) + CreateStockTakeWindowsForTour(parent)
-        + CreateStockStatusWindowsForTour(parent);
+        + CreateStockStatusWindowsForTour(parent) + CreateOpeningWindowsForTour(parent);
 }
 
 }  // namespace hl

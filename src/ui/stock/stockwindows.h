@@ -27,4 +27,8 @@ QList<QWidget*> CreateStockStatusWindowsForTour(QWidget* parent);
 // caller owns (and deletes) them.
 QList<QWidget*> CreateStockWindowsForTour(QWidget* parent);
 
+// The opening-balance windows (openingwindows.cpp).
+void RegisterOpeningCommands();
+QList<QWidget*> CreateOpeningWindowsForTour(QWidget* parent);
+
 }  // namespace hl
