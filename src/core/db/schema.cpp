@@ -139,6 +139,11 @@ static const QList<UpgradeStep>& upgradeSteps()
     static const QList<UpgradeStep> steps = {
         // The stored stock balance starts from the lines approved so far.
         {3, [](Database& db) { FillStockBalanceFromLines(db); }},
+        // Every stock-take date found takes its key row.
+        {6, [](Database& db) {
+             db.exec(QStringLiteral("DELETE FROM hl_stocktake"));
+             db.exec(QStringLiteral("INSERT INTO hl_stocktake (djrq) SELECT DISTINCT djrq FROM CK_PDDA WHERE djrq IS NOT NULL"));
+         }},
     };
     return steps;
 }

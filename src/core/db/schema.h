@@ -16,7 +16,7 @@ namespace hl::db {
 
 // Version of the schema this program writes. Raise it when a table or column
 // is added (declare it with since(N)) or a step is added to upgradeSteps().
-constexpr int kSchemaVersion = 5;
+constexpr int kSchemaVersion = 6;
 
 const QList<TableDef>& schemaTables();
 const TableDef* findTable(const QString& name);  // case-insensitive

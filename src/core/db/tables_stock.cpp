@@ -238,6 +238,16 @@ void defineStockTables(SchemaBuilder& b)
         .text("bz")
         .index({"djrq", "ckid"});
 
+    // One row per stock-take date, written first by its creation: the key
+    // makes a second workstation creating the same date at the same moment
+    // fail instead of duplicating the rows (CK_PDDA itself keeps no key, as
+    // older databases may hold duplicates).
+    b.table("hl_stocktake", IdScheme::Identity)
+        .identity("autoid")
+        .date("djrq").notNull()
+        .unique({"djrq"}, QStringLiteral("已经生成盘点档"))
+        .since(6);
+
     // The adjustment of one stock-take date and warehouse and the loss and
     // overflow documents it generated (0: none). The key makes a second
     // adjustment refuse even when two workstations adjust at once.

@@ -1,13 +1,16 @@
 #include "maintenance/demodata.h"
 
+#include "data/amounts.h"
 #include "data/bulkinsert.h"
 #include "data/database.h"
 #include "data/doctypes.h"
 #include "data/toolkit.h"
 #include "stock/balance.h"
 #include "stock/documents.h"
+#include "stock/openings.h"
 #include "stock/orders.h"
 #include "stock/stocklimits.h"
+#include "stock/stocktake.h"
 
 #include <QDate>
 #include <algorithm>
@@ -110,6 +113,47 @@ private:
     qint64 next_;
     qint64 serial_ = 0;
 };
+
+// The demo company's opening balance: the opening date, the opening stock of
+// the raw material and finished goods warehouses (given as import sheets of
+// item number, quantity, price), a few customers, suppliers and accounts.
+void loadDemoOpenings(Database& db, const QDate& opening, const SheetData& raw, const SheetData& finished)
+{
+    const Session demo{0, QStringLiteral("管理员"), QString(), QString(), true};
+    SetOpeningDate(db, opening);
+    ImportOpeningStock(db, demo, 2, raw, true);
+    ImportOpeningStock(db, demo, 1, finished, true);
+    // K001, K002, K004 owe; G001, G003 are owed (ids as the unit list writes them).
+    const QList<UnitOpening> units = {{2, 12800, 0}, {3, 4650, 0}, {5, 23000, 1500}, {9, 0, 18600}, {11, 0, 2360}};
+    for (const UnitOpening& u : units)
+        SetUnitOpening(db, demo, u, true);
+    SetAccountOpenings(db, demo, {{1, 8500}, {2, 326000}, {3, 58000}}, true);
+}
+
+// A finished stock-take of the raw material store dated today, after every
+// demo document: a few counts differ both ways, the adjustment is made and
+// its loss and overflow documents approved, as a user would.
+void LoadDemoStockTake(Database& db)
+{
+    const Session demo{0, QStringLiteral("管理员"), QString(), QString(), true};
+    const QDate date = db.serverDate();
+    constexpr qint64 kStore = 2;
+    CreateStockTake(db, date);
+    const double deltas[] = {-3, 2, -1.5, 4};
+    int changed = 0;
+    // M001 stays at its opening stock.
+    const qint64 kept = db.queryInt(QStringLiteral("SELECT ID FROM JC_WPINFO WHERE WP_NO = 'M001'"));
+    for (const StockTakeRow& row : StockTakeRows(db, date, kStore)) {
+        if (changed == int(std::size(deltas)))
+            break;
+        if (row.item != kept && Greater(row.book, 10, kQuantityScale))
+            SetCountedQuantity(db, row.id, row.book + deltas[changed++]);
+    }
+    const StockTakeAdjustment a = AdjustStockTake(db, demo, date, kStore);
+    for (qint64 id : {a.loss, a.overflow})
+        if (id > 0)
+            ApproveStockDocument(db, demo, id);
+}
 
 // Minimum and maximum stock of a few raw materials in 原料仓 (and one product
 // in 成品仓): some below their minimum, so that the shortage list has rows.
@@ -311,22 +355,22 @@ void LoadDemoCompany(Database& db)
         }
         units.flush();
 
-        // Approved opening stock.
+        // Opening balances, entered through the opening services the day
+        // before the first document.
         const QDate day = QDate(db.serverDate().year(), 1, 1);
-        StockWriter stock(db);
-        QList<StockWriter::Line> raw, finished;
-        int k = 0;
-        for (const It& it : list) {
-            const bool product = it.no[0] == 'P' || it.no[0] == 'S';
-            if (product)
-                finished.append({ids.at(k), 5.0 + (k % 7), it.price * 0.6});
-            else
-                raw.append({ids.at(k), 100.0 * (1 + k % 8), it.price * 0.7});
-            ++k;
+        {
+            SheetData raw, finished;
+            int k = 0;
+            for (const It& it : list) {
+                const bool product = it.no[0] == 'P' || it.no[0] == 'S';
+                if (product)
+                    finished.rows.append({QString::fromLatin1(it.no), 5.0 + (k % 7), it.price * 0.6});
+                else
+                    raw.rows.append({QString::fromLatin1(it.no), 100.0 * (1 + k % 8), it.price * 0.7});
+                ++k;
+            }
+            loadDemoOpenings(db, day.addDays(-1), raw, finished);
         }
-        stock.add(0, 0, 2, day, raw);
-        stock.add(0, 0, 1, day, finished);
-        stock.flush();
 
         // A few months of purchase receipts, deliveries and a return, made and
         // approved through the document service like a user's. M001 stays at
@@ -431,6 +475,8 @@ void LoadDemoCompany(Database& db)
         drawings.flush();
 
         db.exec(QStringLiteral("UPDATE sys_xtcs SET defvalue = ?, %1 WHERE ID = 9").arg(BumpRowVersion()), {QStringLiteral("01")});
+
+        LoadDemoStockTake(db);
         addDemoStockLimits(db);
     });
 }

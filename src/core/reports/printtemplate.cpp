@@ -208,7 +208,8 @@ QStringList PrintTemplateNames()
     return {QStringLiteral("销售单"),     QStringLiteral("采购入库单"), QStringLiteral("入库单退货单"),
             QStringLiteral("销售退货单"), QStringLiteral("其他入库单"), QStringLiteral("其他出库单"),
             QStringLiteral("入库单"),     QStringLiteral("报损单"),     QStringLiteral("报溢单"),
-            QStringLiteral("销售订单"),   QStringLiteral("采购订单"),   QStringLiteral("采购订单1")};
+            QStringLiteral("销售订单"),   QStringLiteral("采购订单"),   QStringLiteral("采购订单1"),
+            QStringLiteral("库存状况表")};
 }
 
 PrintTemplate DefaultPrintTemplate(const QString& name)

@@ -56,18 +56,23 @@ ListQuery itemStock(const StockStatusFilter& f, const QDate& today, const Sessio
 }
 
 // Projected stock terms per item; see the header for their definitions.
-ListQuery projected(qint64 warehouse)
+// Over all warehouses, those the operator may see (`who` null: every one).
+ListQuery projected(qint64 warehouse, const Session* who = nullptr)
 {
+    const auto scope = [&](const QString& column) {
+        if (warehouse > 0)
+            return SqlCondition{QStringLiteral(" AND %1 = ?").arg(column), {warehouse}};
+        return who ? WarehouseScope(*who, column) : SqlCondition{};
+    };
     ListQuery q;
     q.sql = QStringLiteral(
         "SELECT t.wpid, SUM(t.zsl) AS zsl, SUM(t.cgddsl) AS cgddsl, CAST(0 AS DOUBLE PRECISION) AS scsl, SUM(t.xsddsl) AS xsddsl,"
         " CAST(0 AS DOUBLE PRECISION) AS xqsl, SUM(t.zsl) + SUM(t.cgddsl) - SUM(t.xsddsl) AS ynsl FROM ("
         " SELECT b.wpid, b.quantity AS zsl, CAST(0 AS DOUBLE PRECISION) AS cgddsl, CAST(0 AS DOUBLE PRECISION) AS xsddsl"
-        " FROM hl_stock_balance b");
-    if (warehouse > 0) {
-        q.sql += QStringLiteral(" WHERE b.ckid = ?");
-        q.values << warehouse;
-    }
+        " FROM hl_stock_balance b WHERE 1 = 1");
+    const SqlCondition balance = scope(QStringLiteral("b.ckid"));
+    q.sql += balance.sql;
+    q.values << balance.values;
     q.sql += QStringLiteral(
         " UNION ALL SELECT o.wpid, CAST(0 AS DOUBLE PRECISION), CASE WHEN o.djlx = 2 THEN o.qty ELSE 0 END,"
         " CASE WHEN o.djlx = 1 THEN o.qty ELSE 0 END FROM ("
@@ -78,10 +83,9 @@ ListQuery projected(qint64 warehouse)
         " WHERE h.djlx IN (1, 2) AND h.shzt = 1 AND COALESCE(h.DJZT, 0) = 0 AND d.SUB_WPID IS NOT NULL) o"
         " WHERE o.qty >= ?");
     q.values << Tolerance(kQuantityScale);
-    if (warehouse > 0) {
-        q.sql += QStringLiteral(" AND o.ckid = ?");
-        q.values << warehouse;
-    }
+    const SqlCondition orders = scope(QStringLiteral("o.ckid"));
+    q.sql += orders.sql;
+    q.values << orders.values;
     q.sql += QStringLiteral(") t GROUP BY t.wpid");
     return q;
 }
@@ -192,21 +196,23 @@ OrderForm PurchaseOrderFromShortage(Database& db, const Session& who, qint64 war
     return f;
 }
 
-ListQuery ProjectedStockQuery(qint64 warehouse)
+ListQuery ProjectedStockQuery(qint64 warehouse, const Session& who)
 {
-    const ListQuery p = projected(warehouse);
+    const ListQuery p = projected(warehouse, &who);
+    const SqlCondition items = ItemScope(who, QStringLiteral("w.WP_CCBM"));
     ListQuery q;
     q.sql = QStringLiteral("SELECT p.wpid, w.WP_NO AS wp_no, w.WP_MC AS wp_mc, w.WP_XH AS wp_xh, w.WP_GG AS wp_gg, w.WP_JLDW AS wp_jldw,"
                            " p.zsl, p.cgddsl, p.scsl, p.xsddsl, p.xqsl, p.ynsl FROM (%1) p JOIN JC_WPINFO w ON w.ID = p.wpid"
-                           " ORDER BY w.WP_NO, p.wpid")
-                .arg(p.sql);
+                           " WHERE 1 = 1%2 ORDER BY w.WP_NO, p.wpid")
+                .arg(p.sql, items.sql);
     q.values = p.values;
+    q.values << items.values;
     return q;
 }
 
-ProjectedStock ProjectedStockOf(Database& db, qint64 warehouse, qint64 item)
+ProjectedStock ProjectedStockOf(Database& db, qint64 warehouse, qint64 item, const Session& who)
 {
-    const ListQuery p = projected(warehouse);
+    const ListQuery p = projected(warehouse, &who);
     QVariantList values = p.values;
     values << item;
     Rows r = db.exec(QStringLiteral("SELECT zsl, cgddsl, scsl, xsddsl, xqsl, ynsl FROM (%1) p WHERE p.wpid = ?").arg(p.sql), values);

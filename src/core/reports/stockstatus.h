@@ -70,7 +70,8 @@ OrderForm PurchaseOrderFromShortage(Database& db, const Session& who, qint64 war
 
 // Projected stock per item that has any term: wpid, wp_no, wp_mc, wp_xh,
 // wp_gg, wp_jldw, zsl, cgddsl, scsl, xsddsl, xqsl, ynsl. By item number.
-ListQuery ProjectedStockQuery(qint64 warehouse);
+// Warehouse 0: the warehouses the operator may see; only items he may see.
+ListQuery ProjectedStockQuery(qint64 warehouse, const Session& who);
 
 struct ProjectedStock {
     double stock = 0;
@@ -80,6 +81,7 @@ struct ProjectedStock {
     double requirements = 0;
     double projected = 0;
 };
-ProjectedStock ProjectedStockOf(Database& db, qint64 warehouse, qint64 item);
+// Warehouse 0: the warehouses the operator may see.
+ProjectedStock ProjectedStockOf(Database& db, qint64 warehouse, qint64 item, const Session& who);
 
 }  // namespace hl

@@ -6,6 +6,7 @@
 #include "data/error.h"
 #include "stock/documents.h"
 #include "stock/ledger.h"
+#include "security/permissions.h"
 
 #include <QHash>
 #include <QSet>
@@ -63,6 +64,7 @@ qint64 openingDocument(Database& db, qint64 warehouse)
 OpeningOutcome writeStockOpenings(Database& db, const Session& who, qint64 warehouse, const QList<StockOpening>& openings,
                                   bool confirmed)
 {
+    RequirePermission(db, who, QStringLiteral("act_kccs_ok"));
     const QDate opening = requireOpeningDate(db);
     // The warehouse row is locked for the action, so two workstations never
     // both create its opening document.
@@ -242,14 +244,22 @@ UnitOpening LoadUnitOpening(Database& db, qint64 unitId)
     return o;
 }
 
-OpeningOutcome SetUnitOpening(Database& db, const UnitOpening& opening, bool confirmed)
+QString UnitOpeningPermission(const QString& unitKind)
+{
+    // The menu runs act_yfcs_ok for "初始应收" (customers), act_yscs_ok for "初始应付".
+    return unitKind.trimmed() == QStringLiteral("K") ? QStringLiteral("act_yfcs_ok") : QStringLiteral("act_yscs_ok");
+}
+
+OpeningOutcome SetUnitOpening(Database& db, const Session& who, const UnitOpening& opening, bool confirmed)
 {
     OpeningOutcome outcome;
     db.runAction([&] {
         outcome = OpeningOutcome();
         const QDate date = requireOpeningDate(db);
-        if (!db.scalar(QStringLiteral("SELECT ID FROM JC_DWINFO WHERE ID = ?"), {opening.unit}).isValid())
+        const QVariant kind = db.scalar(QStringLiteral("SELECT dw_lx FROM JC_DWINFO WHERE ID = ?"), {opening.unit});
+        if (!kind.isValid())
             RaiseError(QStringLiteral("没有选择单位"));
+        RequirePermission(db, who, UnitOpeningPermission(kind.toString()));
         const UnitOpening before = LoadUnitOpening(db, opening.unit);
         if (Equal(before.receivable, opening.receivable, kAmountScale) && Equal(before.payable, opening.payable, kAmountScale)) {
             outcome.saved = true;
@@ -288,11 +298,12 @@ double LoadAccountOpening(Database& db, qint64 accountId)
                           {accountId});
 }
 
-OpeningOutcome SetAccountOpenings(Database& db, const QList<AccountOpening>& openings, bool confirmed)
+OpeningOutcome SetAccountOpenings(Database& db, const Session& who, const QList<AccountOpening>& openings, bool confirmed)
 {
     OpeningOutcome outcome;
     db.runAction([&] {
         outcome = OpeningOutcome();
+        RequirePermission(db, who, QStringLiteral("act_yhcs_ok"));
         const QDate date = requireOpeningDate(db);
         QList<AccountOpening> changed;
         for (const AccountOpening& o : openings) {
@@ -416,7 +427,7 @@ OpeningOutcome ImportOpeningStock(Database& db, const Session& who, qint64 wareh
 ListQuery UnitOpeningListQuery(const QString& unitKind, const QString& parentCode, const QString& keyword)
 {
     ListQuery q;
-    q.sql = QStringLiteral("SELECT a.ID, a.dw_sfxj, a.dw_no, a.dw_mc, a.dw_lxr, a.dw_lxdh, b.DJRQ AS djrq, b.ZY AS zy, "
+    q.sql = QStringLiteral("SELECT a.ID, a.dw_bcbm, a.dw_sfxj, a.dw_no, a.dw_mc, a.dw_lxr, a.dw_lxdh, b.DJRQ AS djrq, b.ZY AS zy, "
                            "b.ZJJE AS zjje, b.JSJE AS jsje FROM JC_DWINFO a "
                            "LEFT JOIN ZW_ZWJL b ON b.DWID = a.ID AND b.DJLX = 0 AND b.DJID = 0 "
                            "WHERE a.dw_lx = ? AND a.dw_sjbm = ?");
@@ -439,7 +450,7 @@ ListQuery AccountOpeningListQuery()
 ListQuery StockOpeningListQuery(qint64 warehouse, const QString& parentCode, const QString& keyword)
 {
     ListQuery q;
-    q.sql = QStringLiteral("SELECT a.ID, a.WP_SFXJ AS wp_sfxj, a.WP_NO AS wp_no, a.WP_MC AS wp_mc, a.WP_XH AS wp_xh, "
+    q.sql = QStringLiteral("SELECT a.ID, a.WP_CCBM AS wp_ccbm, a.WP_SFXJ AS wp_sfxj, a.WP_NO AS wp_no, a.WP_MC AS wp_mc, a.WP_XH AS wp_xh, "
                            "a.WP_GG AS wp_gg, a.WP_JLDW AS wp_jldw, b.sub_wpsl, "
                            "CASE WHEN b.sub_wpsl <> 0 THEN b.sub_wpje / b.sub_wpsl ELSE b.sub_wpdj END AS sub_wpdj, b.sub_wpje "
                            "FROM JC_WPINFO a LEFT JOIN ("

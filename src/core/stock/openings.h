@@ -8,6 +8,11 @@
 // When approved documents dated on or after the opening date already reach a
 // figure, changing it needs `confirmed`: without it nothing is written and
 // the outcome names how many documents, so the window can ask.
+//
+// Each write needs the right of the command whose window writes it (the
+// menu's captions of the two unit commands are crosswise): customers
+// act_yfcs_ok, other units act_yscs_ok, accounts act_yhcs_ok, stock and
+// its import act_kccs_ok.
 
 #include "data/spreadsheet.h"
 #include "db/dblink.h"
@@ -41,9 +46,11 @@ struct UnitOpening {
     double receivable = 0;  // the unit owes the company (ZJJE)
     double payable = 0;     // the company owes the unit (JSJE)
 };
+// The right a unit's opening needs: the customers' or the suppliers' command.
+QString UnitOpeningPermission(const QString& unitKind);
 // Writes the unit's opening row in both unit ledgers (by goods and by
 // invoices); both amounts 0 remove it.
-OpeningOutcome SetUnitOpening(Database& db, const UnitOpening& opening, bool confirmed = false);
+OpeningOutcome SetUnitOpening(Database& db, const Session& who, const UnitOpening& opening, bool confirmed = false);
 UnitOpening LoadUnitOpening(Database& db, qint64 unitId);
 
 // ---- Money accounts -------------------------------------------------------
@@ -54,7 +61,8 @@ struct AccountOpening {
 };
 // Saves every account's opening in one action (the bank window saves its
 // whole grid at once); the confirmation counts over all changed accounts.
-OpeningOutcome SetAccountOpenings(Database& db, const QList<AccountOpening>& openings, bool confirmed = false);
+OpeningOutcome SetAccountOpenings(Database& db, const Session& who, const QList<AccountOpening>& openings,
+                                  bool confirmed = false);
 double LoadAccountOpening(Database& db, qint64 accountId);
 
 // ---- Stock ----------------------------------------------------------------
@@ -95,12 +103,12 @@ OpeningOutcome ImportOpeningStock(Database& db, const Session& who, qint64 wareh
 // for items) at that level.
 
 // Units of the kind ("K" customers, "G" suppliers) with their opening row:
-// ID, dw_sfxj, dw_no, dw_mc, dw_lxr, dw_lxdh, djrq, zy, zjje, jsje.
+// ID, dw_bcbm, dw_sfxj, dw_no, dw_mc, dw_lxr, dw_lxdh, djrq, zy, zjje, jsje.
 ListQuery UnitOpeningListQuery(const QString& unitKind, const QString& parentCode, const QString& keyword = QString());
 // Every money account with its opening balance: ID, zk_mc, zjje.
 ListQuery AccountOpeningListQuery();
 // Items with their opening figures in the warehouse (0: summed over all
-// warehouses, the price then the average): ID, wp_sfxj, wp_no, wp_mc, wp_xh,
+// warehouses, the price then the average): ID, wp_ccbm, wp_sfxj, wp_no, wp_mc, wp_xh,
 // wp_gg, wp_jldw, sub_wpsl, sub_wpdj, sub_wpje.
 ListQuery StockOpeningListQuery(qint64 warehouse, const QString& parentCode, const QString& keyword = QString());
 

@@ -112,6 +112,10 @@ int CreateStockTake(Database& db, const QDate& date)
         rows = 0;
         if (db.queryInt(QStringLiteral("SELECT COUNT(*) FROM CK_PDDA WHERE djrq = ?"), {date}) > 0)
             RaiseError(QStringLiteral("已经生成盘点档"));
+        // The key refuses a second creation of the date running at the same time.
+        TRow key(db, QStringLiteral("hl_stocktake"));
+        key.setValue(QStringLiteral("djrq"), date);
+        key.Save();
         // Every pair that moved, also in a warehouse no longer listed.
         QMap<qint64, QHash<qint64, double>> book;
         Rows r = db.exec(QStringLiteral("SELECT COALESCE(sub_ckid, 0), sub_wpid, SUM(sub_fg * sub_wpsl) FROM dbjlsub "
@@ -152,6 +156,26 @@ QList<StockTakeRow> StockTakeRows(Database& db, const QDate& date, qint64 wareho
         rows.append({r.value(0).toLongLong(), r.value(1).toDate(), r.value(2).toLongLong(), r.value(3).toLongLong(),
                      r.value(4).toDouble(), r.value(5).toDouble(), r.value(6).toDouble(), r.value(7).toString()});
     return rows;
+}
+
+ListQuery StockTakeListQuery(const QDate& date, qint64 warehouse, const QString& category)
+{
+    ListQuery q;
+    q.sql = QStringLiteral("SELECT a.autoid, a.djrq, a.ckid, a.wpid, a.kcsl, a.pdsl, a.cl, a.bz, b.WP_NO AS wp_no, b.WP_MC AS wp_mc, "
+                           "b.WP_XH AS wp_xh, b.WP_GG AS wp_gg, c.CK_MC AS ck_mc FROM CK_PDDA a "
+                           "LEFT JOIN JC_WPINFO b ON a.wpid = b.ID LEFT JOIN JC_CKINFO c ON a.ckid = c.ID WHERE a.djrq = ?");
+    q.values << date;
+    if (warehouse != 0) {
+        q.sql += QStringLiteral(" AND a.ckid = ?");
+        q.values << warehouse;
+    }
+    // Every item is under the root.
+    if (!category.isEmpty() && category != QStringLiteral("00000")) {
+        q.sql += QStringLiteral(" AND b.WP_SJBM LIKE ? AND COALESCE(b.WP_SFXJ, '') <> '*'");
+        q.values << category + QLatin1Char('%');
+    }
+    q.sql += QStringLiteral(" ORDER BY a.ckid, a.wpid, a.autoid");
+    return q;
 }
 
 void SetCountedQuantity(Database& db, qint64 rowId, double counted)
@@ -259,9 +283,10 @@ StockTakeAdjustment AdjustStockTake(Database& db, const Session& who, const QDat
         const QList<qint64> changed = StockTakeStaleItems(db, date, warehouse);
         if (!changed.isEmpty()) {
             const QString number = db.scalar(QStringLiteral("SELECT WP_NO FROM JC_WPINFO WHERE ID = ?"), {changed.first()}).toString();
-            RaiseError(QStringLiteral("盘点后有已审核单据改变了账面库存（物品 %1 等 %2 项），请先刷新账面数量")
+            RaiseError(QStringLiteral("盘点后有已审核单据改变了账面库存（物品 %1 等 %2 项），")
                            .arg(number)
-                           .arg(changed.size()));
+                           .arg(changed.size())
+                       + QString::fromUtf8(kStockTakeStaleRefusal));
         }
 
         StockDocument loss, overflow;
@@ -330,6 +355,7 @@ void DeleteStockTake(Database& db, const QDate& date)
                                .arg(date.toString(QStringLiteral("yyyy-MM-dd")), WarehouseName(db, warehouse)));
         db.exec(QStringLiteral("DELETE FROM hl_stocktake_adjustment WHERE djrq = ?"), {date});
         db.exec(QStringLiteral("DELETE FROM CK_PDDA WHERE djrq = ?"), {date});
+        db.exec(QStringLiteral("DELETE FROM hl_stocktake WHERE djrq = ?"), {date});
     });
 }
 

@@ -6,6 +6,7 @@
 
 #include "db/dblink.h"
 #include "db/record.h"
+#include "masterdata/listquery.h"
 
 #include <QDate>
 #include <QList>
@@ -14,6 +15,10 @@ namespace hl {
 
 // What the rows of an adjusted date and warehouse say in bz.
 inline constexpr char kStockTakeAdjustedRemark[] = "已生成报损、报溢单";
+
+// How the refusal of an adjustment on a stale snapshot ends (a window
+// offers to refresh the book quantities then).
+inline constexpr char kStockTakeStaleRefusal[] = "请先刷新账面数量";
 
 // One stock-take row; the difference cl is always counted minus book.
 class TCK_PDDA : public Tbase {
@@ -46,6 +51,12 @@ int CreateStockTake(Database& db, const QDate& date);
 
 // The rows of the date in one warehouse (0: all), by warehouse and item.
 QList<StockTakeRow> StockTakeRows(Database& db, const QDate& date, qint64 warehouse = 0);
+
+// The rows of the stock-take window: the date's rows in one warehouse (0:
+// all) of the items under a category (empty or the root: all), by warehouse
+// and item. Columns: autoid, djrq, ckid, wpid, kcsl, pdsl, cl, bz, wp_no,
+// wp_mc, wp_xh, wp_gg, ck_mc.
+ListQuery StockTakeListQuery(const QDate& date, qint64 warehouse, const QString& category);
 
 // Enters a counted quantity; refused once the row's warehouse was adjusted.
 void SetCountedQuantity(Database& db, qint64 rowId, double counted);

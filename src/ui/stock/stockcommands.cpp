@@ -24,6 +24,9 @@ void RegisterStockCommands()
     RegisterEntryCommands();
     RegisterDocumentWindowCommands();
     RegisterOrderCommands();
+    RegisterOpeningCommands();
+    RegisterStockTakeCommands();
+    RegisterStockStatusCommands();
     RegisterLimitCommands();
 }
 
@@ -48,7 +51,9 @@ QList<QWidget*> CreateStockWindowsForTour(QWidget* parent)
             item = costs->items()->value(row, QStringLiteral("ID")).toLongLong();
     auto* sheet = new CostSheetDialog(NewCostSheetForm(*App().db, item, App().session), parent);
     return QList<QWidget*>{costs, sheet} + CreateEntryWindowsForTour(parent) + CreateDocumentWindowsForTour(parent)
-        + CreateOrderWindowsForTour(parent) + CreateLimitWindowsForTour(parent);
+        + CreateOrderWindowsForTour(parent) + CreateStockTakeWindowsForTour(parent)
+        + CreateStockStatusWindowsForTour(parent) + CreateOpeningWindowsForTour(parent)
+        + CreateLimitWindowsForTour(parent);
 }
 
 }  // namespace hl

@@ -4,9 +4,12 @@
 #include "maintenance/demodata.h"
 #include "security/password.h"
 #include "stock/invariants.h"
+#include "stock/ledger.h"
+#include "stock/openings.h"
 #include "stock/stockquery.h"
 #include "db/views.h"
 #include "reports/procedures.h"
+#include "stock/stocktake.h"
 #include "testdb.h"
 
 #include <QTest>
@@ -41,7 +44,24 @@ private slots:
         QCOMPARE(db->queryInt(QStringLiteral("SELECT COUNT(*) FROM XS_DD WHERE shzt = 1")), 3);
         QCOMPARE(db->queryInt(QStringLiteral("SELECT COUNT(*) FROM XS_DD WHERE DJZT = 1")), 1);
         QCOMPARE(db->queryInt(QStringLiteral("SELECT COUNT(*) FROM dbjl WHERE DJLX = 22 AND sh = 1")), 1);
+        // A finished stock-take: differences both ways, its loss and overflow documents approved.
+        QCOMPARE(db->queryInt(QStringLiteral("SELECT COUNT(*) FROM dbjl WHERE DJLX IN (61, 62) AND sh = 1")), 2);
+        QVERIFY(db->queryInt(QStringLiteral("SELECT COUNT(*) FROM CK_PDDA WHERE bz = ?"), {QString::fromUtf8(kStockTakeAdjustedRemark)}) > 0);
         QVERIFY(CheckStockInvariants(*db).isEmpty());
+
+        // The opening balance: its date before every document, one kind-0
+        // stock document per stocked warehouse dated on it, unit and account
+        // openings in their balances.
+        const QDate opening = OpeningDate(*db);
+        QVERIFY(opening.isValid());
+        QCOMPARE(db->queryInt(QStringLiteral("SELECT COUNT(*) FROM dbjl WHERE DJLX <> 0 AND DJRQ <= ?"), {opening}), 0);
+        QCOMPARE(db->queryInt(QStringLiteral("SELECT COUNT(*) FROM dbjl WHERE DJLX = 0 AND sh = 1 AND DJRQ = ?"), {opening}), 2);
+        QCOMPARE(db->queryInt(QStringLiteral("SELECT COUNT(*) FROM dbjl WHERE DJLX = 0")), 2);
+        QCOMPARE(LoadStockOpening(*db, link.WarehouseIdByCode(QStringLiteral("02")), item).quantity, 100.0);
+        const qint64 supplier = db->queryInt(QStringLiteral("SELECT ID FROM JC_DWINFO WHERE dw_no = 'G001'"));
+        QVERIFY(LoadUnitOpening(*db, supplier).payable > 0);
+        QVERIFY(Payable(*db, supplier) >= LoadUnitOpening(*db, supplier).payable);
+        QVERIFY(AccountBalance(*db, 2) > 0);
     }
 
     // Every view and query answers on the demo company, with what its data implies.

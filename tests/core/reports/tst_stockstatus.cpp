@@ -71,6 +71,24 @@ class TstStockStatus : public QObject {
         l.Save();
     }
 
+    // Operator 7, restricted to what grant() gave him.
+    void grant(const QString& kind, qint64 id, const QString& code)
+    {
+        TRow g(*db, QStringLiteral("SYS_JBXXSQ"));
+        g.setValue(QStringLiteral("LX"), kind);
+        g.setValue(QStringLiteral("RYID"), 7);
+        g.setValue(QStringLiteral("kzid"), id);
+        g.setValue(QStringLiteral("kzmm"), code);
+        g.Save();
+    }
+    static Session restricted()
+    {
+        Session who;
+        who.operatorId = 7;
+        who.scoped = true;
+        return who;
+    }
+
 private slots:
     void init()
     {
@@ -155,19 +173,9 @@ private slots:
     // granted group; the item outside it is not listed.
     void scope()
     {
-        auto grant = [&](const QString& kind, qint64 id, const QString& code) {
-            TRow g(*db, QStringLiteral("SYS_JBXXSQ"));
-            g.setValue(QStringLiteral("LX"), kind);
-            g.setValue(QStringLiteral("RYID"), 7);
-            g.setValue(QStringLiteral("kzid"), id);
-            g.setValue(QStringLiteral("kzmm"), code);
-            g.Save();
-        };
         grant(QStringLiteral("仓库"), 1, QString());
         grant(QStringLiteral("物料"), 0, QStringLiteral("00001"));
-        Session who;
-        who.operatorId = 7;
-        who.scoped = true;
+        const Session who = restricted();
         StockStatusFilter f;
         QCOMPARE(rowsOf(*db, StockStatusQuery(f, today, who), "wp_no", "zsl", "zje"), QStringList{"G:11/31"});
         f.flat = true;
@@ -220,15 +228,25 @@ private slots:
         order(1, a, 50, 0, 1, true, true);        // completed: nothing
         order(1, a, 2, 5, 1);                     // over-delivered: 0, not −3
         order(2, a, 20, 0, 2);                    // other warehouse
-        const ProjectedStock one = ProjectedStockOf(*db, 1, a);
+        const ProjectedStock one = ProjectedStockOf(*db, 1, a, Session{});
         QCOMPARE(one.stock, 6.0);
         QCOMPARE(one.purchases, 7.0);
         QCOMPARE(one.sales, 5.0);
         QCOMPARE(one.production, 0.0);
         QCOMPARE(one.requirements, 0.0);
         QCOMPARE(one.projected, 8.0);
-        QCOMPARE(ProjectedStockOf(*db, 0, a).projected, 6.0 + 3.0 + 7.0 + 20.0 - 5.0);
-        QCOMPARE(rowsOf(*db, ProjectedStockQuery(1), "wp_no", "zsl", "ynsl"), (QStringList{"A:6/8", "B:5/5"}));
+        QCOMPARE(ProjectedStockOf(*db, 0, a, Session{}).projected, 6.0 + 3.0 + 7.0 + 20.0 - 5.0);
+        QCOMPARE(rowsOf(*db, ProjectedStockQuery(1, Session{}), "wp_no", "zsl", "ynsl"), (QStringList{"A:6/8", "B:5/5"}));
+
+        // Over all warehouses a restricted operator counts only his warehouse
+        // (stock and orders) and sees only his items.
+        grant(QStringLiteral("仓库"), 1, QString());
+        grant(QStringLiteral("物料"), 0, QStringLiteral("0000100001"));
+        const Session who = restricted();
+        QCOMPARE(ProjectedStockOf(*db, 0, a, who).projected, 8.0);
+        QCOMPARE(rowsOf(*db, ProjectedStockQuery(0, who), "wp_no", "zsl", "ynsl"), (QStringList{"A:6/8"}));
+        QCOMPARE(rowsOf(*db, ProjectedStockQuery(0, Session{}), "wp_no", "zsl", "ynsl"),
+                 (QStringList{"A:9/31", "B:5/5"}));
     }
 
     // Minimum − projected stock, listed while above 0.

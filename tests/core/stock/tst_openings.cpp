@@ -94,7 +94,7 @@ private slots:
     {
         auto fresh = test::fresh();
         QVERIFY(!OpeningDate(*fresh).isValid());
-        QCOMPARE(failure([&] { SetUnitOpening(*fresh, {customer, 1, 0}); }), QStringLiteral("请先设定启用日期"));
+        QCOMPARE(failure([&] { SetUnitOpening(*fresh, admin, {customer, 1, 0}); }), QStringLiteral("请先设定启用日期"));
         QCOMPARE(failure([&] { SetOpeningDate(*fresh, QDate()); }), QStringLiteral("启用日期不对"));
 
         QCOMPARE(OpeningDate(*db), opening);
@@ -111,13 +111,47 @@ private slots:
         QCOMPARE(OpeningDate(*fresh), opening);
     }
 
+    // Each write needs the right of the command that runs its window (the
+    // unit commands' captions are crosswise); a refusal writes nothing.
+    void writesNeedTheWindowsRight()
+    {
+        const qint64 supplier = row(QStringLiteral("JC_DWINFO"), {{"dw_no", "G01"}, {"dw_mc", "供应商"}, {"dw_lx", "G"}});
+        Session clerk;
+        clerk.operatorId = 42;
+        clerk.name = QStringLiteral("李四");
+        const auto grant = [&](const char* name) { row(QStringLiteral("SYS_CZYQXB1"), {{"qxmc", name}, {"ryid", 42}, {"qxzt", 1}}); };
+        const auto refused = [&](auto&& f) { QCOMPARE(failure(f), QStringLiteral("无此权限")); };
+        const auto written = [&] {
+            return count(QStringLiteral("ZW_ZWJL"), QStringLiteral("DJLX = 0")) + count(QStringLiteral("ZW_ZKJL"), QStringLiteral("djlx = 0"))
+                   + count(QStringLiteral("dbjl"), QStringLiteral("DJLX = 0"));
+        };
+        refused([&] { SetUnitOpening(*db, clerk, {customer, 1, 0}); });
+        refused([&] { SetUnitOpening(*db, clerk, {supplier, 0, 1}); });
+        refused([&] { SetAccountOpenings(*db, clerk, {{bank, 5}}); });
+        refused([&] { SetStockOpening(*db, clerk, wh1, {itemA, 1, 1}); });
+        refused([&] { ImportOpeningStock(*db, clerk, wh1, sheet({{QStringLiteral("A001"), 1LL, 1LL}})); });
+        QCOMPARE(written(), 0);
+
+        // Customers: the command the menu runs for "初始应收" is act_yfcs_ok.
+        grant("act_yfcs_ok");
+        QVERIFY(SetUnitOpening(*db, clerk, {customer, 1, 0}).saved);
+        refused([&] { SetUnitOpening(*db, clerk, {supplier, 0, 1}); });
+        grant("act_yscs_ok");
+        QVERIFY(SetUnitOpening(*db, clerk, {supplier, 0, 1}).saved);
+        grant("act_yhcs_ok");
+        QVERIFY(SetAccountOpenings(*db, clerk, {{bank, 5}}).saved);
+        refused([&] { SetStockOpening(*db, clerk, wh1, {itemA, 1, 1}); });
+        grant("act_kccs_ok");
+        QVERIFY(SetStockOpening(*db, clerk, wh1, {itemA, 1, 1}).saved);
+    }
+
     void unitOpeningUpdatesItsRow()
     {
-        QVERIFY(loud([&] { return SetUnitOpening(*db, {customer, 500, 0}); }).saved);
+        QVERIFY(loud([&] { return SetUnitOpening(*db, admin, {customer, 500, 0}); }).saved);
         const qint64 first = db->queryInt(QStringLiteral("SELECT AUTOID FROM ZW_ZWJL WHERE DJLX = 0 AND DWID = ?"), {customer});
         db->exec(QStringLiteral("UPDATE ZW_ZWJL SET ZY = ? WHERE AUTOID = ?"), {QStringLiteral("上年结转"), first});
-        QVERIFY(SetUnitOpening(*db, {customer, 500, 0}).saved);
-        QVERIFY(SetUnitOpening(*db, {customer, 300, 50}).saved);
+        QVERIFY(SetUnitOpening(*db, admin, {customer, 500, 0}).saved);
+        QVERIFY(SetUnitOpening(*db, admin, {customer, 300, 50}).saved);
 
         for (const QString table : {QStringLiteral("ZW_ZWJL"), QStringLiteral("ZW_ZWJLF")})
             QCOMPARE(count(table, QStringLiteral("DJLX = 0 AND DWID = ?"), {customer}), 1);
@@ -132,23 +166,23 @@ private slots:
         const UnitOpening loaded = LoadUnitOpening(*db, customer);
         QVERIFY(near(loaded.receivable, 300) && near(loaded.payable, 50));
 
-        QCOMPARE(failure([&] { SetUnitOpening(*db, {99999, 1, 0}); }), QStringLiteral("没有选择单位"));
+        QCOMPARE(failure([&] { SetUnitOpening(*db, admin, {99999, 1, 0}); }), QStringLiteral("没有选择单位"));
     }
 
     // Opening rows are ordinary ledger rows: later documents add to them.
     void openingsReachTheBalances()
     {
-        SetUnitOpening(*db, {customer, 500, 0});
+        SetUnitOpening(*db, admin, {customer, 500, 0});
         WriteUnitLedger(*db, UnitLedger::Goods, {opening.addDays(3), customer, 200, 50, QString(), QStringLiteral("XS1"), 21, 77});
         QVERIFY(near(Receivable(*db, customer), 650));
         QVERIFY(near(UnitBalance(*db, customer), 650));
 
-        SetAccountOpenings(*db, {{bank, 1000}});
+        SetAccountOpenings(*db, admin, {{bank, 1000}});
         WriteAccountLedger(*db, {bank, opening.addDays(2), 0, 300, QString(), 32, 5, QStringLiteral("FK1")});
         QVERIFY(near(AccountBalance(*db, bank), 700));
 
         // The journals' running balances start from the opening (re-entered once more).
-        SetUnitOpening(*db, {customer, 400, 0}, true);
+        SetUnitOpening(*db, admin, {customer, 400, 0}, true);
         WriteJournal(*db, Journal::Sales, {{opening.addDays(3), customer, 5, 21, 77, QString(), 1, 200, 0, 0, 50, 0, 0}});
         const auto sales = JournalRunningBalances(*db, Journal::Sales, customer);
         QCOMPARE(sales.size(), 2);
@@ -157,49 +191,56 @@ private slots:
         QVERIFY(near(sales[1].unpaid, 550) && near(sales[1].uninvoiced, 200));
 
         const qint64 supplier = row(QStringLiteral("JC_DWINFO"), {{"dw_no", "G01"}, {"dw_mc", "供应商"}, {"dw_lx", "G"}});
-        SetUnitOpening(*db, {supplier, 20, 300});
+        SetUnitOpening(*db, admin, {supplier, 20, 300});
         const auto purchases = JournalRunningBalances(*db, Journal::Purchase, supplier);
         QCOMPARE(purchases.size(), 1);
         QVERIFY(near(purchases[0].unpaid, 280));
         QVERIFY(near(Payable(*db, supplier), 280));
-        SetUnitOpening(*db, {supplier, 0, 0});
+        QVERIFY(near(Payable(*db, supplier, UnitLedger::Invoiced), 280));
+        // A later purchase runs on from the opening.
+        WriteJournal(*db, Journal::Purchase, {{opening.addDays(4), supplier, 5, 11, 78, QString(), 1, 100, 0, 0, 30, 0, 0}});
+        const auto later = JournalRunningBalances(*db, Journal::Purchase, supplier);
+        QCOMPARE(later.size(), 2);
+        QVERIFY(near(later[1].unpaid, 350));
+        RemoveJournal(*db, Journal::Purchase, 11, 78, supplier);
+        SetUnitOpening(*db, admin, {supplier, 0, 0});
         QVERIFY(JournalRunningBalances(*db, Journal::Purchase, supplier).isEmpty());
         QVERIFY(near(Payable(*db, supplier), 0));
     }
 
     void changeAfterLaterDocumentsNeedsConfirmation()
     {
-        SetUnitOpening(*db, {customer, 500, 0});
+        SetUnitOpening(*db, admin, {customer, 500, 0});
         // Before the opening date: not a later document.
         WriteUnitLedger(*db, UnitLedger::Goods, {opening.addDays(-1), customer, 10, 0, QString(), QString(), 21, 76});
-        QVERIFY(SetUnitOpening(*db, {customer, 400, 0}).saved);
+        QVERIFY(SetUnitOpening(*db, admin, {customer, 400, 0}).saved);
         WriteUnitLedger(*db, UnitLedger::Goods, {opening, customer, 200, 0, QString(), QString(), 21, 77});
 
-        OpeningOutcome o = SetUnitOpening(*db, {customer, 600, 0});
+        OpeningOutcome o = SetUnitOpening(*db, admin, {customer, 600, 0});
         QVERIFY(!o.saved);
         QCOMPARE(o.laterDocuments, 1);
         QVERIFY(near(LoadUnitOpening(*db, customer).receivable, 400));
         // An unchanged figure asks nothing.
-        QVERIFY(SetUnitOpening(*db, {customer, 400, 0}).saved);
-        o = SetUnitOpening(*db, {customer, 600, 0}, true);
+        QVERIFY(SetUnitOpening(*db, admin, {customer, 400, 0}).saved);
+        o = SetUnitOpening(*db, admin, {customer, 600, 0}, true);
         QVERIFY(o.saved);
         QCOMPARE(o.laterDocuments, 1);
         QVERIFY(near(Receivable(*db, customer), 810));
 
-        SetAccountOpenings(*db, {{bank, 100}});
+        SetAccountOpenings(*db, admin, {{bank, 100}});
         WriteAccountLedger(*db, {bank, opening.addDays(1), 50, 0, QString(), 31, 5, QString()});
-        o = SetAccountOpenings(*db, {{bank, 80}, {cash, 20}});
+        o = SetAccountOpenings(*db, admin, {{bank, 80}, {cash, 20}});
         QVERIFY(!o.saved);
         QCOMPARE(o.laterDocuments, 1);
         QVERIFY(near(LoadAccountOpening(*db, bank), 100));
         QVERIFY(near(LoadAccountOpening(*db, cash), 0));
-        QVERIFY(SetAccountOpenings(*db, {{bank, 80}, {cash, 20}}, true).saved);
+        QVERIFY(SetAccountOpenings(*db, admin, {{bank, 80}, {cash, 20}}, true).saved);
         QVERIFY(near(AccountBalance(*db, bank), 130));
     }
 
     void accountOpenings()
     {
-        QVERIFY(loud([&] { return SetAccountOpenings(*db, {{bank, -200}, {cash, 50}}); }).saved);
+        QVERIFY(loud([&] { return SetAccountOpenings(*db, admin, {{bank, -200}, {cash, 50}}); }).saved);
         Rows r = db->exec(QStringLiteral("SELECT autoid, xh, zjje, djrq FROM ZW_ZKJL WHERE djlx = 0 AND djid = 0 AND zkid = ?"), {bank});
         QVERIFY(r.next());
         const qint64 id = r.value(0).toLongLong(), serial = r.value(1).toLongLong();
@@ -208,14 +249,14 @@ private slots:
         QVERIFY(near(AccountBalance(*db, bank), -200));
 
         // Re-entry keeps the row and its serial; 0 removes it.
-        SetAccountOpenings(*db, {{bank, -150}, {cash, 0}});
+        SetAccountOpenings(*db, admin, {{bank, -150}, {cash, 0}});
         QCOMPARE(db->queryInt(QStringLiteral("SELECT autoid FROM ZW_ZKJL WHERE djlx = 0 AND zkid = ?"), {bank}), id);
         QCOMPARE(db->queryInt(QStringLiteral("SELECT xh FROM ZW_ZKJL WHERE djlx = 0 AND zkid = ?"), {bank}), serial);
         QVERIFY(near(AccountBalance(*db, bank), -150));
         QCOMPARE(count(QStringLiteral("ZW_ZKJL"), QStringLiteral("zkid = ?"), {cash}), 0);
 
         // One action: an unknown account leaves every row as it was.
-        QCOMPARE(failure([&] { SetAccountOpenings(*db, {{bank, 10}, {99999, 5}}); }), QStringLiteral("没有选择银行账户"));
+        QCOMPARE(failure([&] { SetAccountOpenings(*db, admin, {{bank, 10}, {99999, 5}}); }), QStringLiteral("没有选择银行账户"));
         QVERIFY(near(LoadAccountOpening(*db, bank), -150));
     }
 
@@ -358,8 +399,8 @@ private slots:
         db->exec(QStringLiteral("UPDATE JC_DWINFO SET dw_sjbm = '00000'"));
         db->exec(QStringLiteral("UPDATE JC_WPINFO SET WP_SJBM = '00000'"));
         const qint64 other = row(QStringLiteral("JC_DWINFO"), {{"dw_no", "K02"}, {"dw_mc", "另一客户"}, {"dw_lx", "K"}, {"dw_sjbm", "00000"}});
-        SetUnitOpening(*db, {customer, 500, 20});
-        SetAccountOpenings(*db, {{bank, -200}});
+        SetUnitOpening(*db, admin, {customer, 500, 20});
+        SetAccountOpenings(*db, admin, {{bank, -200}});
         stock(wh1, itemA, 10, 3);
         stock(wh2, itemA, 10, 5);
 

@@ -3,6 +3,7 @@
 // the date, refused on a stale snapshot) and deletion.
 #include "data/amounts.h"
 #include "data/error.h"
+#include "db/schema.h"
 #include "stock/costsheets.h"
 #include "stock/documents.h"
 #include "stock/invariants.h"
@@ -254,6 +255,39 @@ private slots:
         QCOMPARE(errors, (QStringList{QString(), QStringLiteral("该仓库此日期的盘点已经调整过库存")}));
         QCOMPARE(count("dbjl", "DJLX = 61"), 1);
         QCOMPARE(count("hl_stocktake_adjustment"), 1);
+    }
+
+    // Two workstations creating the stock-take of one date at once: one
+    // writes the rows, the other is refused on the date's key.
+    void concurrentCreationsWriteOnce()
+    {
+        move(13, itemA, 5, 4, day);
+        QStringList errors;
+        QMutex mutex;
+        std::vector<std::thread> workers;
+        for (int i = 0; i < 2; ++i)
+            workers.emplace_back([&] {
+                auto conn = test::connectAgain(*db);
+                const QString e = failure([&] { CreateStockTake(*conn, day); });
+                QMutexLocker lock(&mutex);
+                errors << e;
+            });
+        for (auto& t : workers)
+            t.join();
+        errors.sort();
+        QCOMPARE(errors, (QStringList{QString(), QStringLiteral("已经生成盘点档")}));
+        QCOMPARE(count("CK_PDDA"), 6);
+        QCOMPARE(count("hl_stocktake"), 1);
+
+        // An older database: the upgrade gives each date found its key, and
+        // deleting the stock-take frees the date again.
+        db->exec(QStringLiteral("DELETE FROM hl_stocktake"));
+        db::upgradeSchema(*db, 5);
+        QCOMPARE(failure([&] { CreateStockTake(*db, day); }), QStringLiteral("已经生成盘点档"));
+        QCOMPARE(count("hl_stocktake", "djrq = ?", {day}), 1);
+        loud([&] { DeleteStockTake(*db, day); return 0; });
+        QCOMPARE(count("hl_stocktake"), 0);
+        QCOMPARE(loud([&] { return CreateStockTake(*db, day); }), 6);
     }
 
     void staleSnapshotRefusesUntilRefreshed()

@@ -1,0 +1,199 @@
+#pragma once
+// The opening-balance windows: units ("初始应收", "初始应付") with their entry
+// window, money accounts ("银行初始化"), stock ("初始库存数量") with its
+// entry window and sheet import. Each shows the opening date and offers to
+// set it while it is not; the core refuses figures until then.
+
+#include "common/entrywindow.h"
+#include "common/importwindow.h"
+#include "stock/openings.h"
+#include "stock/stockwindows.h"
+
+#include <QDialog>
+#include <QStringList>
+#include <functional>
+
+class QComboBox;
+class QDateEdit;
+class QDoubleSpinBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace hl {
+
+class DataGrid;
+
+// Commands of the menu "初始化". The two unit commands' captions are
+// crosswise: "初始应收" (customers) runs act_yfcs_ok, "初始应付" act_yscs_ok.
+inline constexpr char kCustomerOpeningCommand[] = "act_yfcs_ok";
+inline constexpr char kSupplierOpeningCommand[] = "act_yscs_ok";
+inline constexpr char kBankOpeningCommand[] = "act_yhcs_ok";
+inline constexpr char kStockOpeningCommand[] = "act_kccs_ok";
+
+// Runs write(false); when later documents need a confirmation, asks naming
+// how many and runs write(true). False when the user declined. Errors pass.
+bool WriteOpeningAsking(QWidget* parent, const QString& follows, const std::function<OpeningOutcome(bool)>& write);
+
+// The opening date, or a date field and a button to set it once.
+class OpeningDateBar : public QWidget {
+    Q_OBJECT
+public:
+    explicit OpeningDateBar(QWidget* parent = nullptr);
+    QDate date() const { return date_; }
+    // Asks once (it cannot be changed later) and sets it; false when declined
+    // or refused (the error shown).
+    bool setOpeningDate(const QDate& date);
+    void refresh();
+
+signals:
+    void dateSet();
+
+private:
+    QDate date_;
+    QLabel* shown_;
+    QDateEdit* field_;
+    QPushButton* button_;
+};
+
+// "初始应收" (Tfrm_ysyfcs, customers "K") and "初始应付" (Tfrm_ysyfcs1, "G").
+class UnitOpeningWindow : public QDialog {
+    Q_OBJECT
+public:
+    explicit UnitOpeningWindow(const QString& unitKind, QWidget* parent = nullptr);
+
+    DataGrid* grid() const { return grid_; }
+    QLineEdit* keyword() const { return keyword_; }
+    OpeningDateBar* dateBar() const { return dateBar_; }
+    QString level() const { return levels_.last(); }
+    bool isGroup(int modelRow) const;
+
+    void reload();
+    void find();
+    // A group lists its children; a unit opens the entry window.
+    void activate(int modelRow);
+    void drillDown(int modelRow);
+    void goBack();
+
+private:
+    QString kind_;
+    QStringList levels_;
+    DataGrid* grid_;
+    QLineEdit* keyword_;
+    OpeningDateBar* dateBar_;
+};
+
+// "应收应付登记" (Tfrm_ysyfdj): the unit's two opening amounts.
+class UnitOpeningDialog : public EntryWindow {
+    Q_OBJECT
+public:
+    // With the unit's kind, "确定" follows the operator's right for it; the
+    // core checks it in any case.
+    explicit UnitOpeningDialog(qint64 unit, QWidget* parent = nullptr, const QString& unitKind = QString());
+    QDoubleSpinBox* receivable() const { return receivable_; }
+    QDoubleSpinBox* payable() const { return payable_; }
+
+protected:
+    bool beforeSave() override;
+    qint64 saveRecord() override { return unit_; }
+
+private:
+    qint64 unit_;
+    QDoubleSpinBox* receivable_;
+    QDoubleSpinBox* payable_;
+};
+
+// "银行初始化" (Tfrm_yhcs): every money account with its opening balance.
+class BankOpeningWindow : public QDialog {
+    Q_OBJECT
+public:
+    explicit BankOpeningWindow(QWidget* parent = nullptr);
+    DataGrid* grid() const { return grid_; }
+    OpeningDateBar* dateBar() const { return dateBar_; }
+    // Sets the balance shown in the row of the account (as typed).
+    void setBalance(qint64 account, double balance);
+    // "保存": the whole grid in one action; false when refused or failed.
+    bool save();
+    void reload();
+
+private:
+    DataGrid* grid_;
+    OpeningDateBar* dateBar_;
+};
+
+// "初始库存数量" (Tfrm_kccs): items by levels with their opening figures in
+// the chosen warehouse.
+class StockOpeningWindow : public QDialog {
+    Q_OBJECT
+public:
+    explicit StockOpeningWindow(QWidget* parent = nullptr);
+
+    DataGrid* grid() const { return grid_; }
+    QComboBox* warehouses() const { return warehouses_; }
+    QLineEdit* keyword() const { return keyword_; }
+    OpeningDateBar* dateBar() const { return dateBar_; }
+    QString level() const { return levels_.last(); }
+    qint64 warehouse() const;
+    bool chooseWarehouse(qint64 id);
+    bool isGroup(int modelRow) const;
+
+    void reload();
+    void find();
+    void activate(int modelRow);
+    void drillDown(int modelRow);
+    void goBack();
+    void exportExcel();
+    // "导入库存数量": the import window for the chosen warehouse.
+    void importSheet();
+
+private:
+    QStringList levels_;
+    QComboBox* warehouses_;
+    DataGrid* grid_;
+    QLineEdit* keyword_;
+    OpeningDateBar* dateBar_;
+};
+
+// "初始数量登记" (Tfrm_wpcsdj): an item's opening quantity and price.
+class StockOpeningDialog : public EntryWindow {
+    Q_OBJECT
+public:
+    StockOpeningDialog(qint64 warehouse, qint64 item, QWidget* parent = nullptr);
+    QDoubleSpinBox* quantity() const { return quantity_; }
+    QDoubleSpinBox* price() const { return price_; }
+    QLineEdit* amount() const { return amount_; }
+
+protected:
+    bool beforeSave() override;
+    qint64 saveRecord() override { return item_; }
+
+private:
+    void showAmount();
+
+    qint64 warehouse_;
+    qint64 item_;
+    QDoubleSpinBox* quantity_;
+    QDoubleSpinBox* price_;
+    QLineEdit* amount_;
+};
+
+// Tfrm_drkcsl: a workbook's first sheet (item number, quantity, price) as
+// the warehouse's opening stock, all rows or none.
+class OpeningImportWindow : public ImportWindow {
+    Q_OBJECT
+public:
+    explicit OpeningImportWindow(qint64 warehouse, QWidget* parent = nullptr);
+    // "保存"; false when refused (every bad cell listed) or declined.
+    bool importRows();
+    bool imported() const { return imported_; }
+
+private:
+    qint64 warehouse_;
+    bool imported_ = false;
+};
+
+void OpenUnitOpenings(const QString& unitKind);
+void OpenBankOpenings();
+void OpenStockOpenings();
+
+}  // namespace hl
