@@ -225,7 +225,7 @@ int RunScreenshotTour(Database& db, const QString& folder, QStringList* failures
     tourOf(QStringLiteral("items"), [&] { return CreateItemWindowsForTour(main); });
     tourOf(QStringLiteral("prices"), [&] { return CreatePriceWindowsForTour(main); });
     tourOf(QStringLiteral("stock"), [&] { return CreateStockWindowsForTour(main); });
-    tourOf(QStringLiteral("item set"), [&] { return QList<QWidget*>{new ItemSetWindow(ItemSetRequest{QStringLiteral("物品选择")}, main)}; });
+    tourOf(QStringLiteral("item set"), [&] { return QList<QWidget*>{new ItemSetWindow(ItemSetRequest{QStringLiteral("物品选择"), std::nullopt}, main)}; });
     tourOf(QStringLiteral("designer"), [&] { return CreatePrintWindowsForTour(main); });
     shots.step(QStringLiteral("prints"), [&] {
         for (const QString& f : PrintDocumentsForTour(db, folder))

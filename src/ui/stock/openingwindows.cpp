@@ -657,7 +657,7 @@ QList<QWidget*> CreateOpeningWindowsForTour(QWidget* parent)
         return {};
     QList<QWidget*> out;
     qint64 customer = 0;
-    for (const QString kind : {QStringLiteral("K"), QStringLiteral("G")}) {
+    for (const QString& kind : {QStringLiteral("K"), QStringLiteral("G")}) {
         auto* units = new UnitOpeningWindow(kind, parent);
         // Down to the first level that lists units.
         for (int depth = 0; depth < 3 && units->grid()->rowCount() > 0 && units->isGroup(0); ++depth)
