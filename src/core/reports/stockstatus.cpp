@@ -5,6 +5,8 @@
 #include "db/dblink.h"
 #include "security/datascope.h"
 
+#include <QSet>
+
 namespace hl {
 
 namespace {
@@ -161,9 +163,10 @@ ListQuery StockLedgerQuery(const StockLedgerFilter& f, const Session& who)
     return q;
 }
 
-ListQuery ShortageListQuery(qint64 warehouse)
+ListQuery ShortageListQuery(qint64 warehouse, const Session& who)
 {
     const ListQuery p = projected(warehouse);
+    const SqlCondition items = ItemScope(who, QStringLiteral("w.WP_CCBM"));
     ListQuery q;
     q.sql = QStringLiteral(
                 "SELECT a.AUTOID AS autoid, a.WPID AS wpid, a.XX1 AS xx1, a.XX2 AS xx2, COALESCE(p.ynsl, 0) AS ynsl,"
@@ -171,10 +174,10 @@ ListQuery ShortageListQuery(qint64 warehouse)
                 " w.WP_JLDW AS wp_jldw, w.wp_dwid, d.dw_no, d.dw_mc"
                 " FROM JC_KCSX a LEFT JOIN (%1) p ON p.wpid = a.WPID LEFT JOIN JC_WPINFO w ON w.ID = a.WPID"
                 " LEFT JOIN JC_DWINFO d ON d.ID = w.wp_dwid"
-                " WHERE a.CKID = ? AND a.XX1 - COALESCE(p.ynsl, 0) >= ? ORDER BY w.WP_NO, a.AUTOID")
-                .arg(p.sql);
+                " WHERE a.CKID = ? AND a.XX1 - COALESCE(p.ynsl, 0) >= ?%2 ORDER BY w.WP_NO, a.AUTOID")
+                .arg(p.sql, items.sql);
     q.values = p.values;
-    q.values << warehouse << Tolerance(kQuantityScale);
+    q.values << warehouse << Tolerance(kQuantityScale) << items.values;
     return q;
 }
 
@@ -182,8 +185,9 @@ OrderForm PurchaseOrderFromShortage(Database& db, const Session& who, qint64 war
 {
     OrderForm f = NewOrderForm(db, who, OrderKind::Purchase);
     f.warehouseId = warehouse > 0 ? warehouse : tdblink(db).LastWarehouse(OrderKind::Purchase);
-    const ListQuery q = ShortageListQuery(f.warehouseId);
+    const ListQuery q = ShortageListQuery(f.warehouseId, who);
     Rows r = db.exec(q.sql, q.values);
+    QSet<qint64> suppliers;
     while (r.next()) {
         const qint64 item = r.value(QStringLiteral("wpid")).toLongLong();
         if (!items.contains(item))
@@ -192,7 +196,11 @@ OrderForm PurchaseOrderFromShortage(Database& db, const Session& who, qint64 war
         l.itemId = item;
         l.quantity = r.value(QStringLiteral("qks")).toDouble();
         f.lines << l;
+        suppliers << r.value(QStringLiteral("wp_dwid")).toLongLong();
     }
+    // Over the lines made only: a ticked item no longer short has no say.
+    if (suppliers.size() == 1 && *suppliers.begin() > 0)
+        f.unitId = *suppliers.begin();
     return f;
 }
 

@@ -59,13 +59,14 @@ ListQuery StockLedgerQuery(const StockLedgerFilter& filter, const Session& who);
 // "缺料表" of a warehouse: every limit row whose minimum exceeds the projected
 // stock of its pair: autoid, wpid, xx1, xx2, ynsl (projected stock), qks
 // (minimum − projected), wp_no, wp_mc, wp_xh, wp_gg, wp_jldw, wp_dwid, dw_no,
-// dw_mc (usual supplier). By item number.
-ListQuery ShortageListQuery(qint64 warehouse);
+// dw_mc (usual supplier). By item number. Only items the operator may see.
+ListQuery ShortageListQuery(qint64 warehouse, const Session& who);
 
 // "生成采购订单": a new purchase order (not saved; the window completes and
 // saves it) for the warehouse (0: the last purchase order's), one line per
 // ticked item still short there, ordering its shortage, in the list's order.
-// Items no longer short are left out.
+// Items no longer short (or not granted) are left out. When every line's
+// item has the same usual supplier, the order is his.
 OrderForm PurchaseOrderFromShortage(Database& db, const Session& who, qint64 warehouse, const QList<qint64>& items);
 
 // Projected stock per item that has any term: wpid, wp_no, wp_mc, wp_xh,

@@ -17,6 +17,8 @@ void TJC_KCSX::BeforeWrite()
         RaiseError(QStringLiteral("物品不能为空"));
     const double lower = real(QStringLiteral("XX1"));
     const double upper = real(QStringLiteral("XX2"));
+    if (Less(lower, 0, kQuantityScale) || Less(upper, 0, kQuantityScale))
+        RaiseError(QStringLiteral("上下限不能为负数"));
     // Without a maximum only the minimum matters (it drives the shortage list).
     if (!IsZero(upper, kQuantityScale) && Greater(lower, upper, kQuantityScale))
         RaiseError(QStringLiteral("下限不能大于上限!!!"));

@@ -11,7 +11,8 @@
 namespace hl {
 
 // A maximum of 0 means "no maximum": a row with only a minimum is allowed.
-// A minimum above a non-zero maximum refuses "下限不能大于上限!!!".
+// A minimum above a non-zero maximum refuses "下限不能大于上限!!!", a
+// negative limit "上下限不能为负数".
 class TJC_KCSX : public Tbase {
 public:
     explicit TJC_KCSX(Database& db);

@@ -20,7 +20,6 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
-#include <QSet>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -70,7 +69,7 @@ ShortageWindow::ShortageWindow(QWidget* parent) : HostedWindow(QStringLiteral("T
     qint64 first = 0;
     if (HasApp())
         Guarded(this, [&] {
-            for (const EntryChoice& c : EntryWarehouses(*App().db, App().session, false))
+            for (const EntryChoice& c : EntryWarehouses(*App().db, App().session, true))
                 warehouses_->addItem(c.text, c.id);
             first = App().link->LastWarehouse(OrderKind::Purchase);
         });
@@ -108,7 +107,7 @@ void ShortageWindow::reload()
         return;
     const qint64 item = grid_->currentValue(QStringLiteral("wpid")).toLongLong();
     Guarded(this, [&] {
-        const ListQuery q = ShortageListQuery(warehouse());
+        const ListQuery q = ShortageListQuery(warehouse(), App().session);
         grid_->load(*App().db, q.sql, q.values);
     });
     if (item == 0 || !grid_->locate(QStringLiteral("wpid"), item))
@@ -152,14 +151,6 @@ std::optional<OrderForm> ShortageWindow::draftOrder()
         reload();
         return std::nullopt;
     }
-    // Items of one usual supplier: the order is his.
-    GridModel* m = grid_->model();
-    QSet<qint64> suppliers;
-    for (int row = 0; row < m->rowCount(); ++row)
-        if (items.contains(grid_->value(row, QStringLiteral("wpid")).toLongLong()))
-            suppliers << grid_->value(row, QStringLiteral("wp_dwid")).toLongLong();
-    if (suppliers.size() == 1)
-        form.unitId = *suppliers.begin();
     return form;
 }
 

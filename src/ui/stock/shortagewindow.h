@@ -31,7 +31,7 @@ public:
     QList<qint64> tickedItems() const;
 
     // The new purchase order of the ticked items still short, from their usual
-    // supplier when they share one; nothing when none is ticked (said so).
+    // supplier when those share one; nothing when none is ticked (said so).
     std::optional<OrderForm> draftOrder();
     // "生成采购订单": the purchase order of the ticked items in a tab, not
     // saved; nullptr when nothing is ticked (said so) or it failed.

@@ -1,10 +1,12 @@
 #include "stock/stocklimitswindow.h"
 
 #include "common/appcontext.h"
+#include "common/buttonpermissions.h"
 #include "common/datagrid.h"
 #include "common/dialogbuttons.h"
 #include "common/hostedwindow.h"
 #include "common/messages.h"
+#include "data/amounts.h"
 #include "data/database.h"
 #include "masterdata/codetree.h"
 #include "stock/entryqueries.h"
@@ -47,6 +49,7 @@ public:
         auto* validator = new QDoubleValidator(edit);
         validator->setNotation(QDoubleValidator::StandardNotation);
         validator->setLocale(QLocale::c());
+        validator->setBottom(0);
         edit->setValidator(validator);
         edit->setAlignment(Qt::AlignRight);
         return edit;
@@ -58,8 +61,13 @@ public:
     }
     void setModelData(QWidget* editor, QAbstractItemModel*, const QModelIndex& index) const override
     {
-        if (auto* edit = qobject_cast<QLineEdit*>(editor))
-            window_->editLimit(modelRow(index), field(index), edit->text().trimmed().toDouble());
+        auto* edit = qobject_cast<QLineEdit*>(editor);
+        if (!edit)
+            return;
+        // A cell only opened and left writes nothing.
+        const double value = edit->text().trimmed().toDouble();
+        if (!Equal(index.data(Qt::EditRole).toDouble(), value, kQuantityScale))
+            window_->editLimit(modelRow(index), field(index), value);
     }
 
 private:
@@ -91,10 +99,12 @@ StockLimitsWindow::StockLimitsWindow(QWidget* parent) : QDialog(parent)
     warehouses_->addItem(QStringLiteral("全部仓库"), 0);
     if (HasApp())
         Guarded(this, [&] {
-            for (const EntryChoice& c : EntryWarehouses(*App().db, App().session, false))
+            for (const EntryChoice& c : EntryWarehouses(*App().db, App().session, true))
                 warehouses_->addItem(c.text, c.id);
         });
     toolbar->addLeft(warehouses_);
+    QPushButton* print = toolbar->add(QStringLiteral("print"), QStringLiteral("打印"));
+    QPushButton* exportButton = toolbar->add(QStringLiteral("export"), QStringLiteral("导出"));
     QPushButton* back = toolbar->addRight(QStringLiteral("undo"), QStringLiteral("返回"));
     QPushButton* exit = toolbar->addRight(QStringLiteral("close"), QStringLiteral("退出"));
 
@@ -121,6 +131,9 @@ StockLimitsWindow::StockLimitsWindow(QWidget* parent) : QDialog(parent)
     layout->addLayout(toolbar);
     layout->addWidget(grid_, 1);
 
+    ProtectButtons(this, {print, exportButton});
+    connect(print, &QPushButton::clicked, this, &StockLimitsWindow::print);
+    connect(exportButton, &QPushButton::clicked, this, &StockLimitsWindow::exportSheet);
     connect(back, &QPushButton::clicked, this, &StockLimitsWindow::goBack);
     connect(exit, &QPushButton::clicked, this, &StockLimitsWindow::exitWindow);
     connect(warehouses_, &QComboBox::currentIndexChanged, this, &StockLimitsWindow::warehouseChosen);
@@ -280,9 +293,19 @@ void StockLimitsWindow::closeEvent(QCloseEvent* e)
         e->ignore();
         return;
     }
-    SaveGridSettingsOf(kWindow, grid_);
     QDialog::closeEvent(e);
 }
+
+void StockLimitsWindow::done(int r)
+{
+    // Every way out (Esc, the title bar, 退出) ends here.
+    SaveGridSettingsOf(kWindow, grid_);
+    QDialog::done(r);
+}
+
+void StockLimitsWindow::print() { grid_->printWithPreview(this, QStringLiteral("库存上下限设置")); }
+
+void StockLimitsWindow::exportSheet() { grid_->exportWithDialog(this); }
 
 bool StockLimitsWindow::eventFilter(QObject* watched, QEvent* event)
 {

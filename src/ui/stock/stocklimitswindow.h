@@ -50,8 +50,12 @@ public:
     int editingRow() const { return editRow_; }
     // "退出": posts the row in edit first; stays open when that fails.
     void exitWindow();
+    void print();
+    void exportSheet();
 
     void reject() override;
+    // Saves the grid's settings however the window is left.
+    void done(int r) override;
 
 protected:
     void closeEvent(QCloseEvent* e) override;

@@ -257,8 +257,15 @@ private slots:
         SaveStockLimit(*db, {1, c, 10, 20});  // no stock at all: 10 short
         SaveStockLimit(*db, {1, b, 5, 0});    // exactly at the minimum: not short
         SaveStockLimit(*db, {2, b, 50, 0});   // another warehouse
-        QCOMPARE(rowsOf(*db, ShortageListQuery(1), "wp_no", "ynsl", "qks"), (QStringList{"A:2/8", "C:0/10"}));
-        QCOMPARE(rowsOf(*db, ShortageListQuery(2), "wp_no", "ynsl", "qks"), (QStringList{"B:0/50"}));
+        QCOMPARE(rowsOf(*db, ShortageListQuery(1, Session{}), "wp_no", "ynsl", "qks"), (QStringList{"A:2/8", "C:0/10"}));
+        QCOMPARE(rowsOf(*db, ShortageListQuery(2, Session{}), "wp_no", "ynsl", "qks"), (QStringList{"B:0/50"}));
+        // A and C share a usual supplier; B, ticked but not short here, has another.
+        const auto supplier = [&](qint64 item, qint64 unit) {
+            db->exec(QStringLiteral("UPDATE JC_WPINFO SET wp_dwid = ? WHERE ID = ?"), {unit, item});
+        };
+        supplier(a, 5);
+        supplier(c, 5);
+        supplier(b, 6);
 
         // The purchase order ordering the shortage of the ticked items still short.
         Session who;
@@ -272,6 +279,17 @@ private slots:
         QCOMPARE(f.lines[0].quantity, 8.0);
         QCOMPARE(f.lines[1].itemId, c);
         QCOMPARE(f.lines[1].quantity, 10.0);
+        QCOMPARE(f.unitId, qint64(5));
+        supplier(c, 6);
+        QCOMPARE(PurchaseOrderFromShortage(*db, who, 1, {c, a}).unitId, qint64(0));
+
+        // A restricted operator sees and orders only his items.
+        grant(QStringLiteral("物料"), 0, QStringLiteral("0000100001"));
+        QCOMPARE(rowsOf(*db, ShortageListQuery(1, restricted()), "wp_no", "ynsl", "qks"), QStringList{"A:2/8"});
+        const OrderForm mine = PurchaseOrderFromShortage(*db, restricted(), 1, {c, a});
+        QCOMPARE(mine.lines.size(), 1);
+        QCOMPARE(mine.lines[0].itemId, a);
+        QCOMPARE(mine.unitId, qint64(5));
     }
 };
 

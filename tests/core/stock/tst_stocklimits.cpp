@@ -32,6 +32,8 @@ private slots:
         QTest::newRow("equal") << qint64(1) << 10.0 << 10.0 << QString();
         QTest::newRow("only a minimum") << qint64(1) << 10.0 << 0.0 << QString();
         QTest::newRow("below a rounding step") << qint64(1) << 10.0000004 << 10.0 << QString();
+        QTest::newRow("negative minimum") << qint64(1) << -1.0 << 0.0 << QStringLiteral("上下限不能为负数");
+        QTest::newRow("negative maximum") << qint64(1) << 0.0 << -5.0 << QStringLiteral("上下限不能为负数");
         QTest::newRow("no warehouse") << qint64(0) << 1.0 << 2.0 << QStringLiteral("请选择好仓库");
     }
     void check()

@@ -7,6 +7,7 @@
 #include "common/commands.h"
 #include "common/datagrid.h"
 #include "common/messages.h"
+#include "data/gridsettings.h"
 #include "security/password.h"
 #include "security/users.h"
 #include "maintenance/demodata.h"
@@ -109,6 +110,15 @@ private slots:
 
         w.setWarehouse(store);
         QCOMPARE(w.warehouse(), store);
+        // A cell opened and left unchanged writes nothing.
+        const QModelIndex untouched = viewIndex(g, rowA, QStringLiteral("XX1"));
+        g->view()->edit(untouched);
+        QVERIFY(g->view()->indexWidget(untouched));
+        QTest::keyClick(g->view()->indexWidget(untouched), Qt::Key_Return);
+        QTRY_VERIFY(!g->view()->indexWidget(untouched));
+        QVERIFY(!w.isEditing());
+        g->setCurrentRow(rowB);
+        QCOMPARE(db->queryInt(QStringLiteral("SELECT COUNT(*) FROM JC_KCSX")), qint64(0));
         // Minimum above maximum: refused by the save, the row stays in edit and current.
         QVERIFY(w.editLimit(rowA, QStringLiteral("XX1"), 10));
         QVERIFY(w.editLimit(rowA, QStringLiteral("XX2"), 5));
@@ -156,6 +166,41 @@ private slots:
         QCOMPARE(g->value(rowOf(g, QStringLiteral("ID"), a), QStringLiteral("XX1")).toDouble(), 8.0);
         w.goBack();
         QCOMPARE(w.level(), QStringLiteral("00000"));
+        db->exec(QStringLiteral("DELETE FROM JC_KCSX"));
+
+        // Esc keeps the grid's settings.
+        g->view()->setColumnWidth(g->model()->fieldIndex(QStringLiteral("WP_MC")), 222);
+        w.reject();
+        bool kept = false;
+        for (const GridColumnSetting& s : LoadGridSettings(*db, QStringLiteral("Tfrm_kcsx"), App().session.name))
+            kept = kept || (s.field.compare(QLatin1String("WP_MC"), Qt::CaseInsensitive) == 0 && s.width == 222);
+        QVERIFY(kept);
+    }
+
+    // An operator restricted to the store and item A: only they are offered.
+    void restrictedOperator()
+    {
+        // Minimum 20: every item is short, A, B and C (10 on order since).
+        for (qint64 i : {a, b, c})
+            SaveStockLimit(*db, {store, i, 20, 0});
+        addRow(QStringLiteral("SYS_JBXXSQ"), {{"LX", QStringLiteral("仓库")}, {"RYID", 77}, {"kzid", store}, {"kzmm", QString("")}});
+        addRow(QStringLiteral("SYS_JBXXSQ"), {{"LX", QStringLiteral("物料")}, {"RYID", 77}, {"kzid", 0}, {"kzmm", QStringLiteral("0000100001")}});
+        const Session admin = App().session;
+        App().session.operatorId = 77;
+        App().session.scoped = true;
+        {
+            StockLimitsWindow limits;
+            QCOMPARE(limits.warehouseBox()->count(), 2);  // "全部仓库" and the store
+            QCOMPARE(limits.warehouseBox()->itemData(1).toLongLong(), store);
+            ShortageWindow shortage;
+            shortage.setAttribute(Qt::WA_DeleteOnClose, false);
+            QCOMPARE(shortage.warehouseBox()->count(), 1);
+            QCOMPARE(shortage.warehouse(), store);
+            QCOMPARE(shortage.grid()->rowCount(), 1);
+            QCOMPARE(shortage.grid()->value(0, QStringLiteral("wpid")).toLongLong(), a);
+        }
+        App().session = admin;
+        db->exec(QStringLiteral("DELETE FROM SYS_JBXXSQ"));
         db->exec(QStringLiteral("DELETE FROM JC_KCSX"));
     }
 
@@ -215,7 +260,7 @@ private slots:
     {
         auto demo = test::fresh();
         LoadDemoCompany(*demo);
-        const ListQuery q = ShortageListQuery(2);
+        const ListQuery q = ShortageListQuery(2, Session{});
         Rows r = demo->exec(q.sql, q.values);
         QStringList short_;
         while (r.next())
