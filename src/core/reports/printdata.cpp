@@ -4,6 +4,7 @@
 #include "data/database.h"
 #include "data/doctypes.h"
 #include "db/dblink.h"
+#include "masterdata/codetree.h"
 #include "stock/documents.h"
 #include "stock/orders.h"
 
@@ -279,7 +280,8 @@ PrintData OrderPrintData(Database& db, const OrderForm& order)
     return d;
 }
 
-PrintData StockStatusPrintData(const QString& warehouse, const QDate& date, const QString& maker, const QList<QVariantMap>& rows)
+PrintData StockStatusPrintData(const QString& warehouse, const QDate& date, const QString& maker, const QList<QVariantMap>& rows,
+                               bool byBatch)
 {
     PrintData d;
     d.header.insert(QStringLiteral("ck_mc"), warehouse);
@@ -290,7 +292,12 @@ PrintData StockStatusPrintData(const QString& warehouse, const QDate& date, cons
         quantity += r.value(QStringLiteral("zsl")).toDouble();
         value += r.value(QStringLiteral("zje")).toDouble();
     }
-    d.lines = rows;
+    for (QVariantMap r : rows) {
+        r.insert(QStringLiteral("wp_sfxj"), GroupMarkOf(IsGroupMark(r.value(QStringLiteral("wp_sfxj")))));
+        if (!byBatch)
+            r.insert(QStringLiteral("sub_ph"), QString());
+        d.lines << r;
+    }
     d.variables.insert(QStringLiteral("总数量"), Round(quantity, kQuantityScale));
     d.variables.insert(QStringLiteral("总金额"), Round(value, kAmountScale));
     return d;
@@ -300,17 +307,18 @@ PrintData SamplePrintData(const QString& templateName)
 {
     if (templateName == QStringLiteral("库存状况表")) {
         QList<QVariantMap> rows;
-        static const struct { const char* no; const char* name; const char* model; const char* size; const char* unit; const char* batch; double qty, value; } sample[] = {
-            {"A0001", "不锈钢六角螺栓", "M8×30", "304", "个", "", 500, 175},
-            {"A0002", "平垫圈", "Φ8", "304", "个", "P2603", 1000, 50},
-            {"B0101", "轴承", "6204-2RS", "20×47×14", "套", "", 40, 512},
+        static const struct { const char* mark; const char* no; const char* name; const char* model; const char* size; const char* unit; const char* batch; double qty, value; } sample[] = {
+            {"*", "C", "五金工具", "", "", "", "", 12, 960},
+            {"", "A0001", "不锈钢六角螺栓", "M8×30", "304", "个", "", 500, 175},
+            {"", "A0002", "平垫圈", "Φ8", "304", "个", "P2603", 1000, 50},
+            {"", "B0101", "轴承", "6204-2RS", "20×47×14", "套", "", 40, 512},
         };
         for (const auto& r : sample)
-            rows << QVariantMap{{"wp_no", QString::fromUtf8(r.no)}, {"wp_mc", QString::fromUtf8(r.name)},
+            rows << QVariantMap{{"wp_sfxj", QString::fromUtf8(r.mark)}, {"wp_no", QString::fromUtf8(r.no)}, {"wp_mc", QString::fromUtf8(r.name)},
                                 {"wp_xh", QString::fromUtf8(r.model)}, {"wp_gg", QString::fromUtf8(r.size)},
                                 {"wp_jldw", QString::fromUtf8(r.unit)}, {"sub_ph", QString::fromUtf8(r.batch)},
                                 {"zsl", r.qty}, {"zje", r.value}};
-        return StockStatusPrintData(QStringLiteral("全部仓库"), QDate(2026, 3, 18), QStringLiteral("张三"), rows);
+        return StockStatusPrintData(QStringLiteral("全部仓库"), QDate(2026, 3, 18), QStringLiteral("张三"), rows, true);
     }
     PrintData d;
     const bool order = templateName.startsWith(QStringLiteral("销售订单")) || templateName.startsWith(QStringLiteral("采购订单"));

@@ -41,10 +41,12 @@ PrintData StockDocumentPrintData(Database& db, const StockDocument& doc);
 // An order: header of XS_DD with the unit's columns, lines of XS_DDSUB with the
 // item's; variables "总金额", "大写金额".
 PrintData OrderPrintData(Database& db, const OrderForm& order);
-// "库存状况表": the rows as the window shows them (wp_no, wp_mc, wp_xh, wp_gg,
-// wp_jldw, sub_ph, zsl, zje), header ck_mc (warehouse), rq (date), zdr
-// (operator); variables "总数量", "总金额".
-PrintData StockStatusPrintData(const QString& warehouse, const QDate& date, const QString& maker, const QList<QVariantMap>& rows);
+// "库存状况表": the rows as the window shows them (wp_sfxj, wp_no, wp_mc, wp_xh,
+// wp_gg, wp_jldw, sub_ph, zsl, zje), header ck_mc (warehouse), rq (date), zdr
+// (operator); variables "总数量", "总金额". A group row prints its mark "*",
+// an item none; without batches sub_ph prints blank.
+PrintData StockStatusPrintData(const QString& warehouse, const QDate& date, const QString& maker, const QList<QVariantMap>& rows,
+                               bool byBatch);
 // Made-up data of a template's shape, for the designer's preview.
 PrintData SamplePrintData(const QString& templateName);
 

@@ -57,24 +57,35 @@ bool DocumentExists(Database& db, qint64 id)
     return id > 0 && db.queryInt(QStringLiteral("SELECT COUNT(*) FROM dbjl WHERE ID = ?"), {id}) > 0;
 }
 
-// Whether the date and warehouse stand adjusted: an adjustment is recorded
-// and either generated nothing or still has a document. Once the user has
-// deleted every document it generated, the stock-take may be adjusted again.
-bool Adjusted(Database& db, const QDate& date, qint64 warehouse, qint64* recordId = nullptr)
+// Whether the adjustment of a date (d) and warehouse (w) holds: recorded and
+// either generated nothing or still has a document. One definition for the
+// checks and for the remark the rows show.
+QString AdjustedCondition(const QString& d, const QString& w)
 {
-    Rows r = db.exec(QStringLiteral("SELECT autoid, lossid, overflowid FROM hl_stocktake_adjustment WHERE djrq = ? AND ckid = ?"),
-                     {date, warehouse});
-    if (!r.next())
-        return false;
-    if (recordId)
-        *recordId = r.value(0).toLongLong();
-    const qint64 loss = r.value(1).toLongLong(), overflow = r.value(2).toLongLong();
-    return (loss == 0 && overflow == 0) || DocumentExists(db, loss) || DocumentExists(db, overflow);
+    return QStringLiteral("EXISTS (SELECT 1 FROM hl_stocktake_adjustment s WHERE s.djrq = %1 AND s.ckid = %2 AND "
+                          "((COALESCE(s.lossid, 0) = 0 AND COALESCE(s.overflowid, 0) = 0) OR EXISTS (SELECT 1 FROM dbjl d "
+                          "WHERE d.ID > 0 AND (d.ID = s.lossid OR d.ID = s.overflowid))))")
+        .arg(d, w);
+}
+
+bool Adjusted(Database& db, const QDate& date, qint64 warehouse)
+{
+    return db.queryInt(QStringLiteral("SELECT CASE WHEN %1 THEN 1 ELSE 0 END").arg(AdjustedCondition(QStringLiteral("?"), QStringLiteral("?"))),
+                       {date, warehouse})
+        != 0;
+}
+
+// The shown remark: the stored one only while the adjustment holds.
+QString RemarkColumn(const QString& row)
+{
+    return QStringLiteral("CASE WHEN %1 THEN %2.bz ELSE '' END").arg(AdjustedCondition(row + QStringLiteral(".djrq"), row + QStringLiteral(".ckid")), row);
 }
 
 const QString kAdjustedAlready = QStringLiteral("该仓库此日期的盘点已经调整过库存");
 
 }  // namespace
+
+bool StockTakeAdjusted(Database& db, const QDate& date, qint64 warehouse) { return Adjusted(db, date, warehouse); }
 
 // ---- TCK_PDDA ------------------------------------------------------------------
 
@@ -142,6 +153,9 @@ int CreateStockTake(Database& db, const QDate& date)
                 ++rows;
             }
         }
+        // Else the date's key would stay without rows: invisible, undeletable.
+        if (rows == 0)
+            RaiseError(QStringLiteral("没有可盘点的物品"));
     });
     return rows;
 }
@@ -149,8 +163,9 @@ int CreateStockTake(Database& db, const QDate& date)
 QList<StockTakeRow> StockTakeRows(Database& db, const QDate& date, qint64 warehouse)
 {
     QList<StockTakeRow> rows;
-    Rows r = db.exec(QStringLiteral("SELECT autoid, djrq, ckid, wpid, kcsl, pdsl, cl, bz FROM CK_PDDA "
-                                    "WHERE djrq = ? AND (? = 0 OR ckid = ?) ORDER BY ckid, wpid, autoid"),
+    Rows r = db.exec(QStringLiteral("SELECT a.autoid, a.djrq, a.ckid, a.wpid, a.kcsl, a.pdsl, a.cl, %1 FROM CK_PDDA a "
+                                    "WHERE a.djrq = ? AND (? = 0 OR a.ckid = ?) ORDER BY a.ckid, a.wpid, a.autoid")
+                         .arg(RemarkColumn(QStringLiteral("a"))),
                      {date, warehouse, warehouse});
     while (r.next())
         rows.append({r.value(0).toLongLong(), r.value(1).toDate(), r.value(2).toLongLong(), r.value(3).toLongLong(),
@@ -161,9 +176,10 @@ QList<StockTakeRow> StockTakeRows(Database& db, const QDate& date, qint64 wareho
 ListQuery StockTakeListQuery(const QDate& date, qint64 warehouse, const QString& category)
 {
     ListQuery q;
-    q.sql = QStringLiteral("SELECT a.autoid, a.djrq, a.ckid, a.wpid, a.kcsl, a.pdsl, a.cl, a.bz, b.WP_NO AS wp_no, b.WP_MC AS wp_mc, "
+    q.sql = QStringLiteral("SELECT a.autoid, a.djrq, a.ckid, a.wpid, a.kcsl, a.pdsl, a.cl, %1 AS bz, b.WP_NO AS wp_no, b.WP_MC AS wp_mc, "
                            "b.WP_XH AS wp_xh, b.WP_GG AS wp_gg, c.CK_MC AS ck_mc FROM CK_PDDA a "
-                           "LEFT JOIN JC_WPINFO b ON a.wpid = b.ID LEFT JOIN JC_CKINFO c ON a.ckid = c.ID WHERE a.djrq = ?");
+                           "LEFT JOIN JC_WPINFO b ON a.wpid = b.ID LEFT JOIN JC_CKINFO c ON a.ckid = c.ID WHERE a.djrq = ?")
+                .arg(RemarkColumn(QStringLiteral("a")));
     q.values << date;
     if (warehouse != 0) {
         q.sql += QStringLiteral(" AND a.ckid = ?");
@@ -268,12 +284,10 @@ StockTakeAdjustment AdjustStockTake(Database& db, const Session& who, const QDat
         const QList<StockTakeRow> rows = StockTakeRows(db, date, warehouse);
         if (rows.isEmpty())
             RaiseError(QStringLiteral("没有此日期和仓库的盘点档案"));
-        qint64 stale = 0;
-        if (Adjusted(db, date, warehouse, &stale))
+        if (Adjusted(db, date, warehouse))
             RaiseError(kAdjustedAlready);
         // Every document a former adjustment generated is deleted: it may run again.
-        if (stale > 0)
-            db.exec(QStringLiteral("DELETE FROM hl_stocktake_adjustment WHERE autoid = ?"), {stale});
+        db.exec(QStringLiteral("DELETE FROM hl_stocktake_adjustment WHERE djrq = ? AND ckid = ?"), {date, warehouse});
         // The key refuses a second adjustment that got here at the same time.
         TRow record(db, QStringLiteral("hl_stocktake_adjustment"));
         record.setValue(QStringLiteral("djrq"), date);
@@ -283,10 +297,10 @@ StockTakeAdjustment AdjustStockTake(Database& db, const Session& who, const QDat
         const QList<qint64> changed = StockTakeStaleItems(db, date, warehouse);
         if (!changed.isEmpty()) {
             const QString number = db.scalar(QStringLiteral("SELECT WP_NO FROM JC_WPINFO WHERE ID = ?"), {changed.first()}).toString();
-            RaiseError(QStringLiteral("盘点后有已审核单据改变了账面库存（物品 %1 等 %2 项），")
-                           .arg(number)
-                           .arg(changed.size())
-                       + QString::fromUtf8(kStockTakeStaleRefusal));
+            throw StockTakeStale(QStringLiteral("盘点后有已审核单据改变了账面库存（物品 %1 等 %2 项），")
+                                     .arg(number)
+                                     .arg(changed.size())
+                                 + QString::fromUtf8(kStockTakeStaleRefusal));
         }
 
         StockDocument loss, overflow;

@@ -5,6 +5,7 @@
 // through the document service. All rows of one date form one stock-take.
 
 #include "db/dblink.h"
+#include "data/error.h"
 #include "db/record.h"
 #include "masterdata/listquery.h"
 
@@ -16,9 +17,15 @@ namespace hl {
 // What the rows of an adjusted date and warehouse say in bz.
 inline constexpr char kStockTakeAdjustedRemark[] = "已生成报损、报溢单";
 
-// How the refusal of an adjustment on a stale snapshot ends (a window
-// offers to refresh the book quantities then).
+// How the refusal of an adjustment on a stale snapshot ends.
 inline constexpr char kStockTakeStaleRefusal[] = "请先刷新账面数量";
+
+// The refusal of an adjustment on a stale snapshot: a window offers to
+// refresh the book quantities then.
+class StockTakeStale : public Error {
+public:
+    using Error::Error;
+};
 
 // One stock-take row; the difference cl is always counted minus book.
 class TCK_PDDA : public Tbase {
@@ -45,8 +52,8 @@ QList<QDate> StockTakeDates(Database& db);
 
 // Creates the stock-take of the date: one row per warehouse and item (not a
 // group), the book quantity from the approved lines dated on or before it,
-// counted preset to book. "已经生成盘点档" when the date has one. Returns the
-// number of rows.
+// counted preset to book. "已经生成盘点档" when the date has one, refused
+// when there is nothing to count. Returns the number of rows.
 int CreateStockTake(Database& db, const QDate& date);
 
 // The rows of the date in one warehouse (0: all), by warehouse and item.
@@ -57,6 +64,11 @@ QList<StockTakeRow> StockTakeRows(Database& db, const QDate& date, qint64 wareho
 // and item. Columns: autoid, djrq, ckid, wpid, kcsl, pdsl, cl, bz, wp_no,
 // wp_mc, wp_xh, wp_gg, ck_mc.
 ListQuery StockTakeListQuery(const QDate& date, qint64 warehouse, const QString& category);
+
+// Whether the date and warehouse stand adjusted: an adjustment ran and
+// either generated nothing or still has a document. Deleting every document
+// it generated releases the rows (counting and adjusting again).
+bool StockTakeAdjusted(Database& db, const QDate& date, qint64 warehouse);
 
 // Enters a counted quantity; refused once the row's warehouse was adjusted.
 void SetCountedQuantity(Database& db, qint64 rowId, double counted);

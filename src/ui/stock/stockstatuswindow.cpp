@@ -12,6 +12,7 @@
 #include "data/doctypes.h"
 #include "data/toolkit.h"
 #include "masterdata/codetree.h"
+#include "masterdata/items.h"
 #include "masterdata/reference.h"
 #include "print/printing.h"
 #include "stock/stockwindows.h"
@@ -140,7 +141,7 @@ StockStatusWindow::StockStatusWindow(QWidget* parent)
     connect(design, &QPushButton::clicked, this, [this] { PrintWithTemplate(this, QStringLiteral("库存状况表"), printData(), PrintMode::Design); });
     connect(xls, &QPushButton::clicked, this, &StockStatusWindow::exportList);
     connect(close, &QPushButton::clicked, this, &QWidget::close);
-    connect(grid_, &DataGrid::rowActivated, this, &StockStatusWindow::drillDown);
+    connect(grid_, &DataGrid::rowActivated, this, &StockStatusWindow::activateRow);
     connect(warehouse_, &QComboBox::currentIndexChanged, this, &StockStatusWindow::reload);
     connect(date_, &QDateEdit::dateChanged, this, &StockStatusWindow::reload);
     connect(batch_, &QCheckBox::toggled, this, [this](bool on) {
@@ -175,6 +176,18 @@ void StockStatusWindow::drillDown(int modelRow)
     levels_ << grid_->value(modelRow, QStringLiteral("wp_ccbm")).toString();
     grid_->setCurrentRow(-1);
     reload();
+}
+
+void StockStatusWindow::activateRow(int modelRow)
+{
+    if (modelRow < 0)
+        return;
+    if (!flat_ && IsGroupMark(grid_->value(modelRow, QStringLiteral("wp_sfxj")))) {
+        drillDown(modelRow);
+        return;
+    }
+    grid_->setCurrentRow(modelRow);
+    openLedger();
 }
 
 void StockStatusWindow::goBack()
@@ -242,7 +255,8 @@ PrintData StockStatusWindow::printData()
             rows << m;
         }
     });
-    return StockStatusPrintData(warehouse_->currentText(), date_->date(), HasApp() ? App().session.name : QString(), rows);
+    return StockStatusPrintData(warehouse_->currentText(), date_->date(), HasApp() ? App().session.name : QString(), rows,
+                                batch_->isChecked());
 }
 
 void StockStatusWindow::print() { PrintWithTemplate(this, QStringLiteral("库存状况表"), printData(), PrintMode::Preview); }
@@ -258,7 +272,7 @@ StockLedgerWindow::StockLedgerWindow(const StockLedgerFilter& filter, QWidget* p
     setMinimumSize(900, 480);
 
     auto* buttons = new ButtonRow(this);
-    QPushButton* find = buttons->add(QStringLiteral("cz"), QStringLiteral("查找"));
+    QPushButton* refresh = buttons->add(QStringLiteral("sx"), QStringLiteral("刷新"));
     QPushButton* view = buttons->add(QStringLiteral("dydj"), QStringLiteral("调阅单据"));
     QPushButton* print = buttons->add(QStringLiteral("dy"), QStringLiteral("打印"));
     QPushButton* xls = buttons->add(QStringLiteral("dc"), QStringLiteral("导出Excel"));
@@ -278,11 +292,10 @@ StockLedgerWindow::StockLedgerWindow(const StockLedgerFilter& filter, QWidget* p
     batchNo_->setMaximumWidth(120);
     itemLabel_ = new QLabel(this);
     itemLabel_->setObjectName(QStringLiteral("wp"));
-    if (HasApp())
+    if (HasApp() && item_ > 0)
         Guarded(this, [&] {
-            Rows r = App().db->exec(QStringLiteral("SELECT WP_NO, WP_MC, WP_XH FROM JC_WPINFO WHERE ID = ?"), {item_});
-            if (r.next())
-                itemLabel_->setText(QStringLiteral("物品：%1  %2  %3").arg(r.value(0).toString(), r.value(1).toString(), r.value(2).toString()));
+            const ItemForm it = LoadItemForm(*App().db, item_);
+            itemLabel_->setText(QStringLiteral("物品：%1  %2  %3").arg(it.number, it.name, it.model));
         });
     auto* filters = new QHBoxLayout;
     filters->addWidget(itemLabel_);
@@ -331,7 +344,7 @@ StockLedgerWindow::StockLedgerWindow(const StockLedgerFilter& filter, QWidget* p
     layout->addLayout(filters);
     layout->addWidget(grid_, 1);
 
-    connect(find, &QPushButton::clicked, this, &StockLedgerWindow::reload);
+    connect(refresh, &QPushButton::clicked, this, &StockLedgerWindow::reload);
     connect(view, &QPushButton::clicked, this, [this] { openDocument(grid_->currentRow()); });
     connect(print, &QPushButton::clicked, this, &StockLedgerWindow::print);
     connect(xls, &QPushButton::clicked, this, &StockLedgerWindow::exportList);
@@ -339,6 +352,9 @@ StockLedgerWindow::StockLedgerWindow(const StockLedgerFilter& filter, QWidget* p
     connect(grid_, &DataGrid::rowActivated, this, &StockLedgerWindow::openDocument);
     connect(warehouse_, &QComboBox::currentIndexChanged, this, &StockLedgerWindow::reload);
     connect(batch_, &QCheckBox::toggled, this, &StockLedgerWindow::reload);
+    connect(from_, &QDateEdit::dateChanged, this, &StockLedgerWindow::reload);
+    connect(to_, &QDateEdit::dateChanged, this, &StockLedgerWindow::reload);
+    connect(batchNo_, &QLineEdit::editingFinished, this, &StockLedgerWindow::reload);
     reload();
 }
 
@@ -373,7 +389,17 @@ void StockLedgerWindow::openDocument(int modelRow)
         return;
     const int kind = grid_->value(modelRow, QStringLiteral("djlx")).toInt();
     const qint64 id = grid_->value(modelRow, QStringLiteral("sub_id")).toLongLong();
-    Guarded(this, [&] { DocumentRegistry::instance().OpenDocument(*App().db, kind, id, OpenMode::View); });
+    if (kind == DocKinds::OpeningStock) {
+        ShowInfo(this, QStringLiteral("初始库存没有单据"));
+        return;
+    }
+    Guarded(this, [&] {
+        DocumentRegistry& registry = DocumentRegistry::instance();
+        if (!registry.hasModal(kind) || DocumentIdForOpening(*App().db, kind, id) == 0)
+            ShowInfo(this, QStringLiteral("此行没有可调阅的单据"));
+        else
+            registry.OpenDocument(*App().db, kind, id, OpenMode::View);
+    });
 }
 
 void StockLedgerWindow::print()
@@ -388,9 +414,9 @@ void StockLedgerWindow::exportList() { grid_->exportWithDialog(this); }
 // ---- 虚拟库存状况表 --------------------------------------------------------
 
 ProjectedStockWindow::ProjectedStockWindow(QWidget* parent)
-    : HostedWindow(QStringLiteral("Tfrm_kczkyn"), QStringLiteral("库存状况"), parent)
+    : HostedWindow(QStringLiteral("Tfrm_kczkyn"), QStringLiteral("虚拟库存状况表"), parent)
 {
-    setWindowTitle(QStringLiteral("虚拟库存状况表"));
+    setWindowTitle(caption());
     setMinimumSize(900, 480);
 
     auto* buttons = new ButtonRow(this);

@@ -36,6 +36,8 @@ public:
 
     void reload();
     void drillDown(int modelRow);
+    // A double-click: a group opens its level, an item its ledger.
+    void activateRow(int modelRow);
     // Up one level; from "全部列表" back to the tree.
     void goBack();
     void showAll();
@@ -90,7 +92,7 @@ private:
     QLineEdit* batchNo_;
 };
 
-// "虚拟库存状况表" (Tfrm_kczkyn, tab "库存状况").
+// "虚拟库存状况表" (Tfrm_kczkyn).
 class ProjectedStockWindow : public HostedWindow {
     Q_OBJECT
 public:

@@ -170,7 +170,7 @@ StockTakeWindow::StockTakeWindow(QWidget* parent) : QDialog(parent)
     warehouseIds_ << 0;
     if (HasApp()) {
         QList<EntryChoice> warehouses;
-        Guarded(this, [&] { warehouses = EntryWarehouses(*App().db, App().session, false); });
+        Guarded(this, [&] { warehouses = EntryWarehouses(*App().db, App().session, true); });
         for (const EntryChoice& c : warehouses) {
             warehouse_->addItem(c.text);
             warehouseIds_ << c.id;
@@ -317,6 +317,9 @@ void StockTakeWindow::createStockTake()
         else
             ShowError(this, e);
         return;
+    } catch (const std::exception& e) {
+        ShowError(this, QStringLiteral("错误:") + QString::fromUtf8(e.what()));
+        return;
     }
     dates_->setCurrentRow(-1);
     reloadDates();
@@ -355,16 +358,18 @@ void StockTakeWindow::adjustStock()
     StockTakeAdjustment made;
     try {
         made = AdjustStockTake(*App().db, App().session, date, warehouse);
-    } catch (const Error& e) {
-        if (!e.message().endsWith(QString::fromUtf8(kStockTakeStaleRefusal))) {
-            ShowError(this, e);
-            reloadRows();
-            return;
-        }
-        if (!Confirm(this, e.message() + QStringLiteral("\n是否现在刷新账面数量？（已录入的盘点数量保留）")))
-            return;
-        if (Guarded(this, [&] { RefreshStockTakeBook(*App().db, date, warehouse); }))
+    } catch (const StockTakeStale& e) {
+        if (Confirm(this, e.message() + QStringLiteral("\n是否现在刷新账面数量？（已录入的盘点数量保留）"))
+            && Guarded(this, [&] { RefreshStockTakeBook(*App().db, date, warehouse); }))
             ShowInfo(this, QStringLiteral("账面数量已刷新，请核对盘点数量后再调整库存"));
+        reloadRows();
+        return;
+    } catch (const Error& e) {
+        ShowError(this, e);
+        reloadRows();
+        return;
+    } catch (const std::exception& e) {
+        ShowError(this, QStringLiteral("错误:") + QString::fromUtf8(e.what()));
         reloadRows();
         return;
     }

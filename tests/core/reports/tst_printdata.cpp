@@ -265,6 +265,22 @@ private slots:
         const QList<QPair<int, qint64>> expected = {{21, sale}, {11, receipt}, {int(OrderKind::Purchase), purchase}};
         QCOMPARE(got, expected);
     }
+
+    // Groups print their mark; without batches the batch column prints blank.
+    void stockStatusMarksGroupsAndBatches()
+    {
+        const QList<QVariantMap> rows = {{{"wp_sfxj", "*"}, {"wp_no", "G"}, {"sub_ph", "P1"}, {"zsl", 8.0}, {"zje", 32.0}},
+                                         {{"wp_sfxj", QVariant()}, {"wp_no", "A"}, {"sub_ph", "P2"}, {"zsl", 1.5}, {"zje", 3.0}}};
+        for (bool byBatch : {false, true}) {
+            const PrintData d = StockStatusPrintData(QStringLiteral("全部仓库"), QDate(2026, 3, 1), QStringLiteral("张三"), rows, byBatch);
+            QCOMPARE(d.lines.size(), 2);
+            QCOMPARE(d.lines.at(0).value(QStringLiteral("wp_sfxj")).toString(), QStringLiteral("*"));
+            QCOMPARE(d.lines.at(1).value(QStringLiteral("wp_sfxj")).toString(), QString());
+            QCOMPARE(d.lines.at(0).value(QStringLiteral("sub_ph")).toString(), byBatch ? QStringLiteral("P1") : QString());
+            QCOMPARE(d.lines.at(1).value(QStringLiteral("sub_ph")).toString(), byBatch ? QStringLiteral("P2") : QString());
+            QCOMPARE(d.variables.value(QStringLiteral("总数量")).toDouble(), 9.5);
+        }
+    }
 };
 
 HANLIN_TEST_MAIN(TstPrintData)

@@ -125,6 +125,17 @@ private slots:
         QVERIFY(IsZero(rowOf(wh1, itemB).counted, kQuantityScale));
     }
 
+    void creationWithNothingToCountWritesNothing()
+    {
+        db->exec(QStringLiteral("DELETE FROM JC_WPINFO WHERE ID > 0"));
+        QCOMPARE(failure([&] { CreateStockTake(*db, day); }), QStringLiteral("没有可盘点的物品"));
+        QCOMPARE(count("hl_stocktake"), 0);
+        QVERIFY(StockTakeDates(*db).isEmpty());
+        // The date stays free for a later creation.
+        item(QStringLiteral("A2"));
+        QCOMPARE(loud([&] { return CreateStockTake(*db, day); }), 2);
+    }
+
     void adjustmentBooksLossAndOverflowAtTheCostOfTheDate()
     {
         const qint64 fixed = item(QStringLiteral("F"), QString(), QStringLiteral("设定成本"));
@@ -304,7 +315,12 @@ private slots:
         const qint64 late = item(QStringLiteral("N"));
         move(13, late, 3, 4, day.addDays(-5));
         QCOMPARE(StockTakeStaleItems(*db, day, wh1), (QList<qint64>{itemA, late}));
-        const QString e = failure([&] { AdjustStockTake(*db, admin, day, wh1); });
+        QString e;
+        try {
+            AdjustStockTake(*db, admin, day, wh1);
+        } catch (const StockTakeStale& stale) {
+            e = stale.message();
+        }
         QVERIFY2(e.contains(QStringLiteral("请先刷新账面数量")) && e.contains(QStringLiteral("2 项")), qPrintable(e));
         QCOMPARE(count("dbjl", "DJLX IN (61, 62)"), 0);
         QCOMPARE(count("hl_stocktake_adjustment"), 0);
@@ -338,10 +354,18 @@ private slots:
         DeleteStockDocument(*db, admin, a.loss);
         QCOMPARE(failure([&] { DeleteStockTake(*db, day); }), refused);
         QCOMPARE(count("CK_PDDA"), 6);
+        QVERIFY(StockTakeAdjusted(*db, day, wh1));
         DeleteStockDocument(*db, admin, a.overflow);
 
-        // With its documents gone the stock-take may be adjusted again, or deleted.
+        // With its documents gone the rows are released: no remark, counted
+        // and adjusted again, or deleted.
+        QVERIFY(!StockTakeAdjusted(*db, day, wh1));
+        QCOMPARE(rowOf(wh1, itemA).remark, QString());
+        count(wh1, itemA, 2);
         const StockTakeAdjustment b = adjust(wh1);
+        QVERIFY(StockTakeAdjusted(*db, day, wh1));
+        QCOMPARE(rowOf(wh1, itemA).remark, QString::fromUtf8(kStockTakeAdjustedRemark));
+        QVERIFY(Equal(LoadStockDocument(*db, b.loss).lines.value(0).quantity, 3, kQuantityScale));
         QVERIFY(b.loss > 0 && b.overflow > 0);
         DeleteStockDocument(*db, admin, b.loss);
         DeleteStockDocument(*db, admin, b.overflow);

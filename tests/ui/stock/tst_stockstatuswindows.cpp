@@ -59,6 +59,15 @@ class TstStockStatusWindows : public QObject {
         return out;
     }
 
+    struct Host : WindowHost {
+        QList<HostedWindow*>* into;
+        explicit Host(QList<HostedWindow*>* list) : into(list) {}
+        bool host(HostedWindow* w) override { into->append(w); return true; }
+        void refreshOperator() override {}
+    };
+    QList<HostedWindow*> hosted;
+    std::unique_ptr<Host> host;
+
 private slots:
     void initTestCase()
     {
@@ -66,6 +75,8 @@ private slots:
         fx = std::make_unique<test::StockFixture>(*db);
         MessageLog::setAutoAnswer(true);
         StartSession(*db, LoadSession(*db, SetFirstAdministrator(*db, QStringLiteral("pw"))));
+        host = std::make_unique<Host>(&hosted);
+        App().host = host.get();
         const QDate today = db->serverDate();
         day1 = today.addDays(-3);
         day2 = today.addDays(-2);
@@ -82,6 +93,7 @@ private slots:
     }
     void cleanupTestCase()
     {
+        App().host = nullptr;
         EndSession();
         fx.reset();
         db.reset();
@@ -95,13 +107,15 @@ private slots:
         w.setAttribute(Qt::WA_DeleteOnClose, false);
         QCOMPARE(w.warehouseBox()->itemText(0), QStringLiteral("全部仓库"));
         QCOMPARE(rows(w.grid(), "wp_no", "zsl", "zje"), QStringList{"G:8/32"});
-        w.drillDown(0);
+        QCOMPARE(w.printData().lines.value(0).value(QStringLiteral("wp_sfxj")).toString(), QStringLiteral("*"));
+        w.activateRow(0);  // a double-click on a group opens its level
         QCOMPARE(w.level(), QStringLiteral("00001"));
         QCOMPARE(rows(w.grid(), "wp_no", "zsl", "zje"), (QStringList{"A:6/26", "B:2/6"}));
         QCOMPARE(w.grid()->footerText(QStringLiteral("zje")), QStringLiteral("32.00"));
         // The print takes the rows shown, under the grid's filter too.
         PrintData print = w.printData();
         QCOMPARE(print.lines.size(), 2);
+        QCOMPARE(print.lines.at(0).value(QStringLiteral("wp_sfxj")).toString(), QString());
         QCOMPARE(print.header.value(QStringLiteral("ck_mc")).toString(), QStringLiteral("全部仓库"));
         QCOMPARE(print.variables.value(QStringLiteral("总金额")).toDouble(), 32.0);
         w.grid()->setFilter(QStringLiteral("wp_no"), QStringLiteral("B"));
@@ -118,7 +132,16 @@ private slots:
         w.warehouseBox()->setCurrentIndex(0);
         w.batchBox()->setChecked(true);
         QCOMPARE(rows(w.grid(), "sub_ph", "zsl", "zje"), (QStringList{":6/26", "P1:2/6"}));
+        QCOMPARE(w.printData().lines.value(1).value(QStringLiteral("sub_ph")).toString(), QStringLiteral("P1"));
         w.batchBox()->setChecked(false);
+
+        // A double-click on an item opens its ledger, staying on the level.
+        w.activateRow(0);
+        QCOMPARE(hosted.size(), 1);
+        QCOMPARE(hosted.first()->objectName(), QStringLiteral("Tfrm_kczkmx"));
+        QCOMPARE(w.level(), QStringLiteral("00001"));
+        qDeleteAll(hosted);
+        hosted.clear();
 
         // "明细账" on a group says so; on an item it opens that item's ledger.
         w.goBack();
@@ -156,10 +179,11 @@ private slots:
         QCOMPARE(l.grid()->value(0, QStringLiteral("djmc")).toString(), QStringLiteral("采购入库单"));
         QCOMPARE(l.grid()->value(1, QStringLiteral("cksl")).toDouble(), 4.0);
         QVERIFY(l.grid()->value(1, QStringLiteral("rksl")).isNull());
+        QVERIFY(l.findChild<QPushButton*>(QStringLiteral("sx")));  // "刷新", not "查找"
 
-        // The period's start leaves the receipt out but keeps it in the balance.
+        // The period's start leaves the receipt out but keeps it in the balance;
+        // changing a date reloads.
         l.fromField()->setDate(day2);
-        l.reload();
         QCOMPARE(rows(l.grid(), "autoid", "ysl", "yye"), QStringList{QString::number(issue) + ":6/26"});
 
         qint64 opened = 0;
@@ -172,6 +196,15 @@ private slots:
         l.openDocument(0);
         QCOMPARE(opened, db->queryInt(QStringLiteral("SELECT sub_id FROM dbjlsub WHERE autoid = ?"), {issue}));
         QVERIFY(mode == OpenMode::View);
+        // The opening stock has no document, and says so.
+        const qint64 opening = line(0, day1, a, 1, 5, wh);
+        l.fromField()->setDate(day1);
+        QVERIFY(l.grid()->locate(QStringLiteral("autoid"), opening));
+        opened = 0;
+        l.openDocument(l.grid()->currentRow());
+        QCOMPARE(opened, 0);
+        QCOMPARE(MessageLog::last(), QStringLiteral("初始库存没有单据"));
+        db->exec(QStringLiteral("DELETE FROM dbjlsub WHERE autoid = ?"), {opening});
         const qint64 versions = db->queryInt(QStringLiteral("SELECT SUM(hl_rowver) FROM dbjlsub"));
         l.reload();
         QCOMPARE(db->queryInt(QStringLiteral("SELECT SUM(hl_rowver) FROM dbjlsub")), versions);  // reading never writes
@@ -187,6 +220,7 @@ private slots:
         {
             ProjectedStockWindow w;
             w.setAttribute(Qt::WA_DeleteOnClose, false);
+            QCOMPARE(w.caption(), QStringLiteral("虚拟库存状况表"));  // a tab name of its own
             QCOMPARE(rows(w.grid(), "wp_no", "zsl", "ynsl"), (QStringList{"A:6/8", "B:2/22"}));
             QCOMPARE(w.grid()->value(0, QStringLiteral("cgddsl")).toDouble(), 7.0);
             QCOMPARE(w.grid()->value(0, QStringLiteral("xsddsl")).toDouble(), 5.0);

@@ -148,8 +148,22 @@ private slots:
         errors = MessageLog::takeErrors();
         QVERIFY2(errors.size() == 1 && errors.first().contains(QStringLiteral("请先删除这些单据")), qPrintable(errors.join('|')));
         QCOMPARE(db->queryInt(QStringLiteral("SELECT COUNT(*) FROM CK_PDDA")), 4);
-        for (int kind : {61, 62})
-            DeleteStockDocument(*db, App().session, db->queryInt(QStringLiteral("SELECT ID FROM dbjl WHERE DJLX = ?"), {kind}));
+        auto deleteDocuments = [&] {
+            for (int kind : {61, 62})
+                DeleteStockDocument(*db, App().session, db->queryInt(QStringLiteral("SELECT ID FROM dbjl WHERE DJLX = ?"), {kind}));
+            w.reloadRows();
+        };
+        deleteDocuments();
+
+        // The documents gone, the rows are editable and adjust again.
+        w.selectWarehouse(QStringLiteral("成品库"));
+        QCOMPARE(w.rows()->value(rowOf(w, steel), QStringLiteral("bz")).toString(), QString());
+        QVERIFY(w.setCounted(rowOf(w, steel), 4));
+        click(&w, "tzkc");
+        QVERIFY2(MessageLog::last().startsWith(QStringLiteral("生成成功!!!")), qPrintable(MessageLog::last()));
+        QCOMPARE(count(QStringLiteral("DJLX IN (61, 62)")), 2);
+        QVERIFY(!w.rows()->value(rowOf(w, steel), QStringLiteral("bz")).toString().isEmpty());
+        deleteDocuments();
         MessageLog::setAutoAnswer(true, false);
         click(&w, "del");
         QVERIFY2(MessageLog::last().contains(QStringLiteral("2026-03-15")) && MessageLog::last().contains(QStringLiteral("原料库")),
@@ -186,6 +200,18 @@ private slots:
         QVERIFY2(MessageLog::last().startsWith(QStringLiteral("生成成功!!!")), qPrintable(MessageLog::last()));
         QCOMPARE(count(QStringLiteral("DJLX = 61 AND DJRQ = ?"), {day}), 1);
         QVERIFY(MessageLog::takeErrors().isEmpty());
+    }
+
+    // A restricted operator chooses among his warehouses only.
+    void warehousesFollowGrants()
+    {
+        const Session saved = App().session;
+        test::insertRow(*db, QStringLiteral("SYS_JBXXSQ"), {{"LX", "仓库"}, {"RYID", saved.operatorId}, {"kzid", wh2}, {"kzmm", "02"}});
+        App().session.scoped = true;
+        StockTakeWindow w;
+        App().session = saved;
+        QCOMPARE(w.warehouseBox()->count(), 2);  // the empty entry and the granted one
+        QCOMPARE(w.warehouseBox()->itemText(1), QStringLiteral("原料库"));
     }
 };
 
