@@ -120,13 +120,19 @@ private:
 void loadDemoOpenings(Database& db, const QDate& opening, const SheetData& raw, const SheetData& finished)
 {
     const Session demo{0, QStringLiteral("管理员"), QString(), QString(), true};
-    SetOpeningDate(db, opening);
+    SetOpeningDate(db, demo, opening);
     ImportOpeningStock(db, demo, 2, raw, true);
     ImportOpeningStock(db, demo, 1, finished, true);
-    // K001, K002, K004 owe; G001, G003 are owed (ids as the unit list writes them).
-    const QList<UnitOpening> units = {{2, 12800, 0}, {3, 4650, 0}, {5, 23000, 1500}, {9, 0, 18600}, {11, 0, 2360}};
-    for (const UnitOpening& u : units)
-        SetUnitOpening(db, demo, u, true);
+    // K001, K002, K004 owe; G001, G003 are owed.
+    const struct {
+        const char* unit;
+        double receivable;
+        double payable;
+    } units[] = {{"K001", 12800, 0}, {"K002", 4650, 0}, {"K004", 23000, 1500}, {"G001", 0, 18600}, {"G003", 0, 2360}};
+    for (const auto& u : units) {
+        const qint64 id = db.queryInt(QStringLiteral("SELECT ID FROM JC_DWINFO WHERE dw_no = ?"), {QString::fromLatin1(u.unit)});
+        SetUnitOpening(db, demo, {id, u.receivable, u.payable}, true);
+    }
     SetAccountOpenings(db, demo, {{1, 8500}, {2, 326000}, {3, 58000}}, true);
 }
 

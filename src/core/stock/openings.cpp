@@ -200,8 +200,23 @@ QDate OpeningDate(Database& db)
     return QDate::fromString(text, kDateFormat);
 }
 
-void SetOpeningDate(Database& db, const QDate& date)
+QStringList OpeningPermissions()
 {
+    return {QStringLiteral("act_yfcs_ok"), QStringLiteral("act_yscs_ok"), QStringLiteral("act_yhcs_ok"), QStringLiteral("act_kccs_ok")};
+}
+
+bool MaySetOpeningDate(Database& db, const Session& who)
+{
+    for (const QString& p : OpeningPermissions())
+        if (HasPermission(db, who, p))
+            return true;
+    return false;
+}
+
+void SetOpeningDate(Database& db, const Session& who, const QDate& date)
+{
+    if (!MaySetOpeningDate(db, who))
+        RaiseError(QStringLiteral("无此权限"));
     if (!date.isValid())
         RaiseError(QStringLiteral("启用日期不对"));
     db.runAction([&] {

@@ -21,6 +21,7 @@
 #include <QDate>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 namespace hl {
 class Database;
@@ -30,9 +31,14 @@ inline constexpr int kOpeningDateParameter = 28;
 
 // The opening date; invalid while it is not set.
 QDate OpeningDate(Database& db);
+// The rights of the four opening commands.
+QStringList OpeningPermissions();
+// Whether the operator holds at least one of them.
+bool MaySetOpeningDate(Database& db, const Session& who);
 // Sets it once; setting the same date again is accepted, another date is
-// refused ("启用日期已经设定为 …，不能修改").
-void SetOpeningDate(Database& db, const QDate& date);
+// refused ("启用日期已经设定为 …，不能修改"). Needs one of the opening
+// rights: the date belongs to all the opening figures.
+void SetOpeningDate(Database& db, const Session& who, const QDate& date);
 
 struct OpeningOutcome {
     bool saved = false;      // false: nothing written, confirmation needed

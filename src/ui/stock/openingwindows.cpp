@@ -11,6 +11,7 @@
 #include "masterdata/items.h"
 #include "stock/entryqueries.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
@@ -64,6 +65,15 @@ QLineEdit* addKeywordRow(QWidget* owner, ButtonRow* row, const std::function<voi
     return field;
 }
 
+// "打印" and "导出Excel" of the grid's rows as shown.
+void addPrintExport(QWidget* owner, ButtonRow* row, DataGrid* grid, const QString& title)
+{
+    QPushButton* print = row->add(QStringLiteral("dy"), QStringLiteral("打印"));
+    QPushButton* excel = row->add(QStringLiteral("dc"), QStringLiteral("导出Excel"));
+    QObject::connect(print, &QPushButton::clicked, owner, [owner, grid, title] { grid->printWithPreview(owner, title); });
+    QObject::connect(excel, &QPushButton::clicked, owner, [owner, grid] { grid->exportWithDialog(owner); });
+}
+
 }  // namespace
 
 bool WriteOpeningAsking(QWidget* parent, const QString& follows, const std::function<OpeningOutcome(bool)>& write)
@@ -103,14 +113,19 @@ OpeningDateBar::OpeningDateBar(QWidget* parent) : QWidget(parent)
 void OpeningDateBar::refresh()
 {
     date_ = QDate();
+    bool may = false;
     if (HasApp())
-        Guarded(this, [&] { date_ = OpeningDate(*App().db); });
+        Guarded(this, [&] {
+            date_ = OpeningDate(*App().db);
+            may = MaySetOpeningDate(*App().db, App().session);
+            if (!date_.isValid())
+                field_->setDate(App().db->serverDate());
+        });
     const bool set = date_.isValid();
     shown_->setText(set ? date_.toString(kDateText) : QStringLiteral("未设定，请先设定启用日期"));
     field_->setVisible(!set);
     button_->setVisible(!set);
-    if (!set && HasApp())
-        field_->setDate(App().db->serverDate());
+    button_->setEnabled(may);
 }
 
 bool OpeningDateBar::setOpeningDate(const QDate& date)
@@ -120,7 +135,7 @@ bool OpeningDateBar::setOpeningDate(const QDate& date)
     if (!Confirm(this, QStringLiteral("启用日期设定后不能修改，所有期初数都记在这一天。确定把启用日期设定为 %1 吗？")
                            .arg(date.toString(kDateText))))
         return false;
-    const bool ok = Guarded(this, [&] { SetOpeningDate(*App().db, date); });
+    const bool ok = Guarded(this, [&] { SetOpeningDate(*App().db, App().session, date); });
     refresh();
     if (ok)
         emit dateSet();
@@ -143,6 +158,7 @@ UnitOpeningWindow::UnitOpeningWindow(const QString& unitKind, QWidget* parent) :
     QPushButton* back = toolbar->addRight(QStringLiteral("fh"), QStringLiteral("返回"));
 
     grid_ = new DataGrid(this);
+    addPrintExport(this, toolbar, grid_, windowTitle());
     grid_->setObjectName(QStringLiteral("dbgdw"));
     grid_->setColumns({{QStringLiteral("dw_sfxj"), QStringLiteral("标志"), 40},
                        {QStringLiteral("djrq"), QStringLiteral("登记日期"), 90},
@@ -284,6 +300,7 @@ BankOpeningWindow::BankOpeningWindow(QWidget* parent) : QDialog(parent)
     saveButton->setEnabled(!HasApp() || Allowed(QString::fromLatin1(kBankOpeningCommand)));
 
     grid_ = new DataGrid(this);
+    addPrintExport(this, toolbar, grid_, windowTitle());
     grid_->setObjectName(QStringLiteral("dbgyh"));
     grid_->setColumns({{QStringLiteral("ID"), QStringLiteral("ID"), 50},
                        {QStringLiteral("zk_mc"), QStringLiteral("银行名称"), 200},
@@ -377,15 +394,15 @@ StockOpeningWindow::StockOpeningWindow(QWidget* parent) : QDialog(parent)
     warehouses_->addItem(QString(), 0);
     if (HasApp())
         Guarded(this, [&] {
-            for (const EntryChoice& c : EntryWarehouses(*App().db, App().session, false))
+            for (const EntryChoice& c : EntryWarehouses(*App().db, App().session, true))
                 warehouses_->addItem(c.text, c.id);
         });
     toolbar->addLeft(warehouses_);
     keyword_ = addKeywordRow(this, toolbar, [this] { find(); });
-    QPushButton* excel = toolbar->add(QStringLiteral("dc"), QStringLiteral("导出Excel"));
     QPushButton* back = toolbar->addRight(QStringLiteral("fh"), QStringLiteral("返回"));
 
     grid_ = new DataGrid(this);
+    addPrintExport(this, toolbar, grid_, windowTitle());
     grid_->setObjectName(QStringLiteral("dbgwp"));
     grid_->setColumns({{QStringLiteral("wp_sfxj"), QStringLiteral("标志"), 40},
                        {QStringLiteral("wp_no"), QStringLiteral("物品编号"), 90},
@@ -402,7 +419,8 @@ StockOpeningWindow::StockOpeningWindow(QWidget* parent) : QDialog(parent)
     grid_->view()->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(grid_->view(), &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
         QMenu menu(this);
-        menu.addAction(QStringLiteral("导入库存数量"), this, &StockOpeningWindow::importSheet);
+        QAction* import = menu.addAction(QStringLiteral("导入库存数量"), this, &StockOpeningWindow::importSheet);
+        import->setEnabled(HasApp() && Allowed(QString::fromLatin1(kStockOpeningCommand)));
         menu.exec(grid_->view()->viewport()->mapToGlobal(at));
     });
 
@@ -412,7 +430,6 @@ StockOpeningWindow::StockOpeningWindow(QWidget* parent) : QDialog(parent)
     layout->addWidget(grid_, 1);
 
     connect(warehouses_, &QComboBox::currentIndexChanged, this, [this] { reload(); });
-    connect(excel, &QPushButton::clicked, this, &StockOpeningWindow::exportExcel);
     connect(back, &QPushButton::clicked, this, &StockOpeningWindow::goBack);
     connect(grid_, &DataGrid::rowActivated, this, &StockOpeningWindow::activate);
     reload();
@@ -568,7 +585,8 @@ OpeningImportWindow::OpeningImportWindow(qint64 warehouse, QWidget* parent)
       warehouse_(warehouse)
 {
     resize(820, 520);
-    addStep(QStringLiteral("Button2"), QStringLiteral("保存"), [this] { importRows(); });
+    QPushButton* save = addStep(QStringLiteral("Button2"), QStringLiteral("保存"), [this] { importRows(); });
+    save->setEnabled(HasApp() && Allowed(QString::fromLatin1(kStockOpeningCommand)));
 }
 
 bool OpeningImportWindow::importRows()
@@ -578,31 +596,18 @@ bool OpeningImportWindow::importRows()
     const SheetData rows = sheet();
     QString failure;
     bool written = false;
-    {
-        // The notice is gone before any message shows; the question comes
-        // after the check of the whole sheet.
-        OpeningOutcome first;
-        {
+    // The notice lives only while a write runs, so it is gone before the
+    // question or any message shows; the question comes after the check of
+    // the whole sheet.
+    try {
+        written = WriteOpeningAsking(this, QStringLiteral("成本"), [&](bool confirmed) {
             WaitScope wait(QStringLiteral("正在导入,请等待!!!"));
-            try {
-                first = ImportOpeningStock(*App().db, App().session, warehouse_, rows);
-            } catch (const Error& e) {
-                failure = e.text();
-            }
-        }
-        if (failure.isEmpty()) {
-            written = first.saved;
-            if (!written
-                && Confirm(this, QStringLiteral("已有 %1 张启用日期以后的已审单据，修改期初数将重新计算其后的成本，确定修改吗？")
-                                     .arg(first.laterDocuments))) {
-                WaitScope wait(QStringLiteral("正在导入,请等待!!!"));
-                try {
-                    written = ImportOpeningStock(*App().db, App().session, warehouse_, rows, true).saved;
-                } catch (const Error& e) {
-                    failure = e.text();
-                }
-            }
-        }
+            return ImportOpeningStock(*App().db, App().session, warehouse_, rows, confirmed);
+        });
+    } catch (const Error& e) {
+        failure = e.text();
+    } catch (const std::exception& e) {
+        failure = QStringLiteral("错误:") + QString::fromUtf8(e.what());
     }
     if (!failure.isEmpty()) {
         messages()->setPlainText(failure);

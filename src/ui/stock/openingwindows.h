@@ -35,7 +35,8 @@ inline constexpr char kStockOpeningCommand[] = "act_kccs_ok";
 // how many and runs write(true). False when the user declined. Errors pass.
 bool WriteOpeningAsking(QWidget* parent, const QString& follows, const std::function<OpeningOutcome(bool)>& write);
 
-// The opening date, or a date field and a button to set it once.
+// The opening date, or a date field and a button to set it once (enabled
+// for an operator with any of the opening rights).
 class OpeningDateBar : public QWidget {
     Q_OBJECT
 public:

@@ -5,6 +5,7 @@
 #include "security/password.h"
 #include "stock/invariants.h"
 #include "stock/ledger.h"
+#include "data/amounts.h"
 #include "stock/openings.h"
 #include "stock/stockquery.h"
 #include "db/views.h"
@@ -61,6 +62,9 @@ private slots:
         const qint64 supplier = db->queryInt(QStringLiteral("SELECT ID FROM JC_DWINFO WHERE dw_no = 'G001'"));
         QVERIFY(LoadUnitOpening(*db, supplier).payable > 0);
         QVERIFY(Payable(*db, supplier) >= LoadUnitOpening(*db, supplier).payable);
+        // The unit openings land on the units they name.
+        const UnitOpening k004 = LoadUnitOpening(*db, db->queryInt(QStringLiteral("SELECT ID FROM JC_DWINFO WHERE dw_no = 'K004'")));
+        QVERIFY(Equal(k004.receivable, 23000, kAmountScale) && Equal(k004.payable, 1500, kAmountScale));
         QVERIFY(AccountBalance(*db, 2) > 0);
     }
 

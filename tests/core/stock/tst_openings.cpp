@@ -86,7 +86,7 @@ private slots:
         itemB = row(QStringLiteral("JC_WPINFO"), {{"WP_NO", "B001"}, {"WP_MC", "螺母"}, {"WP_CCBM", "00002"}, {"wp_cbhx", "移动加权平均法"}});
         bank = row(QStringLiteral("JC_ZKINFO"), {{"zk_mc", "工商银行"}});
         cash = row(QStringLiteral("JC_ZKINFO"), {{"zk_mc", "现金"}});
-        SetOpeningDate(*db, opening);
+        SetOpeningDate(*db, admin, opening);
     }
     void cleanup() { db.reset(); }
 
@@ -95,20 +95,33 @@ private slots:
         auto fresh = test::fresh();
         QVERIFY(!OpeningDate(*fresh).isValid());
         QCOMPARE(failure([&] { SetUnitOpening(*fresh, admin, {customer, 1, 0}); }), QStringLiteral("请先设定启用日期"));
-        QCOMPARE(failure([&] { SetOpeningDate(*fresh, QDate()); }), QStringLiteral("启用日期不对"));
+        QCOMPARE(failure([&] { SetOpeningDate(*fresh, admin, QDate()); }), QStringLiteral("启用日期不对"));
 
         QCOMPARE(OpeningDate(*db), opening);
         // The parameter window does not offer it for editing.
         for (const ParameterRow& p : LoadParameters(*db).values)
             QVERIFY(p.id != kOpeningDateParameter);
-        SetOpeningDate(*db, opening);  // the same date again is no change
-        QCOMPARE(failure([&] { SetOpeningDate(*db, opening.addDays(1)); }), QStringLiteral("启用日期已经设定为 2025-01-01，不能修改"));
+        SetOpeningDate(*db, admin, opening);  // the same date again is no change
+        QCOMPARE(failure([&] { SetOpeningDate(*db, admin, opening.addDays(1)); }), QStringLiteral("启用日期已经设定为 2025-01-01，不能修改"));
         QCOMPARE(OpeningDate(*db), opening);
 
         // A database whose parameter row is missing gets it.
         fresh->exec(QStringLiteral("DELETE FROM sys_xtcs WHERE ID = ?"), {kOpeningDateParameter});
-        SetOpeningDate(*fresh, opening);
-        QCOMPARE(OpeningDate(*fresh), opening);
+        Session clerk;
+        clerk.operatorId = 42;
+        clerk.name = QStringLiteral("李四");
+        // An operator without any opening right sets nothing, even with other rights.
+        test::insertRow(*fresh, QStringLiteral("SYS_CZYQXB1"), {{"qxmc", "act_kcbb_ok"}, {"ryid", 42}, {"qxzt", 1}});
+        QCOMPARE(failure([&] { SetOpeningDate(*fresh, clerk, opening); }), QStringLiteral("无此权限"));
+        QVERIFY(!OpeningDate(*fresh).isValid());
+        QVERIFY(!MaySetOpeningDate(*fresh, clerk));
+        // Any one of the four opening rights will do.
+        for (const QString& right : OpeningPermissions()) {
+            fresh->exec(QStringLiteral("DELETE FROM SYS_CZYQXB1 WHERE ryid = 42"));
+            test::insertRow(*fresh, QStringLiteral("SYS_CZYQXB1"), {{"qxmc", right}, {"ryid", 42}, {"qxzt", 1}});
+            SetOpeningDate(*fresh, clerk, opening);
+            QCOMPARE(OpeningDate(*fresh), opening);
+        }
     }
 
     // Each write needs the right of the command that runs its window (the
@@ -153,7 +166,7 @@ private slots:
         QVERIFY(SetUnitOpening(*db, admin, {customer, 500, 0}).saved);
         QVERIFY(SetUnitOpening(*db, admin, {customer, 300, 50}).saved);
 
-        for (const QString table : {QStringLiteral("ZW_ZWJL"), QStringLiteral("ZW_ZWJLF")})
+        for (const QString& table : {QStringLiteral("ZW_ZWJL"), QStringLiteral("ZW_ZWJLF")})
             QCOMPARE(count(table, QStringLiteral("DJLX = 0 AND DWID = ?"), {customer}), 1);
         Rows r = db->exec(QStringLiteral("SELECT AUTOID, DJRQ, ZY, DJID FROM ZW_ZWJL WHERE DJLX = 0 AND DWID = ?"), {customer});
         QVERIFY(r.next());

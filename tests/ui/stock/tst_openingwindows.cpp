@@ -8,6 +8,7 @@
 #include "common/messages.h"
 #include "data/amounts.h"
 #include "data/spreadsheet.h"
+#include "security/datascope.h"
 #include "security/password.h"
 #include "security/users.h"
 #include "stock/documents.h"
@@ -140,6 +141,13 @@ private slots:
         QCOMPARE(suppliers.windowTitle(), QStringLiteral("初始应付"));
         QCOMPARE(suppliers.grid()->rowCount(), 1);
         QCOMPARE(suppliers.grid()->value(0, QStringLiteral("ID")).toLongLong(), supplier);
+
+        // Every list prints and exports.
+        BankOpeningWindow bankWindow;
+        StockOpeningWindow stockWindow;
+        for (QWidget* list : QList<QWidget*>{&w, &suppliers, &bankWindow, &stockWindow})
+            for (const char* button : {"dy", "dc"})
+                QVERIFY2(list->findChild<QPushButton*>(QString::fromLatin1(button)), button);
     }
 
     // A change once later documents exist asks, naming how many; declined
@@ -240,6 +248,31 @@ private slots:
         QVERIFY(good.importRows());
         QVERIFY(good.imported());
         QVERIFY(near(LoadStockOpening(*db, wh, nut).quantity, 5));
+
+        // Once a later document holds an imported item, the import asks
+        // first; declined, nothing is written.
+        StockDocument later;
+        later.kind = 21;
+        later.date = opening.addDays(5);
+        later.warehouse = wh;
+        later.unit = customer;
+        StockLine l;
+        l.item = nut;
+        l.quantity = 1;
+        l.price = 8;
+        l.amount = 8;
+        later.lines << l;
+        SaveAndApproveStockDocument(*db, admin, later);
+        OpeningImportWindow change(wh);
+        QVERIFY(change.loadFile(writeSheet(dir, {{QStringLiteral("A002"), 6LL, 2LL}})));
+        MessageLog::setAutoAnswer(true, false);
+        QVERIFY(!change.importRows());
+        QVERIFY2(MessageLog::last().startsWith(QStringLiteral("已有 1 张")) && MessageLog::last().contains(QStringLiteral("成本")),
+                 qPrintable(MessageLog::last()));
+        QVERIFY(near(LoadStockOpening(*db, wh, nut).quantity, 5));
+        MessageLog::setAutoAnswer(true);
+        QVERIFY(change.importRows());
+        QVERIFY(near(LoadStockOpening(*db, wh, nut).quantity, 6));
     }
 
     // Without the command's right the write is refused and nothing changes;
@@ -266,12 +299,30 @@ private slots:
         QVERIFY(!stock.saveButton()->isEnabled());
         stock.quantity()->setValue(99);
         QVERIFY(!stock.saveAndClose());
+        // The opening date and the import follow the rights as well.
+        const auto canSetDate = [] { return OpeningDateBar().findChild<QPushButton*>(QStringLiteral("szqyrq"))->isEnabled(); };
+        const auto canImport = [&] { return OpeningImportWindow(wh).findChild<QPushButton*>(QStringLiteral("Button2"))->isEnabled(); };
+        QVERIFY(!canSetDate());
+        QVERIFY(!canImport());
         QCOMPARE(writtenOpenings(), before);
         QVERIFY(near(LoadUnitOpening(*db, customer).receivable, 600));
         // The customers' right is the command the menu runs for "初始应收".
         addRow(QStringLiteral("SYS_CZYQXB1"), {{"qxmc", "act_yfcs_ok"}, {"ryid", App().session.operatorId}, {"qxzt", 1}});
         QVERIFY(UnitOpeningDialog(customer, nullptr, QStringLiteral("K")).saveButton()->isEnabled());
         QVERIFY(!UnitOpeningDialog(supplier, nullptr, QStringLiteral("G")).saveButton()->isEnabled());
+        QVERIFY(canSetDate());  // any opening right will do
+        QVERIFY(!canImport());
+        addRow(QStringLiteral("SYS_CZYQXB1"), {{"qxmc", "act_kccs_ok"}, {"ryid", App().session.operatorId}, {"qxzt", 1}});
+        QVERIFY(canImport());
+
+        // An operator limited to granted warehouses is offered only those.
+        const qint64 other = addRow(QStringLiteral("JC_CKINFO"), {{"CK_NO", "02"}, {"CK_MC", "原料库"}});
+        App().session.scoped = true;
+        GrantWarehouse(*db, App().session.operatorId, other);
+        StockOpeningWindow limited;
+        QCOMPARE(limited.warehouses()->count(), 2);  // the empty choice and the granted one
+        QVERIFY(!limited.chooseWarehouse(wh));
+        QVERIFY(limited.chooseWarehouse(other));
     }
 };
 
