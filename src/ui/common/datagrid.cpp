@@ -641,6 +641,19 @@ int DataGrid::modelRowOf(int viewRow) const
 
 int DataGrid::currentRow() const { return modelRowOf(view_->currentIndex().row()); }
 
+int DataGrid::modelRow(const QModelIndex& index) const
+{
+    if (!index.isValid())
+        return -1;
+    return index.model() == proxy_ ? proxy_->mapToSource(index).row() : index.row();
+}
+
+void DataGrid::hideColumns(const QStringList& fields)
+{
+    for (const QString& f : fields)
+        view_->setColumnHidden(model_->fieldIndex(f), true);
+}
+
 void DataGrid::setCurrentRow(int modelRow)
 {
     const QModelIndex i = proxy_->mapFromSource(model_->index(modelRow, 0));

@@ -120,6 +120,8 @@ public:
     int rowCount() const;                                   // rows shown (after a filter), read or not
     bool isEmpty() const;                                   // no row shown; never waits for the count
     int currentRow() const;                                 // model row, -1 when none
+    int modelRow(const QModelIndex& index) const;           // of an index of the view or of the model
+    void hideColumns(const QStringList& fields);
     void setCurrentRow(int modelRow);
     QVariant value(int modelRow, const QString& field) const;  // reads on to the row when needed
     QVariant currentValue(const QString& field) const;

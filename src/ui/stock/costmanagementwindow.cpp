@@ -22,7 +22,6 @@ CostManagementWindow::CostManagementWindow(QWidget* parent)
     : HostedWindow(QStringLiteral("Tfrm_cbgl"), QStringLiteral("成本管理"), parent)
 {
     setMinimumSize(900, 520);
-    levels_ << CodeTrees::Root;
 
     auto* toolbar = new ButtonRow(this);
     QPushButton* add = toolbar->add(QStringLiteral("add"), QStringLiteral("新增.&A"));
@@ -42,8 +41,8 @@ CostManagementWindow::CostManagementWindow(QWidget* parent)
                         {QStringLiteral("WP_SFXJ"), QStringLiteral("下级"), 40},
                         {QStringLiteral("WP_CCBM"), QStringLiteral("层次编码"), 120},
                         {QStringLiteral("ID"), QStringLiteral("ID"), 60}});
-    for (const char* hidden : {"WP_CCBM", "ID"})
-        items_->view()->setColumnHidden(items_->model()->fieldIndex(QString::fromLatin1(hidden)), true);
+    items_->hideColumns({"WP_CCBM", "ID"});
+    levels_.emplace(items_, QStringLiteral("WP_SFXJ"), QStringLiteral("WP_CCBM"), [this] { reload(); });
     sheets_ = new DataGrid(this);
     sheets_->setObjectName(QStringLiteral("dbgcb"));
     sheets_->setColumns({{QStringLiteral("WP_NO"), QStringLiteral("物品编号"), 100},
@@ -56,7 +55,7 @@ CostManagementWindow::CostManagementWindow(QWidget* parent)
                          {QStringLiteral("SHY"), QStringLiteral("审核员"), 70},
                          {QStringLiteral("ZT"), QStringLiteral("审核"), 40, false, false, true},
                          {QStringLiteral("AUTOID"), QStringLiteral("AUTOID"), 60}});
-    sheets_->view()->setColumnHidden(sheets_->model()->fieldIndex(QStringLiteral("AUTOID")), true);
+    sheets_->hideColumns({"AUTOID"});
     setSettingsGrid(sheets_);
 
     auto* split = new QSplitter(Qt::Vertical, this);
@@ -107,28 +106,19 @@ void CostManagementWindow::showSheets()
 
 void CostManagementWindow::drillDown(int modelRow)
 {
-    if (modelRow < 0 || !IsGroupMark(items_->value(modelRow, QStringLiteral("WP_SFXJ"))))
-        return;
-    levels_ << items_->value(modelRow, QStringLiteral("WP_CCBM")).toString();
-    items_->setCurrentRow(-1);
-    reload();
+    levels_->enter(modelRow);
 }
 
 void CostManagementWindow::goBack()
 {
-    if (levels_.size() <= 1) {
+    if (!levels_->leave())
         close();
-        return;
-    }
-    const QString left = levels_.takeLast();
-    reload();
-    items_->locate(QStringLiteral("WP_CCBM"), left);
 }
 
 void CostManagementWindow::addSheet()
 {
     const int row = items_->currentRow();
-    if (row < 0 || IsGroupMark(items_->value(row, QStringLiteral("WP_SFXJ")))) {
+    if (row < 0 || levels_->isGroup(row)) {
         ShowInfo(this, QStringLiteral("请选择物品"));
         return;
     }

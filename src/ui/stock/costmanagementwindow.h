@@ -3,8 +3,9 @@
 // sheets of the chosen item, with add, edit, approve and cancel.
 
 #include "common/hostedwindow.h"
+#include "masterdata/codelevels.h"
 
-#include <QStringList>
+#include <optional>
 
 class QPushButton;
 
@@ -18,7 +19,7 @@ public:
 
     DataGrid* items() const { return items_; }
     DataGrid* sheets() const { return sheets_; }
-    QString level() const { return levels_.last(); }
+    QString level() const { return levels_->current(); }
 
     // Lists the level again; the item and sheet stay where they were when
     // still there.
@@ -37,7 +38,7 @@ private:
 
     DataGrid* items_;
     DataGrid* sheets_;
-    QStringList levels_;
+    std::optional<CodeLevels> levels_;
 };
 
 }  // namespace hl

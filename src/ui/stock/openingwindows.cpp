@@ -10,6 +10,7 @@
 #include "masterdata/codetree.h"
 #include "masterdata/items.h"
 #include "stock/entryqueries.h"
+#include "stock/warehousebox.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -37,18 +38,14 @@ constexpr int kMaxLevels = 6;
 
 const QString kDateText = QStringLiteral("yyyy-MM-dd");
 
+bool FirstRowOnly(int row) { return row == 0; }
+
 // Columns shown, not typed.
 class ShownOnly : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
     QWidget* createEditor(QWidget*, const QStyleOptionViewItem&, const QModelIndex&) const override { return nullptr; }
 };
-
-void hideColumns(DataGrid* grid, std::initializer_list<const char*> fields)
-{
-    for (const char* f : fields)
-        grid->view()->setColumnHidden(grid->model()->fieldIndex(QString::fromLatin1(f)), true);
-}
 
 // The keyword row: "关键字：", its field and "查找".
 QLineEdit* addKeywordRow(QWidget* owner, ButtonRow* row, const std::function<void()>& find)
@@ -150,7 +147,6 @@ UnitOpeningWindow::UnitOpeningWindow(const QString& unitKind, QWidget* parent) :
     setObjectName(customers ? QStringLiteral("Tfrm_ysyfcs") : QStringLiteral("Tfrm_ysyfcs1"));
     setWindowTitle(customers ? QStringLiteral("初始应收") : QStringLiteral("初始应付"));
     resize(960, 560);
-    levels_ << CodeTrees::Root;
 
     dateBar_ = new OpeningDateBar(this);
     auto* toolbar = new ButtonRow(this);
@@ -171,7 +167,8 @@ UnitOpeningWindow::UnitOpeningWindow(const QString& unitKind, QWidget* parent) :
                        {QStringLiteral("jsje"), QStringLiteral("应付金额"), 100, true, false, false, 2},
                        {QStringLiteral("dw_bcbm"), QStringLiteral("编码"), 60},
                        {QStringLiteral("ID"), QStringLiteral("ID"), 60}});
-    hideColumns(grid_, {"dw_bcbm", "ID"});
+    grid_->hideColumns({"dw_bcbm", "ID"});
+    levels_.emplace(grid_, QStringLiteral("dw_sfxj"), QStringLiteral("dw_bcbm"), [this] { reload(); }, kMaxLevels);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(dateBar_);
@@ -183,10 +180,7 @@ UnitOpeningWindow::UnitOpeningWindow(const QString& unitKind, QWidget* parent) :
     reload();
 }
 
-bool UnitOpeningWindow::isGroup(int modelRow) const
-{
-    return modelRow >= 0 && IsGroupMark(grid_->value(modelRow, QStringLiteral("dw_sfxj")));
-}
+bool UnitOpeningWindow::isGroup(int modelRow) const { return levels_->isGroup(modelRow); }
 
 void UnitOpeningWindow::reload()
 {
@@ -209,12 +203,10 @@ void UnitOpeningWindow::find()
 
 void UnitOpeningWindow::drillDown(int modelRow)
 {
-    if (!isGroup(modelRow) || levels_.size() >= kMaxLevels)
+    if (!levels_->canEnter(modelRow))
         return;
-    levels_ << grid_->value(modelRow, QStringLiteral("dw_bcbm")).toString();
     keyword_->clear();
-    grid_->setCurrentRow(-1);
-    reload();
+    levels_->enter(modelRow);
 }
 
 void UnitOpeningWindow::activate(int modelRow)
@@ -236,14 +228,8 @@ void UnitOpeningWindow::activate(int modelRow)
 void UnitOpeningWindow::goBack()
 {
     keyword_->clear();
-    if (levels_.size() <= 1) {
+    if (!levels_->leave())
         close();
-        return;
-    }
-    const QString left = levels_.takeLast();
-    grid_->setCurrentRow(-1);
-    reload();
-    grid_->locate(QStringLiteral("dw_bcbm"), left);
 }
 
 UnitOpeningDialog::UnitOpeningDialog(qint64 unit, QWidget* parent, const QString& unitKind)
@@ -383,20 +369,11 @@ StockOpeningWindow::StockOpeningWindow(QWidget* parent) : QDialog(parent)
     setObjectName(QStringLiteral("Tfrm_kccs"));
     setWindowTitle(QStringLiteral("初始库存数量"));
     resize(1000, 580);
-    levels_ << CodeTrees::Root;
 
     dateBar_ = new OpeningDateBar(this);
     auto* toolbar = new ButtonRow(this);
     toolbar->addLeft(new QLabel(QStringLiteral("仓库名称："), this));
-    warehouses_ = new QComboBox(this);
-    warehouses_->setObjectName(QStringLiteral("ckmc"));
-    warehouses_->setMinimumWidth(140);
-    warehouses_->addItem(QString(), 0);
-    if (HasApp())
-        Guarded(this, [&] {
-            for (const EntryChoice& c : EntryWarehouses(*App().db, App().session, true))
-                warehouses_->addItem(c.text, c.id);
-        });
+    warehouses_ = NewWarehouseBox(this, QStringLiteral("ckmc"), WarehouseBoxFirst::Blank);
     toolbar->addLeft(warehouses_);
     keyword_ = addKeywordRow(this, toolbar, [this] { find(); });
     QPushButton* back = toolbar->addRight(QStringLiteral("fh"), QStringLiteral("返回"));
@@ -415,7 +392,8 @@ StockOpeningWindow::StockOpeningWindow(QWidget* parent) : QDialog(parent)
                        {QStringLiteral("sub_wpje"), QStringLiteral("金额"), 110, true, false, false, 2},
                        {QStringLiteral("wp_ccbm"), QStringLiteral("编码"), 60},
                        {QStringLiteral("ID"), QStringLiteral("ID"), 60}});
-    hideColumns(grid_, {"wp_ccbm", "ID"});
+    grid_->hideColumns({"wp_ccbm", "ID"});
+    levels_.emplace(grid_, QStringLiteral("wp_sfxj"), QStringLiteral("wp_ccbm"), [this] { reload(); }, kMaxLevels);
     grid_->view()->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(grid_->view(), &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
         QMenu menu(this);
@@ -435,7 +413,7 @@ StockOpeningWindow::StockOpeningWindow(QWidget* parent) : QDialog(parent)
     reload();
 }
 
-qint64 StockOpeningWindow::warehouse() const { return warehouses_->currentData().toLongLong(); }
+qint64 StockOpeningWindow::warehouse() const { return ChosenWarehouse(warehouses_); }
 
 bool StockOpeningWindow::chooseWarehouse(qint64 id)
 {
@@ -446,10 +424,7 @@ bool StockOpeningWindow::chooseWarehouse(qint64 id)
     return true;
 }
 
-bool StockOpeningWindow::isGroup(int modelRow) const
-{
-    return modelRow >= 0 && IsGroupMark(grid_->value(modelRow, QStringLiteral("wp_sfxj")));
-}
+bool StockOpeningWindow::isGroup(int modelRow) const { return levels_->isGroup(modelRow); }
 
 void StockOpeningWindow::reload()
 {
@@ -472,12 +447,10 @@ void StockOpeningWindow::find()
 
 void StockOpeningWindow::drillDown(int modelRow)
 {
-    if (!isGroup(modelRow) || levels_.size() >= kMaxLevels)
+    if (!levels_->canEnter(modelRow))
         return;
-    levels_ << grid_->value(modelRow, QStringLiteral("wp_ccbm")).toString();
     keyword_->clear();
-    grid_->setCurrentRow(-1);
-    reload();
+    levels_->enter(modelRow);
 }
 
 void StockOpeningWindow::activate(int modelRow)
@@ -503,14 +476,8 @@ void StockOpeningWindow::activate(int modelRow)
 void StockOpeningWindow::goBack()
 {
     keyword_->clear();
-    if (levels_.size() <= 1) {
+    if (!levels_->leave())
         close();
-        return;
-    }
-    const QString left = levels_.takeLast();
-    grid_->setCurrentRow(-1);
-    reload();
-    grid_->locate(QStringLiteral("wp_ccbm"), left);
 }
 
 void StockOpeningWindow::exportExcel() { grid_->exportWithDialog(this); }
@@ -664,9 +631,8 @@ QList<QWidget*> CreateOpeningWindowsForTour(QWidget* parent)
     qint64 customer = 0;
     for (const QString& kind : {QStringLiteral("K"), QStringLiteral("G")}) {
         auto* units = new UnitOpeningWindow(kind, parent);
-        // Down to the first level that lists units.
-        for (int depth = 0; depth < 3 && units->grid()->rowCount() > 0 && units->isGroup(0); ++depth)
-            units->drillDown(0);
+        // Down to the first level whose first row is a unit.
+        DrillToItemsForTour(units->grid(), QStringLiteral("dw_sfxj"), 3, [units](int row) { units->drillDown(row); }, FirstRowOnly);
         if (customer == 0 && units->grid()->rowCount() > 0 && !units->isGroup(0))
             customer = units->grid()->value(0, QStringLiteral("ID")).toLongLong();
         out << units;
@@ -678,8 +644,7 @@ QList<QWidget*> CreateOpeningWindowsForTour(QWidget* parent)
 
     auto* stock = new StockOpeningWindow(parent);
     stock->chooseWarehouse(2);
-    for (int depth = 0; depth < 3 && stock->grid()->rowCount() > 0 && stock->isGroup(0); ++depth)
-        stock->drillDown(0);
+    DrillToItemsForTour(stock->grid(), QStringLiteral("wp_sfxj"), 3, [stock](int row) { stock->drillDown(row); }, FirstRowOnly);
     const qint64 item = stock->grid()->rowCount() > 0 && !stock->isGroup(0) ? stock->grid()->value(0, QStringLiteral("ID")).toLongLong() : 0;
     out << stock;
     if (item != 0 && stock->warehouse() != 0)

@@ -6,12 +6,13 @@
 
 #include "common/entrywindow.h"
 #include "common/importwindow.h"
+#include "masterdata/codelevels.h"
 #include "stock/openings.h"
 #include "stock/stockwindows.h"
 
 #include <QDialog>
-#include <QStringList>
 #include <functional>
+#include <optional>
 
 class QComboBox;
 class QDateEdit;
@@ -66,7 +67,7 @@ public:
     DataGrid* grid() const { return grid_; }
     QLineEdit* keyword() const { return keyword_; }
     OpeningDateBar* dateBar() const { return dateBar_; }
-    QString level() const { return levels_.last(); }
+    QString level() const { return levels_->current(); }
     bool isGroup(int modelRow) const;
 
     void reload();
@@ -78,7 +79,7 @@ public:
 
 private:
     QString kind_;
-    QStringList levels_;
+    std::optional<CodeLevels> levels_;
     DataGrid* grid_;
     QLineEdit* keyword_;
     OpeningDateBar* dateBar_;
@@ -133,7 +134,7 @@ public:
     QComboBox* warehouses() const { return warehouses_; }
     QLineEdit* keyword() const { return keyword_; }
     OpeningDateBar* dateBar() const { return dateBar_; }
-    QString level() const { return levels_.last(); }
+    QString level() const { return levels_->current(); }
     qint64 warehouse() const;
     bool chooseWarehouse(qint64 id);
     bool isGroup(int modelRow) const;
@@ -148,7 +149,7 @@ public:
     void importSheet();
 
 private:
-    QStringList levels_;
+    std::optional<CodeLevels> levels_;
     QComboBox* warehouses_;
     DataGrid* grid_;
     QLineEdit* keyword_;

@@ -7,6 +7,7 @@
 #include "common/dialogbuttons.h"
 #include "common/messages.h"
 #include "data/database.h"
+#include "masterdata/codelevels.h"
 #include "masterdata/itemwindows.h"
 #include "reports/stockstatus.h"
 #include "stock/entryqueries.h"
@@ -15,6 +16,7 @@
 #include "stock/purchaseorderwindow.h"
 #include "stock/stocklimitswindow.h"
 #include "stock/stockwindows.h"
+#include "stock/warehousebox.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -31,9 +33,7 @@ ShortageWindow::ShortageWindow(QWidget* parent) : HostedWindow(QStringLiteral("T
 
     auto* toolbar = new ButtonRow(this);
     toolbar->addLeft(new QLabel(QStringLiteral("仓库"), this));
-    warehouses_ = new QComboBox(this);
-    warehouses_->setObjectName(QStringLiteral("ckmc"));
-    warehouses_->setMinimumWidth(140);
+    warehouses_ = NewWarehouseBox(this, QStringLiteral("ckmc"), WarehouseBoxFirst::None);
     toolbar->addLeft(warehouses_);
     QPushButton* order = toolbar->add(QStringLiteral("scdd"), QStringLiteral("生成采购订单"));
     QPushButton* edit = toolbar->add(QStringLiteral("edt"), QStringLiteral("编辑.&E"));
@@ -58,8 +58,7 @@ ShortageWindow::ShortageWindow(QWidget* parent) : HostedWindow(QStringLiteral("T
                        {QStringLiteral("dw_mc"), QStringLiteral("供应商"), 150},
                        {QStringLiteral("wpid"), QStringLiteral("物品ID"), 60},
                        {QStringLiteral("wp_dwid"), QStringLiteral("供应商ID"), 60}});
-    for (const char* hidden : {"wpid", "wp_dwid"})
-        grid_->view()->setColumnHidden(grid_->model()->fieldIndex(QString::fromLatin1(hidden)), true);
+    grid_->hideColumns({"wpid", "wp_dwid"});
     // Only the tick column changes: its box toggles without an editor.
     grid_->setEditable(true);
     grid_->view()->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -68,11 +67,7 @@ ShortageWindow::ShortageWindow(QWidget* parent) : HostedWindow(QStringLiteral("T
     // The warehouse of the last purchase order first: the one being bought for.
     qint64 first = 0;
     if (HasApp())
-        Guarded(this, [&] {
-            for (const EntryChoice& c : EntryWarehouses(*App().db, App().session, true))
-                warehouses_->addItem(c.text, c.id);
-            first = App().link->LastWarehouse(OrderKind::Purchase);
-        });
+        Guarded(this, [&] { first = App().link->LastWarehouse(OrderKind::Purchase); });
     if (first != 0 && warehouses_->findData(first) >= 0)
         warehouses_->setCurrentIndex(warehouses_->findData(first));
 
@@ -90,7 +85,7 @@ ShortageWindow::ShortageWindow(QWidget* parent) : HostedWindow(QStringLiteral("T
     reload();
 }
 
-qint64 ShortageWindow::warehouse() const { return warehouses_->currentData().toLongLong(); }
+qint64 ShortageWindow::warehouse() const { return ChosenWarehouse(warehouses_); }
 
 void ShortageWindow::setWarehouse(qint64 id)
 {
@@ -216,14 +211,7 @@ QList<QWidget*> CreateLimitWindowsForTour(QWidget* parent)
 
     auto* limits = new StockLimitsWindow(parent);
     limits->setWarehouse(warehouse);
-    for (int depth = 0; depth < 3; ++depth) {
-        bool items = false;
-        for (int row = 0; row < limits->grid()->rowCount() && !items; ++row)
-            items = !limits->grid()->value(row, QStringLiteral("WP_SFXJ")).toString().contains(QLatin1Char('*'));
-        if (items || limits->grid()->rowCount() == 0)
-            break;
-        limits->drillDown(0);
-    }
+    DrillToItemsForTour(limits->grid(), QStringLiteral("WP_SFXJ"), 3, [limits](int row) { limits->drillDown(row); });
     windows << limits << shortage;
 
     // The order it makes of the items of the last row's supplier, unsaved,

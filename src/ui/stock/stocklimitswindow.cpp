@@ -8,9 +8,9 @@
 #include "common/messages.h"
 #include "data/amounts.h"
 #include "data/database.h"
-#include "masterdata/codetree.h"
 #include "stock/entryqueries.h"
 #include "stock/stocklimits.h"
+#include "stock/warehousebox.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -19,7 +19,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSortFilterProxyModel>
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -43,7 +42,7 @@ public:
 
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& index) const override
     {
-        if (!isLimitField(field(index)) || !window_->canEdit(modelRow(index)))
+        if (!isLimitField(field(index)) || !window_->canEdit(grid_->modelRow(index)))
             return nullptr;
         auto* edit = new QLineEdit(parent);
         auto* validator = new QDoubleValidator(edit);
@@ -67,15 +66,10 @@ public:
         // A cell only opened and left writes nothing.
         const double value = edit->text().trimmed().toDouble();
         if (!Equal(index.data(Qt::EditRole).toDouble(), value, kQuantityScale))
-            window_->editLimit(modelRow(index), field(index), value);
+            window_->editLimit(grid_->modelRow(index), field(index), value);
     }
 
 private:
-    int modelRow(const QModelIndex& index) const
-    {
-        const auto* proxy = qobject_cast<const QSortFilterProxyModel*>(index.model());
-        return proxy ? proxy->mapToSource(index).row() : index.row();
-    }
     QString field(const QModelIndex& index) const { return grid_->model()->columns().value(index.column()).field; }
 
     StockLimitsWindow* window_;
@@ -89,19 +83,10 @@ StockLimitsWindow::StockLimitsWindow(QWidget* parent) : QDialog(parent)
     setObjectName(kWindow);
     setWindowTitle(QStringLiteral("库存上下限设置"));
     resize(860, 560);
-    levels_ << CodeTrees::Root;
 
     auto* toolbar = new ButtonRow(this);
     toolbar->addLeft(new QLabel(QStringLiteral("仓库"), this));
-    warehouses_ = new QComboBox(this);
-    warehouses_->setObjectName(QStringLiteral("ckmc"));
-    warehouses_->setMinimumWidth(140);
-    warehouses_->addItem(QStringLiteral("全部仓库"), 0);
-    if (HasApp())
-        Guarded(this, [&] {
-            for (const EntryChoice& c : EntryWarehouses(*App().db, App().session, true))
-                warehouses_->addItem(c.text, c.id);
-        });
+    warehouses_ = NewWarehouseBox(this, QStringLiteral("ckmc"), WarehouseBoxFirst::All);
     toolbar->addLeft(warehouses_);
     QPushButton* print = toolbar->add(QStringLiteral("print"), QStringLiteral("打印"));
     QPushButton* exportButton = toolbar->add(QStringLiteral("export"), QStringLiteral("导出"));
@@ -120,8 +105,8 @@ StockLimitsWindow::StockLimitsWindow(QWidget* parent) : QDialog(parent)
                        {QStringLiteral("XX2"), QStringLiteral("上限"), 90},
                        {QStringLiteral("WP_CCBM"), QStringLiteral("层次编码"), 120},
                        {QStringLiteral("ID"), QStringLiteral("ID"), 60}});
-    for (const char* hidden : {"WP_CCBM", "ID"})
-        grid_->view()->setColumnHidden(grid_->model()->fieldIndex(QString::fromLatin1(hidden)), true);
+    grid_->hideColumns({"WP_CCBM", "ID"});
+    levels_.emplace(grid_, QStringLiteral("WP_SFXJ"), QStringLiteral("WP_CCBM"), [this] { reload(); });
     grid_->setEditable(true);
     grid_->view()->setItemDelegate(new LimitDelegate(this, grid_));
     grid_->view()->installEventFilter(this);
@@ -149,7 +134,7 @@ StockLimitsWindow::StockLimitsWindow(QWidget* parent) : QDialog(parent)
 
 StockLimitsWindow::~StockLimitsWindow() = default;
 
-qint64 StockLimitsWindow::warehouse() const { return warehouses_->currentData().toLongLong(); }
+qint64 StockLimitsWindow::warehouse() const { return ChosenWarehouse(warehouses_); }
 
 void StockLimitsWindow::setWarehouse(qint64 id)
 {
@@ -188,22 +173,16 @@ void StockLimitsWindow::reload()
 
 void StockLimitsWindow::drillDown(int modelRow)
 {
-    if (modelRow < 0 || !IsGroupMark(grid_->value(modelRow, QStringLiteral("WP_SFXJ"))))
+    if (!levels_->isGroup(modelRow) || (isEditing() && !postRow()))
         return;
-    if (isEditing() && !postRow())
-        return;
-    levels_ << grid_->value(modelRow, QStringLiteral("WP_CCBM")).toString();
-    grid_->setCurrentRow(-1);
-    reload();
+    levels_->enter(modelRow);
 }
 
 void StockLimitsWindow::goBack()
 {
-    if (levels_.size() <= 1 || (isEditing() && !postRow()))
+    if (levels_->atTop() || (isEditing() && !postRow()))
         return;
-    const QString left = levels_.takeLast();
-    reload();
-    grid_->locate(QStringLiteral("WP_CCBM"), left);
+    levels_->leave();
 }
 
 bool StockLimitsWindow::canEdit(int modelRow)
@@ -214,7 +193,7 @@ bool StockLimitsWindow::canEdit(int modelRow)
         ShowInfo(this, QStringLiteral("请选择好仓库"));
         return false;
     }
-    return !IsGroupMark(grid_->value(modelRow, QStringLiteral("WP_SFXJ")));
+    return !levels_->isGroup(modelRow);
 }
 
 bool StockLimitsWindow::editLimit(int modelRow, const QString& field, double value)

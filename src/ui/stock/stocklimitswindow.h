@@ -5,8 +5,10 @@
 // saved when the user leaves it (or presses Enter), and a refused save keeps
 // the row in edit until it is corrected or cancelled with Esc.
 
+#include "masterdata/codelevels.h"
+
 #include <QDialog>
-#include <QStringList>
+#include <optional>
 #include <QVariant>
 
 class QComboBox;
@@ -23,7 +25,7 @@ public:
 
     DataGrid* grid() const { return grid_; }
     QComboBox* warehouseBox() const { return warehouses_; }
-    QString level() const { return levels_.last(); }
+    QString level() const { return levels_->current(); }
     // 0: "全部仓库".
     qint64 warehouse() const;
     // Chooses the warehouse in the box (0: all) and lists its limits.
@@ -66,7 +68,7 @@ private:
 
     DataGrid* grid_;
     QComboBox* warehouses_;
-    QStringList levels_;
+    std::optional<CodeLevels> levels_;
     int shownWarehouse_ = 0;  // index of the box the list shows
     int editRow_ = -1;
     QVariant editLower_, editUpper_;  // the row's limits before the edit

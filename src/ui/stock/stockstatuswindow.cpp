@@ -16,6 +16,7 @@
 #include "masterdata/reference.h"
 #include "print/printing.h"
 #include "stock/stockwindows.h"
+#include "stock/warehousebox.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -24,7 +25,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSortFilterProxyModel>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -43,12 +43,6 @@ QDateEdit* NewDateField(const QDate& d, const QString& name, QWidget* parent)
     return f;
 }
 
-void HideColumns(DataGrid* grid, std::initializer_list<const char*> fields)
-{
-    for (const char* f : fields)
-        grid->view()->setColumnHidden(grid->model()->fieldIndex(QString::fromLatin1(f)), true);
-}
-
 // "查找": the find dialog on the current column (the name when none).
 void FindInGrid(QWidget* parent, DataGrid* grid, const QString& fallback)
 {
@@ -61,24 +55,6 @@ void FindInGrid(QWidget* parent, DataGrid* grid, const QString& fallback)
 
 }  // namespace
 
-QComboBox* NewWarehouseBox(QWidget* parent)
-{
-    auto* box = new QComboBox(parent);
-    box->setObjectName(QStringLiteral("ck"));
-    box->addItem(QStringLiteral("全部仓库"), qint64(0));
-    if (HasApp())
-        Guarded(parent, [&] {
-            const ListQuery q = WarehouseListQuery(App().session);
-            Rows r = App().db->exec(q.sql, q.values);
-            while (r.next())
-                box->addItem(r.value(QStringLiteral("CK_MC")).toString(), r.value(QStringLiteral("ID")).toLongLong());
-        });
-    box->setMinimumWidth(120);
-    return box;
-}
-
-qint64 WarehouseOfBox(const QComboBox* box) { return box->currentData().toLongLong(); }
-
 // ---- 库存状况 --------------------------------------------------------------
 
 StockStatusWindow::StockStatusWindow(QWidget* parent)
@@ -86,7 +62,6 @@ StockStatusWindow::StockStatusWindow(QWidget* parent)
 {
     setWindowTitle(caption());
     setMinimumSize(900, 520);
-    levels_ << CodeTrees::Root;
 
     auto* buttons = new ButtonRow(this);
     QPushButton* find = buttons->add(QStringLiteral("cz"), QStringLiteral("查找"));
@@ -98,7 +73,7 @@ StockStatusWindow::StockStatusWindow(QWidget* parent)
     QPushButton* xls = buttons->add(QStringLiteral("dc"), QStringLiteral("导出Excel"));
     QPushButton* close = buttons->addRight(QStringLiteral("gb"), QStringLiteral("关闭"));
 
-    warehouse_ = NewWarehouseBox(this);
+    warehouse_ = NewWarehouseBox(this, QStringLiteral("ck"), WarehouseBoxFirst::All, 120);
     date_ = NewDateField(Today(), QStringLiteral("rq"), this);
     batch_ = new QCheckBox(QStringLiteral("批号"), this);
     batch_->setObjectName(QStringLiteral("ph"));
@@ -125,8 +100,9 @@ StockStatusWindow::StockStatusWindow(QWidget* parent)
                        {QStringLiteral("sub_ph"), QStringLiteral("批次号"), 90},
                        {QStringLiteral("wp_ccbm"), QStringLiteral("层次编码"), 90},
                        {QStringLiteral("id"), QStringLiteral("ID"), 50}});
-    HideColumns(grid_, {"sub_ph", "wp_ccbm", "id"});
+    grid_->hideColumns({"sub_ph", "wp_ccbm", "id"});
     setSettingsGrid(grid_);
+    levels_.emplace(grid_, QStringLiteral("wp_sfxj"), QStringLiteral("wp_ccbm"), [this] { reload(); });
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(buttons);
@@ -156,7 +132,7 @@ void StockStatusWindow::reload()
     if (!HasApp())
         return;
     StockStatusFilter f;
-    f.warehouse = WarehouseOfBox(warehouse_);
+    f.warehouse = ChosenWarehouse(warehouse_);
     f.asOf = date_->date();
     f.byBatch = batch_->isChecked();
     f.parentCode = level();
@@ -171,18 +147,15 @@ void StockStatusWindow::reload()
 
 void StockStatusWindow::drillDown(int modelRow)
 {
-    if (flat_ || modelRow < 0 || !IsGroupMark(grid_->value(modelRow, QStringLiteral("wp_sfxj"))))
-        return;
-    levels_ << grid_->value(modelRow, QStringLiteral("wp_ccbm")).toString();
-    grid_->setCurrentRow(-1);
-    reload();
+    if (!flat_)
+        levels_->enter(modelRow);
 }
 
 void StockStatusWindow::activateRow(int modelRow)
 {
     if (modelRow < 0)
         return;
-    if (!flat_ && IsGroupMark(grid_->value(modelRow, QStringLiteral("wp_sfxj")))) {
+    if (!flat_ && levels_->isGroup(modelRow)) {
         drillDown(modelRow);
         return;
     }
@@ -197,11 +170,7 @@ void StockStatusWindow::goBack()
         reload();
         return;
     }
-    if (levels_.size() <= 1)
-        return;
-    const QString left = levels_.takeLast();
-    reload();
-    grid_->locate(QStringLiteral("wp_ccbm"), left);
+    levels_->leave();
 }
 
 void StockStatusWindow::showAll()
@@ -218,7 +187,7 @@ StockLedgerFilter StockStatusWindow::ledgerFilter() const
     if (row < 0 || IsGroupMark(grid_->value(row, QStringLiteral("wp_sfxj"))))
         return f;
     f.item = grid_->value(row, QStringLiteral("id")).toLongLong();
-    f.warehouse = WarehouseOfBox(warehouse_);
+    f.warehouse = ChosenWarehouse(warehouse_);
     f.to = Today();
     f.from = TKVRTOOL::MonthStartOf(f.to);
     f.byBatch = batch_->isChecked();
@@ -246,9 +215,8 @@ PrintData StockStatusWindow::printData()
         grid_->fetchAll();
         // In the order and under the filter shown.
         const QAbstractItemModel* shown = grid_->view()->model();
-        auto* proxy = qobject_cast<const QSortFilterProxyModel*>(shown);
         for (int at = 0; at < shown->rowCount(); ++at) {
-            const int row = proxy ? proxy->mapToSource(proxy->index(at, 0)).row() : at;
+            const int row = grid_->modelRow(shown->index(at, 0));
             QVariantMap m;
             for (const char* f : {"wp_sfxj", "wp_no", "wp_mc", "wp_xh", "wp_gg", "wp_jldw", "wp_bz", "sub_ph", "zsl", "zje"})
                 m.insert(QString::fromLatin1(f), grid_->value(row, QString::fromLatin1(f)));
@@ -281,7 +249,7 @@ StockLedgerWindow::StockLedgerWindow(const StockLedgerFilter& filter, QWidget* p
     const QDate today = Today();
     from_ = NewDateField(filter.from.isNull() ? TKVRTOOL::MonthStartOf(today) : filter.from, QStringLiteral("rq1"), this);
     to_ = NewDateField(filter.to.isNull() ? today : filter.to, QStringLiteral("rq2"), this);
-    warehouse_ = NewWarehouseBox(this);
+    warehouse_ = NewWarehouseBox(this, QStringLiteral("ck"), WarehouseBoxFirst::All, 120);
     const int at = warehouse_->findData(filter.warehouse);
     warehouse_->setCurrentIndex(at >= 0 ? at : 0);
     batch_ = new QCheckBox(QStringLiteral("批号"), this);
@@ -326,7 +294,7 @@ StockLedgerWindow::StockLedgerWindow(const StockLedgerFilter& filter, QWidget* p
                        {QStringLiteral("djlx"), QStringLiteral("类型"), 40},
                        {QStringLiteral("sub_id"), QStringLiteral("单据ID"), 50},
                        {QStringLiteral("autoid"), QStringLiteral("ID"), 50}});
-    HideColumns(grid_, {"djlx", "sub_id", "autoid"});
+    grid_->hideColumns({"djlx", "sub_id", "autoid"});
     const int kindColumn = grid_->model()->fieldIndex(QStringLiteral("djlx"));
     const int nameColumn = grid_->model()->fieldIndex(QStringLiteral("djmc"));
     grid_->setRowTransform([kindColumn, nameColumn](QVariantList& row) {
@@ -364,7 +332,7 @@ StockLedgerFilter StockLedgerWindow::filter() const
 {
     StockLedgerFilter f;
     f.item = item_;
-    f.warehouse = WarehouseOfBox(warehouse_);
+    f.warehouse = ChosenWarehouse(warehouse_);
     f.from = from_->date();
     f.to = to_->date();
     f.byBatch = batch_->isChecked();
@@ -425,7 +393,7 @@ ProjectedStockWindow::ProjectedStockWindow(QWidget* parent)
     QPushButton* xls = buttons->add(QStringLiteral("dc"), QStringLiteral("导出Excel"));
     QPushButton* close = buttons->addRight(QStringLiteral("gb"), QStringLiteral("关闭"));
 
-    warehouse_ = NewWarehouseBox(this);
+    warehouse_ = NewWarehouseBox(this, QStringLiteral("ck"), WarehouseBoxFirst::All, 120);
     auto* filters = new QHBoxLayout;
     filters->addWidget(new QLabel(QStringLiteral("仓库："), this));
     filters->addWidget(warehouse_);
@@ -449,7 +417,7 @@ ProjectedStockWindow::ProjectedStockWindow(QWidget* parent)
                        {QStringLiteral("xqsl"), QStringLiteral("需求数量"), 80, true, false, false, 2},
                        {QStringLiteral("ynsl"), QStringLiteral("预计库存"), 80, true, false, false, 2},
                        {QStringLiteral("wpid"), QStringLiteral("ID"), 50}});
-    HideColumns(grid_, {"wpid"});
+    grid_->hideColumns({"wpid"});
     setSettingsGrid(grid_);
 
     auto* layout = new QVBoxLayout(this);
@@ -470,7 +438,7 @@ void ProjectedStockWindow::reload()
     if (!HasApp())
         return;
     Guarded(this, [&] {
-        const ListQuery q = ProjectedStockQuery(WarehouseOfBox(warehouse_), App().session);
+        const ListQuery q = ProjectedStockQuery(ChosenWarehouse(warehouse_), App().session);
         grid_->load(*App().db, q.sql, q.values);
     });
 }
@@ -505,23 +473,14 @@ QList<QWidget*> CreateStockStatusWindowsForTour(QWidget*)
     auto* status = new StockStatusWindow;
     status->setAttribute(Qt::WA_DeleteOnClose, false);
     status->resize(1100, 620);
-    auto stockedItem = [status]() -> int {
+    auto stocked = [status](int row) { return Greater(status->grid()->value(row, QStringLiteral("zsl")).toDouble(), 0, 4); };
+    DrillToItemsForTour(status->grid(), QStringLiteral("wp_sfxj"), 4, [status](int row) { status->drillDown(row); }, stocked);
+    auto stockedItem = [status, stocked]() -> int {
         for (int row = 0; row < status->grid()->rowCount(); ++row)
-            if (!IsGroupMark(status->grid()->value(row, QStringLiteral("wp_sfxj")))
-                && Greater(status->grid()->value(row, QStringLiteral("zsl")).toDouble(), 0, 4))
+            if (!IsGroupMark(status->grid()->value(row, QStringLiteral("wp_sfxj"))) && stocked(row))
                 return row;
         return -1;
     };
-    for (int depth = 0; depth < 4 && stockedItem() < 0; ++depth) {
-        int group = -1;
-        for (int row = 0; row < status->grid()->rowCount() && group < 0; ++row)
-            if (IsGroupMark(status->grid()->value(row, QStringLiteral("wp_sfxj")))
-                && Greater(status->grid()->value(row, QStringLiteral("zsl")).toDouble(), 0, 4))
-                group = row;
-        if (group < 0)
-            break;
-        status->drillDown(group);
-    }
     QList<QWidget*> out{status};
     // The ledger of the item of this level with the most movements.
     StockLedgerWindow* ledger = nullptr;

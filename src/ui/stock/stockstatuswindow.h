@@ -3,10 +3,11 @@
 // "库存明细账" and the projected stock "虚拟库存状况表". They read, never write.
 
 #include "common/hostedwindow.h"
+#include "masterdata/codelevels.h"
 #include "reports/printdata.h"
 #include "reports/stockstatus.h"
 
-#include <QStringList>
+#include <optional>
 
 class QCheckBox;
 class QComboBox;
@@ -16,10 +17,6 @@ class QLineEdit;
 
 namespace hl {
 class DataGrid;
-
-// A warehouse box: "全部仓库" (id 0) first, then the warehouses the operator may use.
-QComboBox* NewWarehouseBox(QWidget* parent);
-qint64 WarehouseOfBox(const QComboBox* box);
 
 // "库存状况" (Tfrm_kczk).
 class StockStatusWindow : public HostedWindow {
@@ -31,7 +28,7 @@ public:
     QComboBox* warehouseBox() const { return warehouse_; }
     QDateEdit* dateField() const { return date_; }
     QCheckBox* batchBox() const { return batch_; }
-    QString level() const { return levels_.last(); }
+    QString level() const { return levels_->current(); }
     bool isFlat() const { return flat_; }
 
     void reload();
@@ -55,7 +52,7 @@ private:
     QComboBox* warehouse_;
     QDateEdit* date_;
     QCheckBox* batch_;
-    QStringList levels_;
+    std::optional<CodeLevels> levels_;
     bool flat_ = false;
 };
 

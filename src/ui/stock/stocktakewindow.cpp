@@ -15,8 +15,8 @@
 #include "stock/entryqueries.h"
 #include "stock/stocktake.h"
 #include "stock/stockwindows.h"
+#include "stock/warehousebox.h"
 
-#include <QAbstractProxyModel>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDoubleSpinBox>
@@ -39,13 +39,6 @@ const QString kWindow = QStringLiteral("Tfrm_pd");
 constexpr int CodeRole = Qt::UserRole + 1;
 constexpr int LoadedRole = Qt::UserRole + 2;
 
-int SourceRow(const QModelIndex& index)
-{
-    if (const auto* proxy = qobject_cast<const QAbstractProxyModel*>(index.model()))
-        return proxy->mapToSource(index).row();
-    return index.row();
-}
-
 }  // namespace
 
 // Only 盘点数量 is edited, and only on rows not adjusted yet; posting the
@@ -56,7 +49,7 @@ public:
 
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
-        const int row = SourceRow(index);
+        const int row = window_->rows_->modelRow(index);
         if (index.column() != window_->rows_->model()->fieldIndex(QStringLiteral("pdsl")) || window_->rowAdjusted(row))
             return nullptr;
         auto* spin = new QDoubleSpinBox(parent);
@@ -74,7 +67,7 @@ public:
     {
         auto* spin = static_cast<QDoubleSpinBox*>(editor);
         spin->interpretText();
-        const int row = SourceRow(index);
+        const int row = window_->rows_->modelRow(index);
         const double before = window_->rows_->model()->raw(row, index.column()).toDouble();
         if (!Equal(before, spin->value(), kQuantityScale))
             window_->setCounted(row, spin->value());
@@ -99,9 +92,7 @@ StockTakeWindow::StockTakeWindow(QWidget* parent) : QDialog(parent)
     datePicker_->setDate(HasApp() ? App().db->serverDate() : QDate::currentDate());
     toolbar->addLeft(datePicker_);
     toolbar->addLeft(new QLabel(QStringLiteral("仓库名称"), this));
-    warehouse_ = new QComboBox(this);
-    warehouse_->setObjectName(QStringLiteral("ckmc"));
-    warehouse_->setMinimumWidth(120);
+    warehouse_ = NewWarehouseBox(this, QStringLiteral("ckmc"), WarehouseBoxFirst::Blank, 120);
     toolbar->addLeft(warehouse_);
     QPushButton* create = toolbar->add(QStringLiteral("scpdd"), QStringLiteral("生成盘点单"));
     QPushButton* remove = toolbar->add(QStringLiteral("del"), QStringLiteral("删除"));
@@ -140,8 +131,7 @@ StockTakeWindow::StockTakeWindow(QWidget* parent) : QDialog(parent)
                        {QStringLiteral("autoid"), QStringLiteral("autoid"), 50},
                        {QStringLiteral("ckid"), QStringLiteral("ckid"), 50},
                        {QStringLiteral("wpid"), QStringLiteral("wpid"), 50}});
-    for (const char* hidden : {"autoid", "ckid", "wpid"})
-        rows_->view()->setColumnHidden(rows_->model()->fieldIndex(QString::fromLatin1(hidden)), true);
+    rows_->hideColumns({"autoid", "ckid", "wpid"});
     rows_->setEditable(true);
     rows_->view()->setItemDelegate(new CountDelegate(this));
 
@@ -166,17 +156,8 @@ StockTakeWindow::StockTakeWindow(QWidget* parent) : QDialog(parent)
     layout->addWidget(split, 1);
 
     selectCategory(CodeTrees::Root, QStringLiteral("主目录"));
-    warehouse_->addItem(QString());
-    warehouseIds_ << 0;
-    if (HasApp()) {
-        QList<EntryChoice> warehouses;
-        Guarded(this, [&] { warehouses = EntryWarehouses(*App().db, App().session, true); });
-        for (const EntryChoice& c : warehouses) {
-            warehouse_->addItem(c.text);
-            warehouseIds_ << c.id;
-        }
+    if (HasApp())
         ApplyGridSettingsOf(kWindow, rows_);
-    }
 
     connect(create, &QPushButton::clicked, this, &StockTakeWindow::createStockTake);
     connect(remove, &QPushButton::clicked, this, &StockTakeWindow::deleteStockTake);
@@ -204,7 +185,7 @@ QString StockTakeWindow::categoryText() const { return category_->text(); }
 
 QDate StockTakeWindow::selectedDate() const { return dates_->currentValue(QStringLiteral("djrq")).toDate(); }
 
-qint64 StockTakeWindow::selectedWarehouse() const { return warehouseIds_.value(warehouse_->currentIndex(), 0); }
+qint64 StockTakeWindow::selectedWarehouse() const { return ChosenWarehouse(warehouse_); }
 
 bool StockTakeWindow::selectDate(const QDate& date)
 {

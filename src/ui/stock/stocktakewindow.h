@@ -63,7 +63,6 @@ private:
     QTreeWidget* tree_;
     QLabel* category_;
     QString categoryCode_;
-    QList<qint64> warehouseIds_;  // per box entry; 0 for the empty one
 };
 
 }  // namespace hl
