@@ -203,12 +203,17 @@ private slots:
         QVERIFY(g->locate(QStringLiteral("code"), QStringLiteral("C10005")));
         QCOMPARE(g->currentRow(), kRows - 5);
         QCOMPARE(g->currentValue(QStringLiteral("id")).toInt(), 5);
+        // An index of the view or of the model names the same model row.
+        QCOMPARE(g->modelRow(g->view()->currentIndex()), kRows - 5);
+        QCOMPARE(g->modelRow(g->model()->index(kRows - 5, 0)), kRows - 5);
 
         QTemporaryDir dir;
         const QString xlsx = dir.filePath(QStringLiteral("list.xlsx"));
+        g->hideColumns({QStringLiteral("qty")});
         g->exportToFile(xlsx);
         const SheetData back = ReadSpreadsheet(xlsx);
         QCOMPARE(back.rows.size(), kRows);
+        QCOMPARE(back.rows.first().size(), 4);  // the hidden column is not exported
         QCOMPARE(back.rows.first().at(0).toInt(), kRows);
         QCOMPARE(back.rows.last().at(0).toInt(), 1);
     }

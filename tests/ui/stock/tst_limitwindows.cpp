@@ -2,14 +2,11 @@
 // warehouses, a minimum above the maximum keeps the row in edit, a row with
 // only a minimum), and the shortage list turned into an unsaved purchase order.
 #include "app/mainwindow.h"
-#include "app/session.h"
 #include "common/appcontext.h"
 #include "common/commands.h"
 #include "common/datagrid.h"
 #include "common/messages.h"
 #include "data/gridsettings.h"
-#include "security/password.h"
-#include "security/users.h"
 #include "maintenance/demodata.h"
 #include "reports/stockstatus.h"
 #include "stock/balance.h"
@@ -18,8 +15,7 @@
 #include "stock/shortagewindow.h"
 #include "stock/stocklimits.h"
 #include "stock/stocklimitswindow.h"
-#include "../../core/stock/stockfixture.h"
-#include "testdb.h"
+#include "stockwindowsession.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -39,9 +35,7 @@ class TstLimitWindows : public QObject {
     qint64 addRow(const QString& table, const QList<QPair<QString, QVariant>>& values) { return test::insertRow(*db, table, values); }
     qint64 item(const QString& number, const QString& code, const QString& parent, bool group = false)
     {
-        return addRow(QStringLiteral("JC_WPINFO"), {{"WP_NO", number}, {"WP_MC", QStringLiteral("物品") + number}, {"WP_CCBM", code},
-                                                    {"WP_SJBM", parent}, {"WP_SFXJ", group ? QStringLiteral("*") : QString("")},
-                                                    {"wp_dwid", group ? 0 : supplier}});
+        return test::insertTreeItem(*db, number, code, parent, group, {{"wp_dwid", group ? 0 : supplier}});
     }
     static int rowOf(DataGrid* g, const QString& field, const QVariant& v)
     {
@@ -64,10 +58,7 @@ class TstLimitWindows : public QObject {
 private slots:
     void initTestCase()
     {
-        db = test::fresh();
-        fx = std::make_unique<test::StockFixture>(*db);
-        MessageLog::setAutoAnswer(true);
-        StartSession(*db, LoadSession(*db, SetFirstAdministrator(*db, QStringLiteral("pw"))));
+        test::StartStockWindowSession(db, fx);
         store = addRow(QStringLiteral("JC_CKINFO"), {{"CK_NO", "91"}, {"CK_MC", "原料仓"}});
         other = addRow(QStringLiteral("JC_CKINFO"), {{"CK_NO", "92"}, {"CK_MC", "成品仓"}});
         supplier = addRow(QStringLiteral("JC_DWINFO"), {{"dw_no", "G01"}, {"dw_mc", "南方钢铁"}, {"dw_lx", "G"}});
@@ -82,9 +73,7 @@ private slots:
     }
     void cleanupTestCase()
     {
-        EndSession();
-        fx.reset();
-        db.reset();
+        test::EndStockWindowSession(db, fx);
     }
 
     void limitsEditedInPlace()

@@ -1,17 +1,13 @@
 // "库存状况", "库存明细账" and "虚拟库存状况表": figures through the windows,
 // the walk down the item tree and back, the ledger and the document behind
 // one of its rows, and the operator's grants over all warehouses.
-#include "app/session.h"
 #include "common/appcontext.h"
 #include "common/datagrid.h"
 #include "common/messages.h"
 #include "data/documents.h"
-#include "security/password.h"
-#include "security/users.h"
 #include "stock/balance.h"
 #include "stock/stockstatuswindow.h"
-#include "../../core/stock/stockfixture.h"
-#include "testdb.h"
+#include "stockwindowsession.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -32,9 +28,7 @@ class TstStockStatusWindows : public QObject {
 
     qint64 node(const QString& number, const QString& code, const QString& parent, bool group = false)
     {
-        return test::insertRow(*db, QStringLiteral("JC_WPINFO"),
-                               {{"WP_NO", number}, {"WP_MC", QStringLiteral("物品") + number}, {"WP_CCBM", code},
-                                {"WP_SJBM", parent}, {"WP_SFXJ", group ? QStringLiteral("*") : QString("")}});
+        return test::insertTreeItem(*db, number, code, parent, group);
     }
     qint64 line(int kind, const QDate& d, qint64 item, double qty, double cost, qint64 warehouse, const QString& batch = {})
     {
@@ -71,10 +65,7 @@ class TstStockStatusWindows : public QObject {
 private slots:
     void initTestCase()
     {
-        db = test::fresh();
-        fx = std::make_unique<test::StockFixture>(*db);
-        MessageLog::setAutoAnswer(true);
-        StartSession(*db, LoadSession(*db, SetFirstAdministrator(*db, QStringLiteral("pw"))));
+        test::StartStockWindowSession(db, fx);
         host = std::make_unique<Host>(&hosted);
         App().host = host.get();
         const QDate today = db->serverDate();
@@ -94,9 +85,7 @@ private slots:
     void cleanupTestCase()
     {
         App().host = nullptr;
-        EndSession();
-        fx.reset();
-        db.reset();
+        test::EndStockWindowSession(db, fx);
     }
 
     // Receipts 10 at 5.00 and an issue 4 at 6.00: 6 and 26, today (stored
