@@ -139,69 +139,56 @@ bool OpeningDateBar::setOpeningDate(const QDate& date)
     return ok;
 }
 
-// ---- Units ------------------------------------------------------------------
+// ---- Code tree lists ----------------------------------------------------------
 
-UnitOpeningWindow::UnitOpeningWindow(const QString& unitKind, QWidget* parent) : QDialog(parent), kind_(unitKind)
+void OpeningTreeWindow::build(const std::function<void(ButtonRow*)>& lead, const QString& gridName, const QList<GridColumn>& columns,
+                              const QString& markField, const QString& codeField)
 {
-    const bool customers = unitKind == QStringLiteral("K");
-    setObjectName(customers ? QStringLiteral("Tfrm_ysyfcs") : QStringLiteral("Tfrm_ysyfcs1"));
-    setWindowTitle(customers ? QStringLiteral("初始应收") : QStringLiteral("初始应付"));
-    resize(960, 560);
-
     dateBar_ = new OpeningDateBar(this);
     auto* toolbar = new ButtonRow(this);
+    if (lead)
+        lead(toolbar);
     keyword_ = addKeywordRow(this, toolbar, [this] { find(); });
     QPushButton* back = toolbar->addRight(QStringLiteral("fh"), QStringLiteral("返回"));
 
     grid_ = new DataGrid(this);
     addPrintExport(this, toolbar, grid_, windowTitle());
-    grid_->setObjectName(QStringLiteral("dbgdw"));
-    grid_->setColumns({{QStringLiteral("dw_sfxj"), QStringLiteral("标志"), 40},
-                       {QStringLiteral("djrq"), QStringLiteral("登记日期"), 90},
-                       {QStringLiteral("zy"), QStringLiteral("摘要"), 110},
-                       {QStringLiteral("dw_no"), QStringLiteral("单位编号"), 80},
-                       {QStringLiteral("dw_mc"), QStringLiteral("单据名称"), 180},
-                       {QStringLiteral("dw_lxr"), QStringLiteral("联系人"), 70},
-                       {QStringLiteral("dw_lxdh"), QStringLiteral("联系电话"), 110},
-                       {QStringLiteral("zjje"), QStringLiteral("应收金额"), 100, true, false, false, 2},
-                       {QStringLiteral("jsje"), QStringLiteral("应付金额"), 100, true, false, false, 2},
-                       {QStringLiteral("dw_bcbm"), QStringLiteral("编码"), 60},
-                       {QStringLiteral("ID"), QStringLiteral("ID"), 60}});
-    grid_->hideColumns({"dw_bcbm", "ID"});
-    levels_.emplace(grid_, QStringLiteral("dw_sfxj"), QStringLiteral("dw_bcbm"), [this] { reload(); }, kMaxLevels);
+    grid_->setObjectName(gridName);
+    grid_->setColumns(columns);
+    grid_->hideColumns({codeField, QStringLiteral("ID")});
+    levels_.emplace(grid_, markField, codeField, [this] { reload(); }, kMaxLevels);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(dateBar_);
     layout->addLayout(toolbar);
     layout->addWidget(grid_, 1);
 
-    connect(back, &QPushButton::clicked, this, &UnitOpeningWindow::goBack);
-    connect(grid_, &DataGrid::rowActivated, this, &UnitOpeningWindow::activate);
-    reload();
+    connect(back, &QPushButton::clicked, this, &OpeningTreeWindow::goBack);
+    connect(grid_, &DataGrid::rowActivated, this, &OpeningTreeWindow::activate);
 }
 
-bool UnitOpeningWindow::isGroup(int modelRow) const { return levels_->isGroup(modelRow); }
+bool OpeningTreeWindow::isGroup(int modelRow) const { return levels_->isGroup(modelRow); }
 
-void UnitOpeningWindow::reload()
+void OpeningTreeWindow::reload()
 {
-    const qint64 unit = grid_->currentValue(QStringLiteral("ID")).toLongLong();
+    const qint64 id = grid_->currentValue(QStringLiteral("ID")).toLongLong();
     if (!HasApp())
         return;
     Guarded(this, [&] {
-        const ListQuery q = UnitOpeningListQuery(kind_, level(), keyword_->text());
+        const ListQuery q = listQuery();
         grid_->load(*App().db, q.sql, q.values);
     });
-    if (unit == 0 || !grid_->locate(QStringLiteral("ID"), unit))
+    if (id == 0 || !grid_->locate(QStringLiteral("ID"), id))
         grid_->setCurrentRow(grid_->rowCount() > 0 ? 0 : -1);
 }
 
-void UnitOpeningWindow::find()
+void OpeningTreeWindow::find()
 {
     grid_->setCurrentRow(-1);
     reload();
 }
 
-void UnitOpeningWindow::drillDown(int modelRow)
+void OpeningTreeWindow::drillDown(int modelRow)
 {
     if (!levels_->canEnter(modelRow))
         return;
@@ -209,7 +196,7 @@ void UnitOpeningWindow::drillDown(int modelRow)
     levels_->enter(modelRow);
 }
 
-void UnitOpeningWindow::activate(int modelRow)
+void OpeningTreeWindow::activate(int modelRow)
 {
     if (modelRow < 0)
         return;
@@ -217,19 +204,50 @@ void UnitOpeningWindow::activate(int modelRow)
         drillDown(modelRow);
         return;
     }
-    const qint64 unit = grid_->value(modelRow, QStringLiteral("ID")).toLongLong();
-    UnitOpeningDialog dlg(unit, this, kind_);
-    if (dlg.exec() == QDialog::Accepted) {
+    const qint64 id = grid_->value(modelRow, QStringLiteral("ID")).toLongLong();
+    if (openEntry(id)) {
         reload();
-        grid_->locate(QStringLiteral("ID"), unit);
+        grid_->locate(QStringLiteral("ID"), id);
     }
 }
 
-void UnitOpeningWindow::goBack()
+void OpeningTreeWindow::goBack()
 {
     keyword_->clear();
     if (!levels_->leave())
         close();
+}
+
+// ---- Units ------------------------------------------------------------------
+
+UnitOpeningWindow::UnitOpeningWindow(const QString& unitKind, QWidget* parent) : OpeningTreeWindow(parent), kind_(unitKind)
+{
+    const bool customers = unitKind == QStringLiteral("K");
+    setObjectName(customers ? QStringLiteral("Tfrm_ysyfcs") : QStringLiteral("Tfrm_ysyfcs1"));
+    setWindowTitle(customers ? QStringLiteral("初始应收") : QStringLiteral("初始应付"));
+    resize(960, 560);
+    build({}, QStringLiteral("dbgdw"),
+          {{QStringLiteral("dw_sfxj"), QStringLiteral("标志"), 40},
+           {QStringLiteral("djrq"), QStringLiteral("登记日期"), 90},
+           {QStringLiteral("zy"), QStringLiteral("摘要"), 110},
+           {QStringLiteral("dw_no"), QStringLiteral("单位编号"), 80},
+           {QStringLiteral("dw_mc"), QStringLiteral("单据名称"), 180},
+           {QStringLiteral("dw_lxr"), QStringLiteral("联系人"), 70},
+           {QStringLiteral("dw_lxdh"), QStringLiteral("联系电话"), 110},
+           {QStringLiteral("zjje"), QStringLiteral("应收金额"), 100, true, false, false, 2},
+           {QStringLiteral("jsje"), QStringLiteral("应付金额"), 100, true, false, false, 2},
+           {QStringLiteral("dw_bcbm"), QStringLiteral("编码"), 60},
+           {QStringLiteral("ID"), QStringLiteral("ID"), 60}},
+          QStringLiteral("dw_sfxj"), QStringLiteral("dw_bcbm"));
+    reload();
+}
+
+ListQuery UnitOpeningWindow::listQuery() const { return UnitOpeningListQuery(kind_, level(), keyword()->text()); }
+
+bool UnitOpeningWindow::openEntry(qint64 id)
+{
+    UnitOpeningDialog dlg(id, this, kind_);
+    return dlg.exec() == QDialog::Accepted;
 }
 
 UnitOpeningDialog::UnitOpeningDialog(qint64 unit, QWidget* parent, const QString& unitKind)
@@ -364,52 +382,38 @@ bool BankOpeningWindow::save()
 
 // ---- Stock --------------------------------------------------------------------
 
-StockOpeningWindow::StockOpeningWindow(QWidget* parent) : QDialog(parent)
+StockOpeningWindow::StockOpeningWindow(QWidget* parent) : OpeningTreeWindow(parent)
 {
     setObjectName(QStringLiteral("Tfrm_kccs"));
     setWindowTitle(QStringLiteral("初始库存数量"));
     resize(1000, 580);
-
-    dateBar_ = new OpeningDateBar(this);
-    auto* toolbar = new ButtonRow(this);
-    toolbar->addLeft(new QLabel(QStringLiteral("仓库名称："), this));
-    warehouses_ = NewWarehouseBox(this, QStringLiteral("ckmc"), WarehouseBoxFirst::Blank);
-    toolbar->addLeft(warehouses_);
-    keyword_ = addKeywordRow(this, toolbar, [this] { find(); });
-    QPushButton* back = toolbar->addRight(QStringLiteral("fh"), QStringLiteral("返回"));
-
-    grid_ = new DataGrid(this);
-    addPrintExport(this, toolbar, grid_, windowTitle());
-    grid_->setObjectName(QStringLiteral("dbgwp"));
-    grid_->setColumns({{QStringLiteral("wp_sfxj"), QStringLiteral("标志"), 40},
-                       {QStringLiteral("wp_no"), QStringLiteral("物品编号"), 90},
-                       {QStringLiteral("wp_mc"), QStringLiteral("物品名称"), 150},
-                       {QStringLiteral("wp_xh"), QStringLiteral("型号"), 90},
-                       {QStringLiteral("wp_gg"), QStringLiteral("规格"), 100},
-                       {QStringLiteral("wp_jldw"), QStringLiteral("计量单位"), 70},
-                       {QStringLiteral("sub_wpsl"), QStringLiteral("数量"), 90, false, false, false, 2},
-                       {QStringLiteral("sub_wpdj"), QStringLiteral("成本价"), 90, false, false, false, 4},
-                       {QStringLiteral("sub_wpje"), QStringLiteral("金额"), 110, true, false, false, 2},
-                       {QStringLiteral("wp_ccbm"), QStringLiteral("编码"), 60},
-                       {QStringLiteral("ID"), QStringLiteral("ID"), 60}});
-    grid_->hideColumns({"wp_ccbm", "ID"});
-    levels_.emplace(grid_, QStringLiteral("wp_sfxj"), QStringLiteral("wp_ccbm"), [this] { reload(); }, kMaxLevels);
-    grid_->view()->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(grid_->view(), &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+    build(
+        [this](ButtonRow* toolbar) {
+            toolbar->addLeft(new QLabel(QStringLiteral("仓库名称："), this));
+            warehouses_ = NewWarehouseBox(this, QStringLiteral("ckmc"), WarehouseBoxFirst::Blank);
+            toolbar->addLeft(warehouses_);
+        },
+        QStringLiteral("dbgwp"),
+        {{QStringLiteral("wp_sfxj"), QStringLiteral("标志"), 40},
+         {QStringLiteral("wp_no"), QStringLiteral("物品编号"), 90},
+         {QStringLiteral("wp_mc"), QStringLiteral("物品名称"), 150},
+         {QStringLiteral("wp_xh"), QStringLiteral("型号"), 90},
+         {QStringLiteral("wp_gg"), QStringLiteral("规格"), 100},
+         {QStringLiteral("wp_jldw"), QStringLiteral("计量单位"), 70},
+         {QStringLiteral("sub_wpsl"), QStringLiteral("数量"), 90, false, false, false, 2},
+         {QStringLiteral("sub_wpdj"), QStringLiteral("成本价"), 90, false, false, false, 4},
+         {QStringLiteral("sub_wpje"), QStringLiteral("金额"), 110, true, false, false, 2},
+         {QStringLiteral("wp_ccbm"), QStringLiteral("编码"), 60},
+         {QStringLiteral("ID"), QStringLiteral("ID"), 60}},
+        QStringLiteral("wp_sfxj"), QStringLiteral("wp_ccbm"));
+    grid()->view()->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(grid()->view(), &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
         QMenu menu(this);
         QAction* import = menu.addAction(QStringLiteral("导入库存数量"), this, &StockOpeningWindow::importSheet);
         import->setEnabled(HasApp() && Allowed(QString::fromLatin1(kStockOpeningCommand)));
-        menu.exec(grid_->view()->viewport()->mapToGlobal(at));
+        menu.exec(grid()->view()->viewport()->mapToGlobal(at));
     });
-
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(dateBar_);
-    layout->addLayout(toolbar);
-    layout->addWidget(grid_, 1);
-
     connect(warehouses_, &QComboBox::currentIndexChanged, this, [this] { reload(); });
-    connect(back, &QPushButton::clicked, this, &StockOpeningWindow::goBack);
-    connect(grid_, &DataGrid::rowActivated, this, &StockOpeningWindow::activate);
     reload();
 }
 
@@ -424,63 +428,19 @@ bool StockOpeningWindow::chooseWarehouse(qint64 id)
     return true;
 }
 
-bool StockOpeningWindow::isGroup(int modelRow) const { return levels_->isGroup(modelRow); }
+ListQuery StockOpeningWindow::listQuery() const { return StockOpeningListQuery(warehouse(), level(), keyword()->text()); }
 
-void StockOpeningWindow::reload()
+bool StockOpeningWindow::openEntry(qint64 id)
 {
-    const qint64 item = grid_->currentValue(QStringLiteral("ID")).toLongLong();
-    if (!HasApp())
-        return;
-    Guarded(this, [&] {
-        const ListQuery q = StockOpeningListQuery(warehouse(), level(), keyword_->text());
-        grid_->load(*App().db, q.sql, q.values);
-    });
-    if (item == 0 || !grid_->locate(QStringLiteral("ID"), item))
-        grid_->setCurrentRow(grid_->rowCount() > 0 ? 0 : -1);
-}
-
-void StockOpeningWindow::find()
-{
-    grid_->setCurrentRow(-1);
-    reload();
-}
-
-void StockOpeningWindow::drillDown(int modelRow)
-{
-    if (!levels_->canEnter(modelRow))
-        return;
-    keyword_->clear();
-    levels_->enter(modelRow);
-}
-
-void StockOpeningWindow::activate(int modelRow)
-{
-    if (modelRow < 0)
-        return;
-    if (isGroup(modelRow)) {
-        drillDown(modelRow);
-        return;
-    }
     if (warehouse() == 0) {
         ShowInfo(this, QStringLiteral("没有选择仓库名称"));
-        return;
+        return false;
     }
-    const qint64 item = grid_->value(modelRow, QStringLiteral("ID")).toLongLong();
-    StockOpeningDialog dlg(warehouse(), item, this);
-    if (dlg.exec() == QDialog::Accepted) {
-        reload();
-        grid_->locate(QStringLiteral("ID"), item);
-    }
+    StockOpeningDialog dlg(warehouse(), id, this);
+    return dlg.exec() == QDialog::Accepted;
 }
 
-void StockOpeningWindow::goBack()
-{
-    keyword_->clear();
-    if (!levels_->leave())
-        close();
-}
-
-void StockOpeningWindow::exportExcel() { grid_->exportWithDialog(this); }
+void StockOpeningWindow::exportExcel() { grid()->exportWithDialog(this); }
 
 void StockOpeningWindow::importSheet()
 {

@@ -4,9 +4,11 @@
 // entry window and sheet import. Each shows the opening date and offers to
 // set it while it is not; the core refuses figures until then.
 
+#include "common/datagrid.h"
 #include "common/entrywindow.h"
 #include "common/importwindow.h"
 #include "masterdata/codelevels.h"
+#include "masterdata/listquery.h"
 #include "stock/openings.h"
 #include "stock/stockwindows.h"
 
@@ -58,31 +60,56 @@ private:
     QPushButton* button_;
 };
 
-// "初始应收" (Tfrm_ysyfcs, customers "K") and "初始应付" (Tfrm_ysyfcs1, "G").
-class UnitOpeningWindow : public QDialog {
+// A code tree level by level, with a keyword, the opening date and the
+// figures of each row; a row that is no group opens its entry window.
+class OpeningTreeWindow : public QDialog {
     Q_OBJECT
 public:
-    explicit UnitOpeningWindow(const QString& unitKind, QWidget* parent = nullptr);
-
     DataGrid* grid() const { return grid_; }
     QLineEdit* keyword() const { return keyword_; }
     OpeningDateBar* dateBar() const { return dateBar_; }
     QString level() const { return levels_->current(); }
     bool isGroup(int modelRow) const;
 
+    // Lists the level again; the current row stays when still there.
     void reload();
     void find();
-    // A group lists its children; a unit opens the entry window.
+    // A group lists its children; any other row opens the entry window.
     void activate(int modelRow);
     void drillDown(int modelRow);
+    // Up one level; at the top the window closes.
     void goBack();
+
+protected:
+    explicit OpeningTreeWindow(QWidget* parent) : QDialog(parent) {}
+    // The date bar, the toolbar (what `lead` puts first, then the keyword,
+    // "返回", "打印" and "导出Excel") and the grid, whose rows carry an "ID",
+    // the group mark and the code.
+    void build(const std::function<void(ButtonRow*)>& lead, const QString& gridName, const QList<GridColumn>& columns,
+               const QString& markField, const QString& codeField);
+    virtual ListQuery listQuery() const = 0;
+    // The entry window of the row's id; true when it saved.
+    virtual bool openEntry(qint64 id) = 0;
+
+private:
+    std::optional<CodeLevels> levels_;
+    DataGrid* grid_ = nullptr;
+    QLineEdit* keyword_ = nullptr;
+    OpeningDateBar* dateBar_ = nullptr;
+};
+
+// "初始应收" (Tfrm_ysyfcs, customers "K") and "初始应付" (Tfrm_ysyfcs1, "G").
+class UnitOpeningWindow : public OpeningTreeWindow {
+    Q_OBJECT
+public:
+    explicit UnitOpeningWindow(const QString& unitKind, QWidget* parent = nullptr);
+
+protected:
+    ListQuery listQuery() const override;
+    bool openEntry(qint64 id) override;
 
 private:
     QString kind_;
-    std::optional<CodeLevels> levels_;
-    DataGrid* grid_;
-    QLineEdit* keyword_;
-    OpeningDateBar* dateBar_;
 };
 
 // "应收应付登记" (Tfrm_ysyfdj): the unit's two opening amounts.
@@ -125,35 +152,24 @@ private:
 
 // "初始库存数量" (Tfrm_kccs): items by levels with their opening figures in
 // the chosen warehouse.
-class StockOpeningWindow : public QDialog {
+class StockOpeningWindow : public OpeningTreeWindow {
     Q_OBJECT
 public:
     explicit StockOpeningWindow(QWidget* parent = nullptr);
 
-    DataGrid* grid() const { return grid_; }
     QComboBox* warehouses() const { return warehouses_; }
-    QLineEdit* keyword() const { return keyword_; }
-    OpeningDateBar* dateBar() const { return dateBar_; }
-    QString level() const { return levels_->current(); }
     qint64 warehouse() const;
     bool chooseWarehouse(qint64 id);
-    bool isGroup(int modelRow) const;
-
-    void reload();
-    void find();
-    void activate(int modelRow);
-    void drillDown(int modelRow);
-    void goBack();
     void exportExcel();
     // "导入库存数量": the import window for the chosen warehouse.
     void importSheet();
 
+protected:
+    ListQuery listQuery() const override;
+    bool openEntry(qint64 id) override;
+
 private:
-    std::optional<CodeLevels> levels_;
-    QComboBox* warehouses_;
-    DataGrid* grid_;
-    QLineEdit* keyword_;
-    OpeningDateBar* dateBar_;
+    QComboBox* warehouses_ = nullptr;
 };
 
 // "初始数量登记" (Tfrm_wpcsdj): an item's opening quantity and price.
