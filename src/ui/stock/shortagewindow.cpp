@@ -10,7 +10,6 @@
 #include "masterdata/codelevels.h"
 #include "masterdata/itemwindows.h"
 #include "reports/stockstatus.h"
-#include "stock/entryqueries.h"
 #include "stock/orderentry.h"
 #include "stock/orderwindows.h"
 #include "stock/purchaseorderwindow.h"

@@ -8,7 +8,6 @@
 #include "common/messages.h"
 #include "data/amounts.h"
 #include "data/database.h"
-#include "stock/entryqueries.h"
 #include "stock/stocklimits.h"
 #include "stock/warehousebox.h"
 

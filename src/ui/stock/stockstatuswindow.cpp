@@ -13,7 +13,6 @@
 #include "data/toolkit.h"
 #include "masterdata/codetree.h"
 #include "masterdata/items.h"
-#include "masterdata/reference.h"
 #include "print/printing.h"
 #include "stock/stockwindows.h"
 #include "stock/warehousebox.h"

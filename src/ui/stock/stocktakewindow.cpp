@@ -12,7 +12,6 @@
 #include "masterdata/codetree.h"
 #include "masterdata/items.h"
 #include "stock/documents.h"
-#include "stock/entryqueries.h"
 #include "stock/stocktake.h"
 #include "stock/stockwindows.h"
 #include "stock/warehousebox.h"
