@@ -20,7 +20,6 @@ bool CodeLevels::enter(int modelRow)
     if (!canEnter(modelRow))
         return false;
     levels_ << grid_->value(modelRow, codeField_).toString();
-    grid_->setCurrentRow(-1);
     reload_();
     return true;
 }

@@ -184,7 +184,6 @@ void OpeningTreeWindow::reload()
 
 void OpeningTreeWindow::find()
 {
-    grid_->setCurrentRow(-1);
     reload();
 }
 

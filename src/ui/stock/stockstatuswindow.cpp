@@ -175,7 +175,6 @@ void StockStatusWindow::goBack()
 void StockStatusWindow::showAll()
 {
     flat_ = true;
-    grid_->setCurrentRow(-1);
     reload();
 }
 

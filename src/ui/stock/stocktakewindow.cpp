@@ -301,7 +301,6 @@ void StockTakeWindow::createStockTake()
         ShowError(this, QStringLiteral("错误:") + QString::fromUtf8(e.what()));
         return;
     }
-    dates_->setCurrentRow(-1);
     reloadDates();
     selectDate(date);
 }
