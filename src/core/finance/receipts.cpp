@@ -1,0 +1,1 @@
+#include "finance/receipts.h"
