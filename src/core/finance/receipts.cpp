@@ -360,6 +360,15 @@ void RegisterMoneyDocumentDeleters()
     RegisterDocumentDeleter(DocKinds::Transfer, [](Database& db, const Session& who, qint64 id) { DeleteTransfer(db, who, id); });
 }
 
+QList<qint64> MoneyDocumentIds(Database& db, int kind)
+{
+    QList<qint64> ids;
+    Rows r = db.exec(QStringLiteral("SELECT ID FROM sfd WHERE DJLX = ? ORDER BY ID"), {kind});
+    while (r.next())
+        ids << r.value(0).toLongLong();
+    return ids;
+}
+
 double MoneyUnitBalance(Database& db, qint64 unitId) { return UnitBalance(db, unitId); }
 
 ListQuery AccountBalanceListQuery()

@@ -80,6 +80,10 @@ void DeleteMoneyDocument(Database& db, const Session& who, qint64 id);
 // through these.
 void RegisterMoneyDocumentDeleters();
 
+// The ids of the kind's documents in id order: the windows page through them
+// ("首张", "上一张", "下一张", "末张").
+QList<qint64> MoneyDocumentIds(Database& db, int kind);
+
 // "余额：" of the windows: receivable of a customer, payable of other units.
 double MoneyUnitBalance(Database& db, qint64 unitId);
 

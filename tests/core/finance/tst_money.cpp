@@ -11,7 +11,12 @@
 #include "stock/ledger.h"
 #include "testdb.h"
 
+#include <QMutex>
+#include <QSet>
 #include <QTest>
+#include <atomic>
+#include <thread>
+#include <vector>
 
 using namespace hl;
 using hl::test::failure;
@@ -188,6 +193,9 @@ private slots:
         SaveMoneyDocument(*db, admin, other);
         QVERIFY(other.number != number);
         QCOMPARE(count("MYDJINFO", "DJLX = 31"), 2);
+        MoneyDocument payment = money(MoneyKind::Payment, {{bank, 1}});
+        SaveMoneyDocument(*db, admin, payment);
+        QCOMPARE(MoneyDocumentIds(*db, MoneyKind::Receipt), (QList<qint64>{id, other.id}));
     }
 
     void approvedStateRefusals()
@@ -401,6 +409,63 @@ private slots:
         }
         QCOMPARE(SourceOfAccountRow(*db, 0, 0).id, 0);
         QCOMPARE(SourceOfAccountRow(*db, 31, 9999).id, 0);
+        noBreaches();
+    }
+
+    // Workstations saving and approving at once: distinct numbers, one
+    // approval of a shared document, ledgers in step with the documents.
+    void workstationsAtOnce()
+    {
+        MoneyDocument shared = money(MoneyKind::Receipt, {{bank, 10}, {cash, 5}});
+        const qint64 sharedId = SaveMoneyDocument(*db, admin, shared);
+        constexpr int kWorkers = 3, kDocs = 4;
+        std::atomic<int> approvals{0};
+        QString unexpected;
+        QMutex mutex;
+        std::vector<std::thread> workers;
+        for (int w = 0; w < kWorkers; ++w) {
+            workers.emplace_back([&, w] {
+                auto conn = test::connectAgain(*db);
+                auto note = [&](const QString& e) {
+                    QMutexLocker lock(&mutex);
+                    if (unexpected.isEmpty())
+                        unexpected = e;
+                };
+                try {
+                    ApproveMoneyDocument(*conn, admin, sharedId);
+                    ++approvals;
+                } catch (const Error& e) {
+                    if (e.message() != QStringLiteral("此单已经审核!!!"))
+                        note(e.message());
+                }
+                for (int i = 0; i < kDocs; ++i) {
+                    try {
+                        MoneyDocument d = NewMoneyDocument(*conn, admin, i % 2 ? MoneyKind::Payment : MoneyKind::Receipt);
+                        d.date = day;
+                        d.unitId = i % 2 ? supplier : customer;
+                        d.lines << MoneyLineForm{0, w % 2 ? bank : cash, double(1 + w + i), QString()};
+                        SaveAndApproveMoneyDocument(*conn, admin, d);
+                        TransferForm t = NewTransfer(*conn, admin);
+                        t.date = day;
+                        t.fromAccount = bank;
+                        t.toAccount = spare;
+                        t.amount = 1;
+                        SaveAndApproveTransfer(*conn, admin, t);
+                    } catch (const Error& e) {
+                        note(e.message());
+                    }
+                }
+            });
+        }
+        for (std::thread& t : workers)
+            t.join();
+        QVERIFY2(unexpected.isEmpty(), qPrintable(unexpected));
+        QCOMPARE(approvals.load(), 1);
+        QCOMPARE(count("sfd"), 1 + kWorkers * kDocs);
+        QCOMPARE(db->queryInt(QStringLiteral("SELECT COUNT(DISTINCT DJBH) FROM sfd")), count("sfd"));
+        QCOMPARE(db->queryInt(QStringLiteral("SELECT COUNT(DISTINCT DJBH) FROM QL_TXZZ")), kWorkers * kDocs);
+        QCOMPARE(db->queryInt(QStringLiteral("SELECT COUNT(DISTINCT xh) FROM ZW_ZKJL")), count("ZW_ZKJL"));
+        QVERIFY(near(AccountBalance(*db, spare), kWorkers * kDocs));
         noBreaches();
     }
 };
