@@ -267,6 +267,27 @@ private slots:
         noBreaches();
     }
 
+    // A return approved after invoicing may not leave less than is
+    // invoiced, on its line or over the unit's item; a negative invoice line
+    // makes room.
+    void returnAfterInvoice()
+    {
+        const qint64 delivery = source(21, customer, 10);
+        SaveInvoice(*db, admin, form(InvoiceKind::Sales, customer, {picked(delivery, 9)}));
+        const QString refusal = QStringLiteral("退货数量超过了未开票数量，请先冲减发票");
+        QCOMPARE(failure([&] { db->runAction([&] { source(22, customer, 2, 11.3, delivery); }); }), refusal);
+        QCOMPARE(failure([&] { db->runAction([&] { source(22, customer, 2); }); }), refusal);
+        SaveInvoice(*db, admin, form(InvoiceKind::Sales, customer, {picked(delivery, -1)}));
+        QVERIFY(near(invoiced(delivery), 8));
+        source(22, customer, 2, 11.3, delivery);
+        noBreaches();
+
+        const qint64 receipt = source(11, supplier, 5);
+        SaveInvoice(*db, admin, form(InvoiceKind::Purchase, supplier, {picked(receipt, 5)}));
+        QCOMPARE(failure([&] { db->runAction([&] { source(12, supplier, 1); }); }), refusal);
+        noBreaches();
+    }
+
     void deleteNeedsPermission()
     {
         const qint64 id = SaveInvoice(*db, admin, form(InvoiceKind::Sales, customer, {typed(1, 5)}));
