@@ -25,8 +25,8 @@ int returnKind(int source) { return source == 21 ? 22 : 12; }
 // quantity less its approved returns less what invoices hold, capped by the
 // unit's remainder of the item over all its lines (returns that name no
 // line count only there). `where` filters the lines (alias s, header h);
-// its values follow the kind's.
-ListQuery remainingLines(int source, const QString& columns, const QString& where, const QVariantList& whereValues)
+// its values follow the kind's. A unit above 0 limits the sums to it.
+ListQuery remainingLines(int source, const QString& columns, const QString& where, const QVariantList& whereValues, qint64 unit = 0)
 {
     const int ret = returnKind(source);
     ListQuery q;
@@ -39,18 +39,22 @@ ListQuery remainingLines(int source, const QString& columns, const QString& wher
                 "FROM dbjlsub s JOIN dbjl h ON h.ID = s.sub_id "
                 "LEFT JOIN (SELECT h2.DWID AS dwid, s2.sub_wpid AS wpid, "
                 "           SUM(CASE WHEN h2.DJLX = ? THEN COALESCE(s2.sub_wpsl, 0) - COALESCE(s2.sub_kpsl, 0) ELSE -COALESCE(s2.sub_wpsl, 0) END) AS rest "
-                "           FROM dbjlsub s2 JOIN dbjl h2 ON h2.ID = s2.sub_id WHERE h2.DJLX IN (?, ?) AND s2.sub_sh = 1 "
+                "           FROM dbjlsub s2 JOIN dbjl h2 ON h2.ID = s2.sub_id WHERE h2.DJLX IN (?, ?) AND s2.sub_sh = 1 %3"
                 "           GROUP BY h2.DWID, s2.sub_wpid) t ON t.dwid = h.DWID AND t.wpid = s.sub_wpid "
                 "WHERE h.DJLX = ? AND %2) a) q")
-                .arg(columns, where);
-    q.values = {ret, source, source, ret, source};
+                .arg(columns, where, unit > 0 ? QStringLiteral("AND h2.DWID = ? ") : QString());
+    q.values = {ret, source, source, ret};
+    if (unit > 0)
+        q.values << unit;
+    q.values << source;
     q.values += whereValues;
     return q;
 }
 
 double invoiceableOf(Database& db, int source, qint64 line)
 {
-    const ListQuery q = remainingLines(source, QStringLiteral("q.kpsl"), QStringLiteral("s.autoid = ?"), {line});
+    const qint64 unit = db.queryInt(QStringLiteral("SELECT h.DWID FROM dbjlsub s JOIN dbjl h ON h.ID = s.sub_id WHERE s.autoid = ?"), {line});
+    const ListQuery q = remainingLines(source, QStringLiteral("q.kpsl"), QStringLiteral("s.autoid = ?"), {line}, unit);
     return db.queryDouble(q.sql, q.values);
 }
 
@@ -336,7 +340,7 @@ ListQuery InvoiceSourceLinesQuery(const QString& kind, qint64 unit)
     ListQuery q = remainingLines(sourceKind(kind),
                                  QStringLiteral("0 AS sub_chk, q.autoid, q.djbh, q.kpsl, q.sub_wpdj, q.sub_wpje, q.sub_sl, q.sub_bhsdj, "
                                                 "w.WP_NO, w.WP_MC, w.WP_XH, w.WP_GG, w.WP_JLDW, q.sub_id, q.sub_wpid"),
-                                 QStringLiteral("h.DWID = ? AND s.sub_sh = 1"), {unit});
+                                 QStringLiteral("h.DWID = ? AND s.sub_sh = 1"), {unit}, unit);
     q.sql += QStringLiteral(" LEFT JOIN JC_WPINFO w ON w.ID = q.sub_wpid WHERE q.kpsl >= ? ORDER BY q.DJRQ, q.autoid");
     q.values << Tolerance(kQuantityScale);
     return q;
