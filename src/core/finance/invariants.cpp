@@ -2,6 +2,7 @@
 
 #include "data/amounts.h"
 #include "data/database.h"
+#include "finance/invoices.h"
 
 #include <QHash>
 #include <QMultiHash>
@@ -155,6 +156,7 @@ const QList<InvariantCheck>& FinanceInvariants()
 {
     static const QList<InvariantCheck> checks = {
         {kMoney, CheckMoneyLedgers},
+        {QStringLiteral("发票"), CheckInvoiceLedgers},
     };
     return checks;
 }
