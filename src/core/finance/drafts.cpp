@@ -150,15 +150,18 @@ ListQuery DraftsQuery(const Session& who)
         return c + QStringLiteral(" ELSE '' END");
     };
     const QList<int> stockKinds{11, 12, 13, 21, 22, 23, 41, 61, 62, 188};
-    QString sql = QStringLiteral("SELECT a.ID AS id, a.DJLX AS djlx, ") + kindName(QStringLiteral("a.DJLX"), stockKinds)
-        + QStringLiteral(" AS djlxmc, a.DWID AS dwid, a.DJRQ AS djrq, a.sh, a.djbh, a.bz, b.dw_no, b.dw_mc,"
-                         " COALESCE(a.shzt, 0) AS shzt, a.zdr"
-                         " FROM dbjl a LEFT JOIN JC_DWINFO b ON a.DWID = b.ID WHERE COALESCE(a.sh, 0) = 0 AND ")
-        + heldKinds(who, QStringLiteral("a.DJLX"), stockKinds, values);
-    sql += QStringLiteral(" UNION ALL SELECT a.ID, a.DJLX, ") + kindName(QStringLiteral("a.DJLX"), {31, 32})
-        + QStringLiteral(", a.DWID, a.djrq, a.SH, a.DJBH, a.BZ, b.dw_no, b.dw_mc, 0, a.zdr"
-                         " FROM sfd a LEFT JOIN JC_DWINFO b ON a.DWID = b.ID WHERE COALESCE(a.SH, 0) = 0 AND ")
-        + heldKinds(who, QStringLiteral("a.DJLX"), {31, 32}, values);
+    // Values are bound in the order the placeholders appear: one piece at a time.
+    QString sql = QStringLiteral("SELECT a.ID AS id, a.DJLX AS djlx, ");
+    sql += kindName(QStringLiteral("a.DJLX"), stockKinds);
+    sql += QStringLiteral(" AS djlxmc, a.DWID AS dwid, a.DJRQ AS djrq, a.sh, a.djbh, a.bz, b.dw_no, b.dw_mc,"
+                          " COALESCE(a.shzt, 0) AS shzt, a.zdr"
+                          " FROM dbjl a LEFT JOIN JC_DWINFO b ON a.DWID = b.ID WHERE COALESCE(a.sh, 0) = 0 AND ");
+    sql += heldKinds(who, QStringLiteral("a.DJLX"), stockKinds, values);
+    sql += QStringLiteral(" UNION ALL SELECT a.ID, a.DJLX, ");
+    sql += kindName(QStringLiteral("a.DJLX"), {31, 32});
+    sql += QStringLiteral(", a.DWID, a.djrq, a.SH, a.DJBH, a.BZ, b.dw_no, b.dw_mc, 0, a.zdr"
+                          " FROM sfd a LEFT JOIN JC_DWINFO b ON a.DWID = b.ID WHERE COALESCE(a.SH, 0) = 0 AND ");
+    sql += heldKinds(who, QStringLiteral("a.DJLX"), {31, 32}, values);
     sql += QStringLiteral(" UNION ALL SELECT ID, 33, CAST(? AS VARCHAR(20)), 0, DJRQ, SH, DJBH, BZ, '', '', 0, ZDR"
                           " FROM QL_TXZZ WHERE COALESCE(SH, 0) = 0");
     values << DraftKindName(DocKinds::Transfer);
@@ -193,9 +196,9 @@ ListQuery JournalQuery(const Session& who, const QDate& from, const QDate& to, i
     };
     auto unitCondition = [&](const QList<int>& kinds) {
         values << from << to << ContainsPattern(text) << ContainsPattern(text);
-        return QStringLiteral(" a.DJRQ >= ? AND a.DJRQ <= ? AND (") + ContainsCondition(QStringLiteral("b.dw_mc")) + QStringLiteral(" OR ")
-            + ContainsCondition(QStringLiteral("b.dw_lxr")) + QStringLiteral(") AND COALESCE(a.sh, 0) = 1 AND ")
-            + heldKinds(who, QStringLiteral("a.DJLX"), kinds, values);
+        QString c = QStringLiteral(" a.DJRQ >= ? AND a.DJRQ <= ? AND (") + ContainsCondition(QStringLiteral("b.dw_mc")) + QStringLiteral(" OR ")
+            + ContainsCondition(QStringLiteral("b.dw_lxr")) + QStringLiteral(") AND COALESCE(a.sh, 0) = 1 AND ");
+        return c + heldKinds(who, QStringLiteral("a.DJLX"), kinds, values);
     };
     QStringList parts;
     if (!stockKinds.isEmpty()) {

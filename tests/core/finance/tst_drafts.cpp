@@ -3,6 +3,8 @@
 #include "data/doctypes.h"
 #include "data/error.h"
 #include "finance/drafts.h"
+#include "finance/receipts.h"
+#include "finance/transfers.h"
 #include "stock/balance.h"
 #include "stock/documents.h"
 #include "stock/invariants.h"
@@ -41,15 +43,23 @@ class TstDrafts : public QObject {
     }
     qint64 receipt(int kind, double amount, const QString& number, qint64 account)
     {
-        const qint64 id = row(QStringLiteral("sfd"), {{"DJLX", kind}, {"DJBH", number}, {"DWID", kind == 31 ? customer : supplier},
-                                                      {"djrq", day}, {"SH", 0}, {"zdr", admin.name}});
-        row(QStringLiteral("sfdsub"), {{"sub_fid", id}, {"sub_zkid", account}, {"sub_sfje", amount}});
-        return id;
+        MoneyDocument d;
+        d.kind = kind;
+        d.number = number;
+        d.unitId = kind == 31 ? customer : supplier;
+        d.date = day;
+        d.lines << MoneyLineForm{0, account, amount, QString()};
+        return SaveMoneyDocument(*db, admin, d);
     }
     qint64 transfer(double amount, const QString& number)
     {
-        return row(QStringLiteral("QL_TXZZ"), {{"DJBH", number}, {"DJRQ", day}, {"FZKID", bank}, {"SZKID", cash}, {"JE", amount},
-                                               {"ZDR", admin.name}, {"SH", 0}});
+        TransferForm t;
+        t.number = number;
+        t.date = day;
+        t.fromAccount = bank;
+        t.toAccount = cash;
+        t.amount = amount;
+        return SaveTransfer(*db, admin, t);
     }
 
     // (kind, id) pairs a list shows, in its order.
@@ -95,7 +105,7 @@ private slots:
         QVERIFY(drafts(admin).isEmpty());
         QCOMPARE(journal(admin), (QList<QPair<int, qint64>>{{31, id}}));
         // Approving the same row again is refused by the receipt service and changes nothing.
-        QVERIFY(!failure([&] { ApproveDraft(*db, admin, 31, id); }).isEmpty());
+        QCOMPARE(failure([&] { ApproveDraft(*db, admin, 31, id); }), QStringLiteral("此单已经审核!!!"));
         QCOMPARE(accountRows(31, id), 1);
 
         // Approved: the delete refuses; cancelled: it goes.
@@ -120,16 +130,14 @@ private slots:
         QCOMPARE(journal(admin, 33), (QList<QPair<int, qint64>>{{33, id}}));
         QVERIFY(journal(admin, 31).isEmpty());
         QCOMPARE(drafts(admin), (QList<QPair<int, qint64>>{{31, other}}));
-        const QVariantList names = [&] {
-            Rows r = db->exec(JournalQuery(admin, day, day, 0, QString()).sql, JournalQuery(admin, day, day, 0, QString()).values);
-            QVariantList out;
-            while (r.next())
-                out << r.value(QStringLiteral("lxmc"));
-            return out;
-        }();
-        QCOMPARE(names, (QVariantList{QStringLiteral("提现或转账")}));
+        {
+            const ListQuery all = JournalQuery(admin, day, day, 0, QString());
+            Rows names = db->exec(all.sql, all.values);
+            QVERIFY(names.next());
+            QCOMPARE(names.value(QStringLiteral("lxmc")).toString(), QStringLiteral("提现或转账"));
+        }
 
-        QVERIFY(failure([&] { DeleteDraftOrJournalEntry(*db, admin, 33, id); }).contains(QStringLiteral("审核")));
+        QCOMPARE(failure([&] { DeleteDraftOrJournalEntry(*db, admin, 33, id); }), QStringLiteral("已审核的转账单不能删除，请先取消审核"));
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM QL_TXZZ WHERE ID = ?"), {id}), 1);
 
         QCOMPARE(CancelJournalEntry(*db, admin, 33, id), QStringLiteral("处理成功"));
@@ -159,8 +167,8 @@ private slots:
         holdKinds(clerk, {11, 31});
         QCOMPARE(drafts(clerk), (QList<QPair<int, qint64>>{{11, purchase}, {31, money}}));
         QVERIFY(journal(clerk).isEmpty());
-        QCOMPARE(failure([&] { DeleteDraftOrJournalEntry(*db, clerk, 21, sale); }), QStringLiteral("错误:无此权限"));
-        QCOMPARE(failure([&] { ApproveDraft(*db, clerk, 33, moveDraft); }), QStringLiteral("错误:无此权限"));
+        QCOMPARE(failure([&] { DeleteDraftOrJournalEntry(*db, clerk, 21, sale); }), QStringLiteral("无此权限"));
+        QCOMPARE(failure([&] { ApproveDraft(*db, clerk, 33, moveDraft); }), QStringLiteral("无此权限"));
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM dbjl WHERE ID = ?"), {sale}), 1);
 
         holdKinds(clerk, {33});
@@ -174,7 +182,7 @@ private slots:
         QCOMPARE(drafts(admin).size(), 4);
         QVERIFY(!drafts(admin).contains(qMakePair(63, cost)));
         // A row named with the wrong kind is not acted on.
-        QCOMPARE(failure([&] { ApproveDraft(*db, admin, 11, sale); }), QStringLiteral("错误:单据不存在"));
+        QCOMPARE(failure([&] { ApproveDraft(*db, admin, 11, sale); }), QStringLiteral("单据不存在"));
     }
 
     // The journal's type column and its search text.
@@ -235,7 +243,7 @@ private slots:
         QCOMPARE(ApproveDraft(*db, admin, 13, id), QStringLiteral("处理成功"));
         QCOMPARE(db->queryDouble(QStringLiteral("SELECT SUM(quantity) FROM hl_stock_balance")), 4.0);
         QCOMPARE(journal(admin, 13), (QList<QPair<int, qint64>>{{13, id}}));
-        QVERIFY(!failure([&] { DeleteDraftOrJournalEntry(*db, admin, 13, id); }).isEmpty());
+        QCOMPARE(failure([&] { DeleteDraftOrJournalEntry(*db, admin, 13, id); }), QStringLiteral("当前单据已经审核不能删除"));
         QCOMPARE(CancelJournalEntry(*db, admin, 13, id), QStringLiteral("处理成功"));
         QCOMPARE(db->queryDouble(QStringLiteral("SELECT COALESCE(SUM(quantity), 0) FROM hl_stock_balance")), 0.0);
         QCOMPARE(DeleteDraftOrJournalEntry(*db, admin, 13, id), QString());
@@ -255,7 +263,7 @@ private slots:
             QCOMPARE(count(QStringLiteral("SELECT hl_rowver FROM dbjl WHERE ID = ?"), {id}), version);
             QCOMPARE(CancelJournalEntry(*db, admin, kind, id), kNotCancelledHere);
 
-            QCOMPARE(failure([&] { DeleteDraftOrJournalEntry(*db, clerk, kind, id); }), QStringLiteral("错误:无此权限"));
+            QCOMPARE(failure([&] { DeleteDraftOrJournalEntry(*db, clerk, kind, id); }), QStringLiteral("无此权限"));
             QCOMPARE(DeleteDraftOrJournalEntry(*db, admin, kind, id), QString());
             QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM dbjl WHERE ID = ?"), {id}), 0);
             QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM dbjlsub WHERE sub_id = ?"), {id}), 0);
@@ -278,7 +286,7 @@ private slots:
         };
         const QVariantMap before = snapshot();
 
-        QCOMPARE(failure([&] { ToggleDeliveryReceived(*db, clerk, sale); }), QStringLiteral("错误:无此权限"));
+        QCOMPARE(failure([&] { ToggleDeliveryReceived(*db, clerk, sale); }), QStringLiteral("无此权限"));
         grant(clerk, kReceivedPermission);
         QCOMPARE(ToggleDeliveryReceived(*db, clerk, sale), QStringLiteral("设置成功"));
         QCOMPARE(count(QStringLiteral("SELECT shzt FROM dbjl WHERE ID = ?"), {sale}), 1);
