@@ -170,6 +170,10 @@ private slots:
         QCOMPARE(failure([&] { DeleteDraftOrJournalEntry(*db, clerk, 21, sale); }), QStringLiteral("无此权限"));
         QCOMPARE(failure([&] { ApproveDraft(*db, clerk, 33, moveDraft); }), QStringLiteral("无此权限"));
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM dbjl WHERE ID = ?"), {sale}), 1);
+        // Holding the kind lists it; approving still needs the service's own right.
+        QVERIFY(failure([&] { ApproveDraft(*db, clerk, 31, money); }).startsWith(QStringLiteral("无此权限")));
+        QCOMPARE(accountRows(31, money), 0);
+        QCOMPARE(drafts(clerk).size(), 2);
 
         holdKinds(clerk, {33});
         QCOMPARE(drafts(clerk), (QList<QPair<int, qint64>>{{11, purchase}, {31, money}, {33, moveDraft}}));
