@@ -291,7 +291,7 @@ private slots:
     void deleteNeedsPermission()
     {
         const qint64 id = SaveInvoice(*db, admin, form(InvoiceKind::Sales, customer, {typed(1, 5)}));
-        const Session clerk{42, QStringLiteral("职员"), QStringLiteral("042")};
+        const Session clerk{42, QStringLiteral("职员"), QStringLiteral("042"), QString()};
         QCOMPARE(failure([&] { DeleteInvoice(*db, clerk, id); }), QStringLiteral("无此权限"));
         QCOMPARE(count(QStringLiteral("KP")), 1);
         test::insertRow(*db, QStringLiteral("SYS_CZYQXB1"), {{"qxmc", InvoiceDeletePermission()}, {"ryid", 42}, {"qxzt", 1}});
@@ -362,7 +362,7 @@ private slots:
         QCOMPARE(rows(UninvoicedSalesSummaryQuery(admin, QStringLiteral("U1_%"))).keys(), QList<qint64>{customer});
         QCOMPARE(rows(UninvoicedSalesSummaryQuery(admin, QStringLiteral("U1_!"))).size(), 0);
 
-        Session scoped{7, QStringLiteral("受限"), QStringLiteral("007")};
+        Session scoped{7, QStringLiteral("受限"), QStringLiteral("007"), QString()};
         scoped.scoped = true;
         GrantUnitGroup(*db, 7, supplierAsCustomer);
         QCOMPARE(rows(UninvoicedSalesSummaryQuery(scoped)).keys(), QList<qint64>{supplierAsCustomer});
