@@ -4,6 +4,7 @@
 #include "data/database.h"
 #include "data/doctypes.h"
 #include "db/dblink.h"
+#include "finance/statements.h"
 #include "masterdata/codetree.h"
 #include "stock/documents.h"
 #include "stock/orders.h"
@@ -300,6 +301,42 @@ PrintData StockStatusPrintData(const QString& warehouse, const QDate& date, cons
     }
     d.variables.insert(QStringLiteral("总数量"), Round(quantity, kQuantityScale));
     d.variables.insert(QStringLiteral("总金额"), Round(value, kAmountScale));
+    return d;
+}
+
+PrintData StatementPrintData(Database& db, bool sales, qint64 unitId, const QDate& from, const QDate& to, const QString& maker)
+{
+    PrintData d;
+    d.lines = StatementRows(db, sales ? Journal::Sales : Journal::Purchase, unitId, from, to);
+    addUnit(db, d.header, unitId);
+    d.header.insert(QStringLiteral("qsrq"), dateText(from));
+    d.header.insert(QStringLiteral("jzrq"), dateText(to));
+    d.header.insert(QStringLiteral("zdr"), maker);
+    const QString unpaid = sales ? QStringLiteral("wskje1") : QStringLiteral("wfkje1");
+    // The brought-forward row always comes first.
+    d.variables.insert(QStringLiteral("上期结余"), d.lines.first().value(unpaid).toDouble());
+    d.variables.insert(QStringLiteral("期末余额"), d.lines.last().value(unpaid).toDouble());
+    d.variables.insert(QStringLiteral("期末未开票"), d.lines.last().value(QStringLiteral("wkpje1")).toDouble());
+    for (QVariantMap& l : d.lines)
+        l.insert(QStringLiteral("djrq"), dateText(l.value(QStringLiteral("djrq")).toDate()));
+    return d;
+}
+
+PrintData BalanceSummaryPrintData(const QString& caption, const QDate& date, const QString& maker, const QList<QVariantMap>& rows)
+{
+    PrintData d;
+    d.header.insert(QStringLiteral("bt"), caption);
+    d.header.insert(QStringLiteral("rq"), dateText(date));
+    d.header.insert(QStringLiteral("zdr"), maker);
+    double receivable = 0, payable = 0;
+    for (QVariantMap r : rows) {
+        receivable += r.value(QStringLiteral("ysje")).toDouble();
+        payable += r.value(QStringLiteral("yfje")).toDouble();
+        r.insert(QStringLiteral("dw_sfxj"), GroupMarkOf(IsGroupMark(r.value(QStringLiteral("dw_sfxj")))));
+        d.lines << r;
+    }
+    d.variables.insert(QStringLiteral("应收合计"), Round(receivable, kAmountScale));
+    d.variables.insert(QStringLiteral("应付合计"), Round(payable, kAmountScale));
     return d;
 }
 

@@ -8,6 +8,7 @@
 #include "data/toolkit.h"
 #include "db/dblink.h"
 #include "db/schema.h"
+#include "finance/invariants.h"
 #include "stock/balance.h"
 #include "stock/costing.h"
 #include "stock/costsheets.h"
@@ -100,7 +101,7 @@ class TstDocuments : public QObject {
     }
     void noBreaches()
     {
-        const auto breaches = CheckStockInvariants(*db);
+        const auto breaches = CheckStockInvariants(*db) + CheckOneReceivable(*db);
         if (!breaches.isEmpty())
             QFAIL(qPrintable(breaches.first().detail));
     }

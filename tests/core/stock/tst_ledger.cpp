@@ -113,10 +113,20 @@ private slots:
         QVERIFY(near(sum(QStringLiteral("SELECT SUM(%1) FROM %2 WHERE fid = ?").arg(quantityColumn, journal), {doc}), 12));
         QVERIFY(near(sum(QStringLiteral("SELECT SUM(%1) FROM %2 WHERE fid = ?").arg(amountColumn, journal), {doc}), 53));
         QCOMPARE(count(journal, QStringLiteral("fid = ? AND dwid = ? AND lsh > 0"), {doc, u}), 2);
+        // The journal nets off what the ledger row does: the money settled and
+        // the discount, negated on returns; the money lowers the invoice-valued
+        // balance too.
+        const double sign = (kind == 21 || kind == 11) ? 1 : -1;
+        const QString paid = journal == QStringLiteral("CW_JCJL") ? QStringLiteral("skje") : QStringLiteral("fkje");
+        QVERIFY(near(sum(QStringLiteral("SELECT SUM(%1) FROM %2 WHERE fid = ?").arg(paid, journal), {doc}), sign * 23));
+        QVERIFY(near(sum(QStringLiteral("SELECT SUM(yhje) FROM %1 WHERE fid = ?").arg(journal), {doc}), sign * 5));
+        QVERIFY(near(sum(QStringLiteral("SELECT SUM(ZJJE - JSJE) FROM ZW_ZWJLF WHERE DJLX = ? AND DJID = ?"), {kind, doc}),
+                     kind == 21 || kind == 12 ? -23 : 23));
 
         UnpostDocumentLedgers(*db, doc);
         QCOMPARE(count(QStringLiteral("ZW_ZWJL"), QStringLiteral("DJID = ?"), {doc}), 0);
         QCOMPARE(count(journal, QStringLiteral("fid = ?"), {doc}), 0);
+        QCOMPARE(count(QStringLiteral("ZW_ZWJLF"), QStringLiteral("DJID = ?"), {doc}), 0);
     }
 
     void nothingOwedAndOtherKinds()
