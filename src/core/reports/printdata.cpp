@@ -342,6 +342,38 @@ PrintData BalanceSummaryPrintData(const QString& caption, const QDate& date, con
 
 PrintData SamplePrintData(const QString& templateName)
 {
+    if (templateName == QStringLiteral("应收账款汇总表")) {
+        const QList<QVariantMap> rows = {
+            {{"dw_sfxj", true}, {"dw_no", "K"}, {"dw_mc", QStringLiteral("华东客户")}, {"dw_lxr", ""}, {"dw_lxdh", ""}, {"ysje", 12800.5}, {"yfje", 0}},
+            {{"dw_sfxj", false}, {"dw_no", "K001"}, {"dw_mc", QStringLiteral("华东五金贸易有限公司")}, {"dw_lxr", QStringLiteral("王经理")},
+             {"dw_lxdh", "0512-66881234"}, {"ysje", 8800.5}, {"yfje", 0}},
+        };
+        return BalanceSummaryPrintData(QStringLiteral("应收账款总账"), QDate(2026, 3, 18), QStringLiteral("张三"), rows);
+    }
+    if (templateName == QStringLiteral("往来账款对账单销售") || templateName == QStringLiteral("采购往来对账单")) {
+        const bool sales = templateName == QStringLiteral("往来账款对账单销售");
+        const QStringList amounts = sales ? QStringList{"fhsl", "fhje", "thsl", "thje", "skje", "yhje", "kpje", "wskje1", "wkpje1"}
+                                          : QStringList{"cgrksl", "cgrkje", "cgthsl", "cgthje", "fkje", "yhje", "kpje", "wfkje1", "wkpje1"};
+        static const double values[3][9] = {
+            {0, 0, 0, 0, 0, 0, 0, 1200, 0},
+            {500, 175, 0, 0, 0, 0, 0, 1375, 175},
+            {0, 0, 0, 0, 1000, 5, 175, 370, 0},
+        };
+        static const char* const summaries[3] = {"上期结余", "发货", "收款"};
+        PrintData d;
+        d.header = {{"dw_no", "K001"}, {"dw_mc", QStringLiteral("华东五金贸易有限公司")}, {"qsrq", "2026-03-01"}, {"jzrq", "2026-03-31"},
+                    {"zdr", QStringLiteral("张三")}};
+        for (int i = 0; i < 3; ++i) {
+            QVariantMap l{{"djrq", i ? QStringLiteral("2026-03-1%1").arg(i) : QString()}, {"zysm", QString::fromUtf8(summaries[i])},
+                          {"wp_no", i == 1 ? "A0001" : ""}, {"wp_mc", i == 1 ? QStringLiteral("不锈钢六角螺栓") : QString()},
+                          {"wp_xh", ""}, {"wp_gg", ""}, {"wp_jldw", i == 1 ? QStringLiteral("个") : QString()}};
+            for (int c = 0; c < amounts.size(); ++c)
+                l.insert(amounts[c], values[i][c]);
+            d.lines << l;
+        }
+        d.variables = {{QStringLiteral("上期结余"), 1200.0}, {QStringLiteral("期末余额"), 370.0}, {QStringLiteral("期末未开票"), 0.0}};
+        return d;
+    }
     if (templateName == QStringLiteral("库存状况表")) {
         QList<QVariantMap> rows;
         static const struct { const char* mark; const char* no; const char* name; const char* model; const char* size; const char* unit; const char* batch; double qty, value; } sample[] = {

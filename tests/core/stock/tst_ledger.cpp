@@ -78,7 +78,7 @@ private slots:
         QTest::addColumn<QString>("amountColumn");
         QTest::addColumn<double>("increase");
         QTest::addColumn<double>("settlement");
-        // 10 at 5.00 with 20 paid on the spot and a discount of 5: 25 still open.
+        // 10 at 5.00 and 2 at 1.50 with 23 paid on the spot and a discount of 5: 25 still open.
         QTest::newRow("delivery") << 21 << "CW_JCJL" << "fhsl" << "fhje" << 25.0 << 0.0;
         QTest::newRow("sales return") << 22 << "CW_JCJL" << "thsl" << "thje" << 0.0 << 25.0;
         QTest::newRow("purchase receipt") << 11 << "CW_JCJL1" << "cgrksl" << "cgrkje" << 0.0 << 25.0;
