@@ -4,8 +4,153 @@
 #include "data/database.h"
 
 #include <QDate>
+#include <QHash>
+#include <QMultiHash>
 
 namespace hl {
+
+namespace {
+
+const QString kMoney = QStringLiteral("收付款流水");
+
+struct LedgerRow {
+    qint64 key = 0;   // source id of the row
+    qint64 other = 0; // account or unit
+    double in = 0;
+    double out = 0;
+    int kind = 0;
+};
+
+// Rows keyed by their source id.
+QMultiHash<qint64, LedgerRow> rowsOf(Database& db, const QString& sql)
+{
+    QMultiHash<qint64, LedgerRow> out;
+    Rows r = db.exec(sql);
+    while (r.next()) {
+        LedgerRow row{r.value(0).toLongLong(), r.value(1).toLongLong(), r.value(2).toDouble(), r.value(3).toDouble(), r.value(4).toInt()};
+        out.insert(row.key, row);
+    }
+    return out;
+}
+
+bool near(double a, double b) { return Equal(a, b, kAmountScale); }
+
+}  // namespace
+
+QList<InvariantBreach> CheckMoneyLedgers(Database& db)
+{
+    QList<InvariantBreach> out;
+    auto breach = [&](const QString& what) { out << InvariantBreach{kMoney, what}; };
+
+    auto accounts = rowsOf(db, QStringLiteral("SELECT djid, zkid, COALESCE(zjje, 0), COALESCE(jsje, 0), djlx FROM ZW_ZKJL"
+                                              " WHERE djlx IN (31, 32, 91, 92)"));
+    auto goods = rowsOf(db, QStringLiteral("SELECT DJID, DWID, COALESCE(ZJJE, 0), COALESCE(JSJE, 0), DJLX FROM ZW_ZWJL WHERE DJLX IN (31, 32)"));
+    auto invoiced = rowsOf(db, QStringLiteral("SELECT DJID, DWID, COALESCE(ZJJE, 0), COALESCE(JSJE, 0), DJLX FROM ZW_ZWJLF WHERE DJLX IN (31, 32)"));
+    auto sales = rowsOf(db, QStringLiteral("SELECT fid, dwid, COALESCE(skje, 0), COALESCE(yhje, 0), djlx FROM CW_JCJL WHERE djlx IN (31, 32, 311, 321)"));
+    auto purchase = rowsOf(db, QStringLiteral("SELECT fid, dwid, COALESCE(fkje, 0), COALESCE(yhje, 0), djlx FROM CW_JCJL1 WHERE djlx IN (31, 32, 311, 321)"));
+
+    // Read whole before the lines are read: one open result at a time.
+    QList<QVariantList> headers;
+    {
+        Rows h = db.exec(QStringLiteral("SELECT ID, DJLX, COALESCE(SH, 0), DWID, COALESCE(yhje, 0), DJBH FROM sfd ORDER BY ID"));
+        while (h.next())
+            headers << QVariantList{h.value(0), h.value(1), h.value(2), h.value(3), h.value(4), h.value(5)};
+    }
+    for (const QVariantList& h : headers) {
+        const qint64 id = h.at(0).toLongLong();
+        const int kind = h.at(1).toInt();
+        const bool approved = h.at(2).toInt() == 1;
+        const qint64 unit = h.at(3).toLongLong();
+        const double discount = h.at(4).toDouble();
+        const QString who = h.at(5).toString();
+        const bool receipt = kind == 31;
+        double sum = 0;
+        Rows l = db.exec(QStringLiteral("SELECT autoid, sub_zkid, COALESCE(sub_sfje, 0) FROM sfdsub WHERE sub_fid = ?"), {id});
+        while (l.next()) {
+            const qint64 line = l.value(0).toLongLong();
+            const double amount = l.value(2).toDouble();
+            sum += amount;
+            const QList<LedgerRow> rows = accounts.values(line);
+            accounts.remove(line);
+            QList<LedgerRow> mine;
+            for (const LedgerRow& r : rows)
+                if (r.kind == 31 || r.kind == 32)
+                    mine << r;
+                else
+                    accounts.insert(line, r);  // a transfer's rows with the same number
+            if (!approved) {
+                if (!mine.isEmpty())
+                    breach(who + QStringLiteral(": 未审核却有账户流水"));
+                continue;
+            }
+            if (mine.size() != 1 || mine[0].kind != kind || mine[0].other != l.value(1).toLongLong()
+                || !near(receipt ? mine[0].in : mine[0].out, amount) || !near(receipt ? mine[0].out : mine[0].in, 0))
+                breach(who + QStringLiteral(": 账户流水与明细不符"));
+        }
+        auto checkOne = [&](QMultiHash<qint64, LedgerRow>& ledger, const QString& name, double increase, double settlement, bool kindMatters) {
+            QList<LedgerRow> rows;
+            const QList<LedgerRow> all = ledger.values(id);
+            ledger.remove(id);
+            for (const LedgerRow& r : all)
+                if (r.kind == kind || !kindMatters)
+                    rows << r;
+                else
+                    ledger.insert(id, r);
+            if (!approved) {
+                if (!rows.isEmpty())
+                    breach(who + QStringLiteral(": 未审核却有") + name);
+                return;
+            }
+            if (rows.size() != 1 || rows[0].other != unit || !near(rows[0].in, increase) || !near(rows[0].out, settlement))
+                breach(who + QStringLiteral(": ") + name + QStringLiteral("与单据不符"));
+        };
+        sum = Round(sum, kAmountScale);
+        const double total = Round(sum + discount, kAmountScale);
+        checkOne(goods, QStringLiteral("往来账"), receipt ? 0 : total, receipt ? total : 0, true);
+        checkOne(invoiced, QStringLiteral("开票往来账"), receipt ? 0 : sum, receipt ? sum : 0, true);
+        checkOne(receipt ? sales : purchase, QStringLiteral("收付款明细账"), sum, discount, true);
+    }
+
+    Rows t = db.exec(QStringLiteral("SELECT ID, COALESCE(SH, 0), FZKID, SZKID, COALESCE(JE, 0), DJBH FROM QL_TXZZ ORDER BY ID"));
+    while (t.next()) {
+        const qint64 id = t.value(0).toLongLong();
+        const bool approved = t.value(1).toInt() == 1;
+        const double amount = t.value(4).toDouble();
+        const QString who = t.value(5).toString();
+        QList<LedgerRow> mine;
+        const QList<LedgerRow> all = accounts.values(id);
+        accounts.remove(id);
+        for (const LedgerRow& r : all)
+            if (r.kind == 91 || r.kind == 92)
+                mine << r;
+            else
+                accounts.insert(id, r);
+        if (!approved) {
+            if (!mine.isEmpty())
+                breach(who + QStringLiteral(": 未审核却有账户流水"));
+            continue;
+        }
+        bool paid = false, received = false;
+        for (const LedgerRow& r : mine) {
+            if (r.kind == 91 && r.other == t.value(2).toLongLong() && near(r.out, amount) && near(r.in, 0))
+                paid = !paid;
+            else if (r.kind == 92 && r.other == t.value(3).toLongLong() && near(r.in, amount) && near(r.out, 0))
+                received = !received;
+            else
+                paid = received = false;
+        }
+        if (mine.size() != 2 || !paid || !received)
+            breach(who + QStringLiteral(": 转账流水与单据不符"));
+    }
+
+    // What is left has no document behind it.
+    for (const LedgerRow& r : accounts)
+        breach(QStringLiteral("账户流水 %1/%2 没有对应单据").arg(r.kind).arg(r.key));
+    for (const auto* ledger : {&goods, &invoiced, &sales, &purchase})
+        for (const LedgerRow& r : *ledger)
+            breach(QStringLiteral("往来流水 %1/%2 没有对应单据").arg(r.kind).arg(r.key));
+    return out;
+}
 
 QList<InvariantBreach> CheckOneReceivable(Database& db)
 {
@@ -50,9 +195,18 @@ QList<InvariantBreach> CheckOneReceivable(Database& db)
 const QList<InvariantCheck>& FinanceInvariants()
 {
     static const QList<InvariantCheck> checks = {
+        {kMoney, CheckMoneyLedgers},
         {QStringLiteral("往来余额"), CheckOneReceivable},
     };
     return checks;
+}
+
+QList<InvariantBreach> CheckFinanceInvariants(Database& db)
+{
+    QList<InvariantBreach> out;
+    for (const InvariantCheck& c : FinanceInvariants())
+        out += c.run(db);
+    return out;
 }
 
 }  // namespace hl

@@ -5,6 +5,8 @@
 #include "data/database.h"
 #include "data/doctypes.h"
 #include "data/toolkit.h"
+#include "finance/receipts.h"
+#include "finance/transfers.h"
 #include "stock/balance.h"
 #include "stock/documents.h"
 #include "stock/openings.h"
@@ -181,6 +183,51 @@ void addDemoStockLimits(Database& db)
     for (const auto& s : suppliers)
         db.exec(QStringLiteral("UPDATE JC_WPINFO SET wp_dwid = (SELECT ID FROM JC_DWINFO WHERE dw_no = ?), %1 WHERE WP_NO = ?").arg(BumpRowVersion()),
                 {QString::fromLatin1(s[1]), QString::fromLatin1(s[0])});
+}
+
+// Receipts from customers and payments to suppliers (approved, one receipt
+// left a draft) and a cash withdrawal from the bank, through the services.
+void addDemoMoney(Database& db, const QDate& first)
+{
+    const Session demo{0, QStringLiteral("管理员"), QString(), QString(), true};
+    const QDate today = db.serverDate();
+    auto dated = [&](int daysAgo) { return std::max(first, today.addDays(-daysAgo)); };
+    auto unit = [&](const char* no) { return db.queryInt(QStringLiteral("SELECT ID FROM JC_DWINFO WHERE dw_no = ?"), {QString::fromLatin1(no)}); };
+    constexpr qint64 kCash = 1, kBank = 2, kOtherBank = 3;
+    struct Money {
+        int kind;
+        const char* unit;
+        int daysAgo;
+        double bank, cash, discount;
+        bool approve;
+    } docs[] = {
+        {MoneyKind::Receipt, "K001", 60, 8000, 0, 0, true},
+        {MoneyKind::Receipt, "K002", 45, 3000, 500, 50, true},
+        {MoneyKind::Payment, "G002", 50, 3000, 0, 0, true},
+        {MoneyKind::Payment, "G003", 20, 2000, 300, 60, true},  // settles its opening 2360
+        {MoneyKind::Receipt, "K004", 3, 5000, 0, 0, false},
+    };
+    for (const Money& m : docs) {
+        MoneyDocument d = NewMoneyDocument(db, demo, m.kind);
+        d.unitId = unit(m.unit);
+        d.date = dated(m.daysAgo);
+        d.remark = m.kind == MoneyKind::Receipt ? QStringLiteral("收货款") : QStringLiteral("付货款");
+        d.discount = m.discount;
+        d.lines << MoneyLineForm{0, m.kind == MoneyKind::Receipt ? kBank : kOtherBank, m.bank, QString()};
+        if (m.cash > 0)
+            d.lines << MoneyLineForm{0, kCash, m.cash, QString()};
+        if (m.approve)
+            SaveAndApproveMoneyDocument(db, demo, d);
+        else
+            SaveMoneyDocument(db, demo, d);
+    }
+    TransferForm t = NewTransfer(db, demo);
+    t.date = dated(15);
+    t.fromAccount = kBank;
+    t.toAccount = kCash;
+    t.amount = 2000;
+    t.remark = QStringLiteral("提取备用金");
+    SaveAndApproveTransfer(db, demo, t);
 }
 
 }  // namespace
@@ -484,6 +531,7 @@ void LoadDemoCompany(Database& db)
 
         LoadDemoStockTake(db);
         addDemoStockLimits(db);
+        addDemoMoney(db, day);
     });
 }
 

@@ -8,6 +8,7 @@
 #include "stock/documents.h"
 #include "stock/stockwindows.h"
 #include "common/appcontext.h"
+#include "finance/receipts.h"
 #include "data/inifile.h"
 
 namespace hl {
@@ -23,6 +24,7 @@ MainWindow* StartSession(Database& db, const Session& who)
     SetApp(std::move(ctx));
     RegisterCommand(QStringLiteral("act_cssz_ok"), [] { OpenParameters(MainWidget()); });
     RegisterStockDocumentDeleters();
+    RegisterMoneyDocumentDeleters();
     RegisterSecurityCommands();
     RegisterMasterDataCommands();
     RegisterStockCommands();

@@ -11,6 +11,7 @@
 #include "db/views.h"
 #include "reports/procedures.h"
 #include "stock/stocktake.h"
+#include "finance/invariants.h"
 #include "testdb.h"
 
 #include <QTest>
@@ -49,6 +50,11 @@ private slots:
         QCOMPARE(db->queryInt(QStringLiteral("SELECT COUNT(*) FROM dbjl WHERE DJLX IN (61, 62) AND sh = 1")), 2);
         QVERIFY(db->queryInt(QStringLiteral("SELECT COUNT(*) FROM CK_PDDA WHERE bz = ?"), {QString::fromUtf8(kStockTakeAdjustedRemark)}) > 0);
         QVERIFY(CheckStockInvariants(*db).isEmpty());
+        // Receipts and payments, one receipt a draft, a transfer bank to cash.
+        QCOMPARE(db->queryInt(QStringLiteral("SELECT COUNT(*) FROM sfd WHERE SH = 1")), 4);
+        QCOMPARE(db->queryInt(QStringLiteral("SELECT COUNT(*) FROM sfd WHERE SH = 0")), 1);
+        QCOMPARE(db->queryInt(QStringLiteral("SELECT COUNT(*) FROM QL_TXZZ WHERE SH = 1")), 1);
+        QVERIFY(CheckFinanceInvariants(*db).isEmpty());
 
         // The opening balance: its date before every document, one kind-0
         // stock document per stocked warehouse dated on it, unit and account

@@ -9,6 +9,8 @@
 #include "db/dblink.h"
 #include "db/schema.h"
 #include "finance/invariants.h"
+#include "finance/receipts.h"
+#include "finance/transfers.h"
 #include "stock/balance.h"
 #include "stock/costing.h"
 #include "stock/costsheets.h"
@@ -101,9 +103,53 @@ class TstDocuments : public QObject {
     }
     void noBreaches()
     {
-        const auto breaches = CheckStockInvariants(*db) + CheckOneReceivable(*db);
+        const auto breaches = CheckStockInvariants(*db) + CheckFinanceInvariants(*db);
         if (!breaches.isEmpty())
             QFAIL(qPrintable(breaches.first().detail));
+    }
+
+    // One random step on receipts, payments and transfers: a new one (saved
+    // or saved and approved), or an approval, cancellation or deletion of one.
+    void randomMoneyStep(const std::function<int(int)>& pick, const QList<qint64>& accounts, QList<qint64>& money, QList<qint64>& transfers)
+    {
+        const QSet<QString> expected{QStringLiteral("此单已经审核!!!"), QStringLiteral("已经取消此单审核"),
+                                     QStringLiteral("此单已经审核了，故不能再次审核"), QStringLiteral("此单已经取消审核了，故不能再次取消审核"),
+                                     QStringLiteral("已审核的转账单不能删除，请先取消审核")};
+        const int action = pick(6);
+        QString e;
+        if (action == 0) {
+            MoneyDocument d = NewMoneyDocument(*db, admin, pick(2) ? MoneyKind::Receipt : MoneyKind::Payment);
+            d.unitId = d.kind == MoneyKind::Receipt ? customer : supplier;
+            d.date = day.addDays(pick(30) - 15);
+            d.discount = pick(3) == 0 ? 1 + pick(20) : 0;
+            for (int l = 0, n = 1 + pick(2); l < n; ++l)
+                d.lines << MoneyLineForm{0, accounts[pick(accounts.size())], double(1 + pick(500)), QString()};
+            e = failure([&] { money << (pick(2) ? SaveMoneyDocument(*db, admin, d) : SaveAndApproveMoneyDocument(*db, admin, d)); });
+        } else if (action == 1) {
+            TransferForm t = NewTransfer(*db, admin);
+            t.date = day.addDays(pick(30) - 15);
+            t.fromAccount = accounts[pick(accounts.size())];
+            t.toAccount = accounts[(accounts.indexOf(t.fromAccount) + 1 + pick(accounts.size() - 1)) % accounts.size()];
+            t.amount = 1 + pick(300);
+            e = failure([&] { transfers << (pick(2) ? SaveTransfer(*db, admin, t) : SaveAndApproveTransfer(*db, admin, t)); });
+        } else if (pick(2) && !money.isEmpty()) {
+            const qint64 id = money[pick(money.size())];
+            if (action == 2 || action == 5)
+                e = failure([&] { ApproveMoneyDocument(*db, admin, id); });
+            else if (action == 3)
+                e = failure([&] { CancelMoneyDocumentApproval(*db, admin, id); });
+            else if ((e = failure([&] { DeleteMoneyDocument(*db, admin, id); })).isEmpty())
+                money.removeAll(id);
+        } else if (!transfers.isEmpty()) {
+            const qint64 id = transfers[pick(transfers.size())];
+            if (action == 2 || action == 5)
+                e = failure([&] { ApproveTransfer(*db, admin, id); });
+            else if (action == 3)
+                e = failure([&] { CancelTransferApproval(*db, admin, id); });
+            else if ((e = failure([&] { DeleteTransfer(*db, admin, id); })).isEmpty())
+                transfers.removeAll(id);
+        }
+        QVERIFY2(e.isEmpty() || expected.contains(e), qPrintable(e));
     }
 
     // A stock-take of a random date and warehouse among the random documents:
@@ -838,7 +884,15 @@ private slots:
         const QSet<QString> expected{QStringLiteral("此单据已经审核，不能再次进行"), QStringLiteral("已经取消单据，不能再次审核了"),
                                      QStringLiteral("当前单据已经审核不能删除")};
         auto pick = [&](int n) { return int(std::uniform_int_distribution<int>(0, n - 1)(rng)); };
+        // Money documents draw from a generator of their own, so the stock
+        // steps stay what they were.
+        std::mt19937 moneyRng(20261214);
+        auto pickMoney = [&](int n) { return int(std::uniform_int_distribution<int>(0, n - 1)(moneyRng)); };
+        QList<qint64> accounts, money, transfers;
+        for (const char* name : {"现金", "工商银行", "建设银行"})
+            accounts << row(QStringLiteral("JC_ZKINFO"), {{"zk_mc", QString::fromUtf8(name)}, {"zk_lx", "Y"}});
         for (int step = 0; step < 120; ++step) {
+            randomMoneyStep(pickMoney, accounts, money, transfers);
             const int action = pick(docs.isEmpty() ? 1 : 5);
             if (action == 0 || action == 4) {
                 QList<StockLine> lines;
@@ -879,6 +933,13 @@ private slots:
                 CancelStockDocumentApproval(*db, admin, id.toLongLong());
         }
         QCOMPARE(count("dbjl", "sh = 1"), 0);
+        for (const QString& id : test::columnOf(*db, QStringLiteral("SELECT ID FROM sfd WHERE SH = 1"), {}, QStringLiteral("ID")))
+            CancelMoneyDocumentApproval(*db, admin, id.toLongLong());
+        for (const QString& id : test::columnOf(*db, QStringLiteral("SELECT ID FROM QL_TXZZ WHERE SH = 1"), {}, QStringLiteral("ID")))
+            CancelTransferApproval(*db, admin, id.toLongLong());
+        QVERIFY(count("sfd") > 0 && count("QL_TXZZ") > 0);
+        QCOMPARE(count("ZW_ZKJL"), 0);
+        QCOMPARE(count("ZW_ZWJLF"), 0);
         for (const StockBalance& b : StockByWarehouseAndItem(*db))
             QVERIFY(IsZero(b.quantity, kQuantityScale));
         for (const QString& t : {QStringLiteral("ZW_ZWJL"), QStringLiteral("CW_JCJL"), QStringLiteral("CW_JCJL1")})
