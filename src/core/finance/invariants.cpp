@@ -2,6 +2,7 @@
 
 #include "data/amounts.h"
 #include "data/database.h"
+#include "finance/invoices.h"
 
 #include <QDate>
 #include <QHash>
@@ -197,6 +198,7 @@ const QList<InvariantCheck>& FinanceInvariants()
     static const QList<InvariantCheck> checks = {
         {kMoney, CheckMoneyLedgers},
         {QStringLiteral("往来余额"), CheckOneReceivable},
+        {QStringLiteral("发票"), CheckInvoiceLedgers},
     };
     return checks;
 }

@@ -7,6 +7,7 @@
 #include "data/toolkit.h"
 #include "finance/receipts.h"
 #include "finance/transfers.h"
+#include "finance/invoices.h"
 #include "stock/balance.h"
 #include "stock/documents.h"
 #include "stock/openings.h"
@@ -228,6 +229,30 @@ void addDemoMoney(Database& db, const QDate& first)
     t.amount = 2000;
     t.remark = QStringLiteral("提取备用金");
     SaveAndApproveTransfer(db, demo, t);
+}
+
+// A sales invoice for one line of a delivery of several lines, and a
+// purchase invoice for half of a receipt's first line, saved as a user would.
+void addDemoInvoices(Database& db, const Session& who)
+{
+    auto invoice = [&](const QString& kind, int sourceKind, double share) {
+        Rows r = db.exec(QStringLiteral("SELECT h.ID, h.DWID, MIN(s.autoid) FROM dbjl h JOIN dbjlsub s ON s.sub_id = h.ID "
+                                        "WHERE h.DJLX = ? AND h.sh = 1 GROUP BY h.ID, h.DWID ORDER BY COUNT(*) DESC, h.ID LIMIT 1"),
+                         {sourceKind});
+        if (!r.next())
+            return;
+        InvoiceForm f;
+        f.kind = kind;
+        f.unit = r.value(1).toLongLong();
+        f.date = db.serverDate();
+        InvoiceLine l = InvoiceLineFromSource(db, r.value(2).toLongLong());
+        l.quantity = Round(l.quantity * share, kQuantityScale);
+        l.amount = Round(l.quantity * l.price, kAmountScale);
+        f.lines << l;
+        SaveInvoice(db, who, f);
+    };
+    invoice(InvoiceKind::Sales, DocKinds::SalesDelivery, 1);
+    invoice(InvoiceKind::Purchase, DocKinds::PurchaseReceipt, 0.5);
 }
 
 }  // namespace
@@ -532,6 +557,7 @@ void LoadDemoCompany(Database& db)
         LoadDemoStockTake(db);
         addDemoStockLimits(db);
         addDemoMoney(db, day);
+        addDemoInvoices(db, {0, QStringLiteral("管理员"), QString(), QString(), true});
     });
 }
 

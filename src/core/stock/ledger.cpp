@@ -172,6 +172,44 @@ void RemoveAccountLedger(Database& db, int kind, qint64 sourceId)
 
 // ---- Stock documents -------------------------------------------------------------
 
+namespace {
+
+// A return may not leave less delivered (received) than is invoiced: not on
+// the line it names, nor over the unit's lines of the item. Invoices lock
+// the unit's row while they count, so the return takes it too.
+void checkReturnAgainstInvoices(Database& db, qint64 documentId, int kind, qint64 unit)
+{
+    const int source = kind == 22 ? 21 : 11;
+    const QString refusal = QStringLiteral("退货数量超过了未开票数量，请先冲减发票");
+    db.exec(QStringLiteral("SELECT ID FROM JC_DWINFO WHERE ID = ?") + db.dialect().forUpdate(), {unit});
+    Rows items = db.exec(QStringLiteral("SELECT DISTINCT sub_wpid FROM dbjlsub WHERE sub_id = ?"), {documentId});
+    QList<qint64> ids;
+    while (items.next())
+        ids << items.value(0).toLongLong();
+    for (qint64 item : ids) {
+        Rows r = db.exec(QStringLiteral("SELECT COALESCE(SUM(CASE WHEN h.DJLX = ? THEN s.sub_wpsl ELSE -s.sub_wpsl END), 0), "
+                                        "COALESCE(SUM(CASE WHEN h.DJLX = ? THEN COALESCE(s.sub_kpsl, 0) ELSE 0 END), 0) "
+                                        "FROM dbjlsub s JOIN dbjl h ON h.ID = s.sub_id "
+                                        "WHERE h.DWID = ? AND s.sub_wpid = ? AND h.DJLX IN (?, ?) AND s.sub_sh = 1"),
+                         {source, source, unit, item, source, kind});
+        r.next();
+        const double invoiced = r.value(1).toDouble();
+        if (Greater(invoiced, 0, kQuantityScale) && Less(r.value(0).toDouble(), invoiced, kQuantityScale))
+            RaiseError(refusal);
+    }
+    Rows linked = db.exec(QStringLiteral(
+                              "SELECT d.autoid, COALESCE(d.sub_wpsl, 0), COALESCE(d.sub_kpsl, 0), "
+                              "(SELECT COALESCE(SUM(r.sub_wpsl), 0) FROM dbjlsub r WHERE r.sub_xsddsubid = d.autoid AND r.sub_djlx = ? AND r.sub_sh = 1) "
+                              "FROM dbjlsub d WHERE d.autoid IN (SELECT sub_xsddsubid FROM dbjlsub WHERE sub_id = ?)"),
+                          {kind, documentId});
+    while (linked.next())
+        if (Greater(linked.value(2).toDouble(), 0, kQuantityScale)
+            && Less(linked.value(1).toDouble() - linked.value(3).toDouble(), linked.value(2).toDouble(), kQuantityScale))
+            RaiseError(refusal);
+}
+
+}  // namespace
+
 void PostDocumentLedgers(Database& db, qint64 documentId)
 {
     Rows h = db.exec(QStringLiteral("SELECT DJLX, DWID, DJRQ, bz, djbh, COALESCE(zhje, 0), COALESCE(sfje, 0), COALESCE(yhje, 0) "
@@ -261,6 +299,8 @@ void PostDocumentLedgers(Database& db, qint64 documentId)
         rows.first().discount = reduced;
     }
     WriteJournal(db, journal, rows);
+    if (!trading->isPartnerMove())
+        checkReturnAgainstInvoices(db, documentId, kind, unit);
 }
 
 void UnpostDocumentLedgers(Database& db, qint64 documentId)

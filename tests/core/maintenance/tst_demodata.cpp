@@ -1,6 +1,7 @@
 // Demo company and synthetic data: what the program shows on first run and
 // what the benchmarks measure must be consistent data.
 #include "db/dblink.h"
+#include "finance/invoices.h"
 #include "maintenance/demodata.h"
 #include "security/password.h"
 #include "stock/invariants.h"
@@ -55,6 +56,11 @@ private slots:
         QCOMPARE(db->queryInt(QStringLiteral("SELECT COUNT(*) FROM sfd WHERE SH = 0")), 1);
         QCOMPARE(db->queryInt(QStringLiteral("SELECT COUNT(*) FROM QL_TXZZ WHERE SH = 1")), 1);
         QVERIFY(CheckFinanceInvariants(*db).isEmpty());
+        // A sales invoice for part of a delivery and a purchase invoice, posted.
+        QCOMPARE(db->queryInt(QStringLiteral("SELECT COUNT(*) FROM KP WHERE lx = 'X'")), 1);
+        QCOMPARE(db->queryInt(QStringLiteral("SELECT COUNT(*) FROM KP WHERE lx = 'C'")), 1);
+        QCOMPARE(db->queryInt(QStringLiteral("SELECT COUNT(*) FROM dbjlsub WHERE sub_kpsl > 0 AND sub_kpsl < sub_wpsl")), 1);
+        QVERIFY(CheckInvoiceLedgers(*db).isEmpty());
 
         // The opening balance: its date before every document, one kind-0
         // stock document per stocked warehouse dated on it, unit and account

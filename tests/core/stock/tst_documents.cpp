@@ -11,6 +11,7 @@
 #include "finance/invariants.h"
 #include "finance/receipts.h"
 #include "finance/transfers.h"
+#include "finance/invoices.h"
 #include "stock/balance.h"
 #include "stock/costing.h"
 #include "stock/costsheets.h"
@@ -150,6 +151,56 @@ class TstDocuments : public QObject {
                 transfers.removeAll(id);
         }
         QVERIFY2(e.isEmpty() || expected.contains(e), qPrintable(e));
+    }
+
+    // Invoices on the random documents: part of a source line's remainder,
+    // sometimes more (refused), hand-typed lines, deletes and saves again;
+    // afterwards the invoiced totals and invoice ledgers agree.
+    void randomInvoiceStep(const std::function<int(int)>& pick)
+    {
+        const QStringList invoices = test::columnOf(*db, QStringLiteral("SELECT ID FROM KP ORDER BY ID"), {}, QStringLiteral("ID"));
+        const int action = pick(4);
+        if (action == 0 && !invoices.isEmpty()) {
+            loud([&] { DeleteInvoice(*db, admin, invoices[pick(invoices.size())].toLongLong()); return 0; });
+        } else if (action == 1 && !invoices.isEmpty()) {
+            const InvoiceForm f = LoadInvoice(*db, invoices[pick(invoices.size())].toLongLong());
+            loud([&] { return SaveInvoice(*db, admin, f); });
+        } else {
+            const bool sales = pick(2);
+            InvoiceForm f;
+            f.kind = sales ? InvoiceKind::Sales : InvoiceKind::Purchase;
+            f.unit = sales ? customer : supplier;
+            f.date = day.addDays(pick(30) - 15);
+            const ListQuery q = InvoiceSourceLinesQuery(f.kind, f.unit);
+            QList<QPair<qint64, double>> open;
+            Rows r = db->exec(q.sql, q.values);
+            while (r.next())
+                open.append({r.value(QStringLiteral("autoid")).toLongLong(), r.value(QStringLiteral("kpsl")).toDouble()});
+            bool over = false;
+            for (int n = 0, lines = open.isEmpty() ? 0 : 1 + pick(2); n < lines; ++n) {
+                const auto& [source, left] = open[pick(open.size())];
+                InvoiceLine l = InvoiceLineFromSource(*db, source);
+                l.quantity = 1 + pick(int(left) + 1);
+                l.amount = l.quantity * l.price;
+                over = over || Greater(l.quantity, left, kQuantityScale);
+                f.lines << l;
+            }
+            if (f.lines.isEmpty() || pick(3) == 0) {
+                InvoiceLine typed;
+                typed.item = itemA;
+                typed.quantity = 1 + pick(3);
+                typed.price = 2;
+                typed.amount = typed.quantity * typed.price;
+                f.lines << typed;
+            }
+            const QString e = failure([&] { SaveInvoice(*db, admin, f); });
+            // Two lines of one source may pass its remainder together: refused too.
+            QVERIFY2(e.isEmpty() || e.startsWith(QStringLiteral("开票数量不能大于")), qPrintable(e));
+            QVERIFY2(!over || !e.isEmpty(), "more than the remainder was invoiced");
+        }
+        const auto breaches = CheckInvoiceLedgers(*db);
+        if (!breaches.isEmpty())
+            QFAIL(qPrintable(breaches.first().detail));
     }
 
     // A stock-take of a random date and warehouse among the random documents:
@@ -882,7 +933,8 @@ private slots:
         const QList<int> kinds{11, 12, 13, 21, 22, 23, 61, 62};
         QList<qint64> docs;
         const QSet<QString> expected{QStringLiteral("此单据已经审核，不能再次进行"), QStringLiteral("已经取消单据，不能再次审核了"),
-                                     QStringLiteral("当前单据已经审核不能删除")};
+                                     QStringLiteral("当前单据已经审核不能删除"), QStringLiteral("已经有开票单据发生了，故不能反审"),
+                                     QStringLiteral("退货数量超过了未开票数量，请先冲减发票")};
         auto pick = [&](int n) { return int(std::uniform_int_distribution<int>(0, n - 1)(rng)); };
         // Money documents draw from a generator of their own, so the stock
         // steps stay what they were.
@@ -902,7 +954,7 @@ private slots:
                 const StockDocument d = doc(kind, lines, pick(2) ? wh1 : wh2, day.addDays(pick(30) - 15));
                 qint64 id = 0;
                 const QString e = failure([&] { id = pick(2) ? save(d) : approved(d); });
-                QVERIFY2(e.isEmpty() || e.endsWith(QStringLiteral("为负库存")), qPrintable(e));
+                QVERIFY2(e.isEmpty() || e.endsWith(QStringLiteral("为负库存")) || expected.contains(e), qPrintable(e));
                 if (id)
                     docs << id;
             } else {
@@ -921,10 +973,14 @@ private slots:
             }
             if (step % 12 == 11)
                 randomStockTake(pick, docs);
+            if (step % 3 == 2)
+                randomInvoiceStep(pick);
             noBreaches();
             for (const StockBalance& b : StockByWarehouseAndItem(*db))
                 QVERIFY2(!Less(b.quantity, 0, kQuantityScale), "negative stock while parameter 5 is off");
         }
+        for (const QString& id : test::columnOf(*db, QStringLiteral("SELECT ID FROM KP"), {}, QStringLiteral("ID")))
+            DeleteInvoice(*db, admin, id.toLongLong());
         // Cancel everything, issues before the receipts they need.
         for (int direction : {-1, 1}) {
             const QStringList open = test::columnOf(*db, QStringLiteral("SELECT DISTINCT sub_id FROM dbjlsub WHERE sub_sh = 1 AND sub_fg = ?"),
