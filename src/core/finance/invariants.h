@@ -13,6 +13,13 @@ namespace hl {
 // deleted ones have none.
 QList<InvariantBreach> CheckMoneyLedgers(Database& db);
 
+// The one receivable: for every unit and every date, the journals' closing
+// balances equal its unit ledgers'. ZW_ZWJL (ZJJE − JSJE) = sales
+// (fhje − thje − skje − yhje) − purchases (cgrkje − cgthje − fkje − yhje);
+// ZW_ZWJLF (ZJJE − JSJE) = sales (kpje − skje) − purchases (kpje − fkje).
+// One breach per unit and ledger, at the first date they part.
+QList<InvariantBreach> CheckOneReceivable(Database& db);
+
 // Every invariant of the finance subsystem.
 const QList<InvariantCheck>& FinanceInvariants();
 // All of them; empty when the data is sound.

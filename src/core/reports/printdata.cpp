@@ -4,6 +4,7 @@
 #include "data/database.h"
 #include "data/doctypes.h"
 #include "db/dblink.h"
+#include "finance/statements.h"
 #include "masterdata/codetree.h"
 #include "stock/documents.h"
 #include "stock/orders.h"
@@ -303,8 +304,76 @@ PrintData StockStatusPrintData(const QString& warehouse, const QDate& date, cons
     return d;
 }
 
+PrintData StatementPrintData(Database& db, bool sales, qint64 unitId, const QDate& from, const QDate& to, const QString& maker)
+{
+    PrintData d;
+    d.lines = StatementRows(db, sales ? Journal::Sales : Journal::Purchase, unitId, from, to);
+    addUnit(db, d.header, unitId);
+    d.header.insert(QStringLiteral("qsrq"), dateText(from));
+    d.header.insert(QStringLiteral("jzrq"), dateText(to));
+    d.header.insert(QStringLiteral("zdr"), maker);
+    const QString unpaid = sales ? QStringLiteral("wskje1") : QStringLiteral("wfkje1");
+    // The brought-forward row always comes first.
+    d.variables.insert(QStringLiteral("上期结余"), d.lines.first().value(unpaid).toDouble());
+    d.variables.insert(QStringLiteral("期末余额"), d.lines.last().value(unpaid).toDouble());
+    d.variables.insert(QStringLiteral("期末未开票"), d.lines.last().value(QStringLiteral("wkpje1")).toDouble());
+    for (QVariantMap& l : d.lines)
+        l.insert(QStringLiteral("djrq"), dateText(l.value(QStringLiteral("djrq")).toDate()));
+    return d;
+}
+
+PrintData BalanceSummaryPrintData(const QString& caption, const QDate& date, const QString& maker, const QList<QVariantMap>& rows)
+{
+    PrintData d;
+    d.header.insert(QStringLiteral("bt"), caption);
+    d.header.insert(QStringLiteral("rq"), dateText(date));
+    d.header.insert(QStringLiteral("zdr"), maker);
+    double receivable = 0, payable = 0;
+    for (QVariantMap r : rows) {
+        receivable += r.value(QStringLiteral("ysje")).toDouble();
+        payable += r.value(QStringLiteral("yfje")).toDouble();
+        r.insert(QStringLiteral("dw_sfxj"), GroupMarkOf(IsGroupMark(r.value(QStringLiteral("dw_sfxj")))));
+        d.lines << r;
+    }
+    d.variables.insert(QStringLiteral("应收合计"), Round(receivable, kAmountScale));
+    d.variables.insert(QStringLiteral("应付合计"), Round(payable, kAmountScale));
+    return d;
+}
+
 PrintData SamplePrintData(const QString& templateName)
 {
+    if (templateName == QStringLiteral("应收账款汇总表")) {
+        const QList<QVariantMap> rows = {
+            {{"dw_sfxj", true}, {"dw_no", "K"}, {"dw_mc", QStringLiteral("华东客户")}, {"dw_lxr", ""}, {"dw_lxdh", ""}, {"ysje", 12800.5}, {"yfje", 0}},
+            {{"dw_sfxj", false}, {"dw_no", "K001"}, {"dw_mc", QStringLiteral("华东五金贸易有限公司")}, {"dw_lxr", QStringLiteral("王经理")},
+             {"dw_lxdh", "0512-66881234"}, {"ysje", 8800.5}, {"yfje", 0}},
+        };
+        return BalanceSummaryPrintData(QStringLiteral("应收账款总账"), QDate(2026, 3, 18), QStringLiteral("张三"), rows);
+    }
+    if (templateName == QStringLiteral("往来账款对账单销售") || templateName == QStringLiteral("采购往来对账单")) {
+        const bool sales = templateName == QStringLiteral("往来账款对账单销售");
+        const QStringList amounts = sales ? QStringList{"fhsl", "fhje", "thsl", "thje", "skje", "yhje", "kpje", "wskje1", "wkpje1"}
+                                          : QStringList{"cgrksl", "cgrkje", "cgthsl", "cgthje", "fkje", "yhje", "kpje", "wfkje1", "wkpje1"};
+        static const double values[3][9] = {
+            {0, 0, 0, 0, 0, 0, 0, 1200, 0},
+            {500, 175, 0, 0, 0, 0, 0, 1375, 175},
+            {0, 0, 0, 0, 1000, 5, 175, 370, 0},
+        };
+        static const char* const summaries[3] = {"上期结余", "发货", "收款"};
+        PrintData d;
+        d.header = {{"dw_no", "K001"}, {"dw_mc", QStringLiteral("华东五金贸易有限公司")}, {"qsrq", "2026-03-01"}, {"jzrq", "2026-03-31"},
+                    {"zdr", QStringLiteral("张三")}};
+        for (int i = 0; i < 3; ++i) {
+            QVariantMap l{{"djrq", i ? QStringLiteral("2026-03-1%1").arg(i) : QString()}, {"zysm", QString::fromUtf8(summaries[i])},
+                          {"wp_no", i == 1 ? "A0001" : ""}, {"wp_mc", i == 1 ? QStringLiteral("不锈钢六角螺栓") : QString()},
+                          {"wp_xh", ""}, {"wp_gg", ""}, {"wp_jldw", i == 1 ? QStringLiteral("个") : QString()}};
+            for (int c = 0; c < amounts.size(); ++c)
+                l.insert(amounts[c], values[i][c]);
+            d.lines << l;
+        }
+        d.variables = {{QStringLiteral("上期结余"), 1200.0}, {QStringLiteral("期末余额"), 370.0}, {QStringLiteral("期末未开票"), 0.0}};
+        return d;
+    }
     if (templateName == QStringLiteral("库存状况表")) {
         QList<QVariantMap> rows;
         static const struct { const char* mark; const char* no; const char* name; const char* model; const char* size; const char* unit; const char* batch; double qty, value; } sample[] = {

@@ -47,6 +47,16 @@ PrintData OrderPrintData(Database& db, const OrderForm& order);
 // an item none; without batches sub_ph prints blank.
 PrintData StockStatusPrintData(const QString& warehouse, const QDate& date, const QString& maker, const QList<QVariantMap>& rows,
                                bool byBatch);
+// A statement to print ("往来账款对账单销售" sales, "采购往来对账单" purchases):
+// header with the unit's columns (dw_no, dw_mc ...), qsrq and jzrq (the
+// period), zdr (operator); lines the statement's rows with the brought-forward
+// row first; variables "上期结余" and "期末余额" (not yet received or paid,
+// before and at the end of the period), "期末未开票" (not yet invoiced).
+PrintData StatementPrintData(Database& db, bool sales, qint64 unitId, const QDate& from, const QDate& to, const QString& maker);
+// "应收账款汇总表": the summary rows as the window shows them (dw_sfxj, dw_no,
+// dw_mc, dw_lxr, dw_lxdh, ysje, yfje), header bt (caption), rq, zdr;
+// variables "应收合计", "应付合计".
+PrintData BalanceSummaryPrintData(const QString& caption, const QDate& date, const QString& maker, const QList<QVariantMap>& rows);
 // Made-up data of a template's shape, for the designer's preview.
 PrintData SamplePrintData(const QString& templateName);
 

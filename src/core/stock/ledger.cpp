@@ -225,7 +225,10 @@ void PostDocumentLedgers(Database& db, qint64 documentId)
     const QDate date = h.value(2).toDate();
     const QString summary = h.value(3).toString();
     const QString number = h.value(4).toString();
-    const double owed = Round(h.value(5).toDouble() - h.value(6).toDouble() - h.value(7).toDouble(), kAmountScale);
+    const double discounted = h.value(5).toDouble();
+    const double settled = h.value(6).toDouble();
+    const double discount = h.value(7).toDouble();
+    const double owed = Round(discounted - settled - discount, kAmountScale);
 
     UnitLedgerEntry e;
     e.date = date;
@@ -240,6 +243,13 @@ void PostDocumentLedgers(Database& db, qint64 documentId)
     else
         e.increase = owed;
     WriteUnitLedger(db, UnitLedger::Goods, e);
+
+    // Money settled on the document lowers the invoice-valued balance as a
+    // receipt or payment does (incoming money settles, outgoing raises).
+    UnitLedgerEntry money = e;
+    money.increase = trading->stockDirection > 0 ? settled : 0;
+    money.settlement = trading->stockDirection > 0 ? 0 : settled;
+    WriteUnitLedger(db, UnitLedger::Invoiced, money);
 
     const Journal journal = trading->ledger == LedgerSide::Sales ? Journal::Sales : Journal::Purchase;
     RemoveJournal(db, journal, kind, documentId);
@@ -264,6 +274,30 @@ void PostDocumentLedgers(Database& db, qint64 documentId)
         }
         rows << j;
     }
+    // The journal carries what the account ledger row nets off, so the
+    // statement's balances equal the ledgers: the first row holds the money
+    // settled on the document (skje/fkje) and its discounts (yhje: the entered
+    // discount plus the line total less the discounted total), negated on
+    // returns. A document without lines gets a money row of its own.
+    double lineTotal = 0;
+    for (const JournalEntry& j : rows)
+        lineTotal += j.movedAmount + j.returnedAmount;
+    const double sign = trading->isPartnerMove() ? 1 : -1;
+    const double paid = Round(sign * settled, kAmountScale);
+    const double reduced = Round(sign * (discount + lineTotal - discounted), kAmountScale);
+    if (!IsZero(paid, kAmountScale) || !IsZero(reduced, kAmountScale)) {
+        if (rows.isEmpty()) {
+            JournalEntry j;
+            j.date = date;
+            j.unit = unit;
+            j.kind = kind;
+            j.sourceId = documentId;
+            j.summary = summary;
+            rows << j;
+        }
+        rows.first().paid = paid;
+        rows.first().discount = reduced;
+    }
     WriteJournal(db, journal, rows);
     if (!trading->isPartnerMove())
         checkReturnAgainstInvoices(db, documentId, kind, unit);
@@ -279,6 +313,7 @@ void UnpostDocumentLedgers(Database& db, qint64 documentId)
         RaiseError(QStringLiteral("已经有开票单据发生了，故不能反审"));
     RemoveJournal(db, trading->ledger == LedgerSide::Sales ? Journal::Sales : Journal::Purchase, kind, documentId);
     RemoveUnitLedger(db, UnitLedger::Goods, kind, documentId);
+    RemoveUnitLedger(db, UnitLedger::Invoiced, kind, documentId);
 }
 
 // ---- Balances -----------------------------------------------------------------
@@ -309,9 +344,9 @@ QList<JournalBalanceRow> JournalRunningBalances(Database& db, Journal journal, q
     const bool sales = journal == Journal::Sales;
     // Ordered by date first: a day whose serial grew a digit still comes
     // before the next day.
-    const QString sql = sales ? QStringLiteral("SELECT ID, lsh, djrq, wpid, djlx, fid, fhje, thje, skje, kpje FROM CW_JCJL WHERE dwid = ? "
+    const QString sql = sales ? QStringLiteral("SELECT ID, lsh, djrq, wpid, djlx, fid, fhje, thje, skje, kpje, yhje FROM CW_JCJL WHERE dwid = ? "
                                                "ORDER BY djrq, lsh, ID")
-                              : QStringLiteral("SELECT ID, lsh, DJRQ, WPID, djlx, fid, cgrkje, cgthje, fkje, kpje FROM CW_JCJL1 "
+                              : QStringLiteral("SELECT ID, lsh, DJRQ, WPID, djlx, fid, cgrkje, cgthje, fkje, kpje, yhje FROM CW_JCJL1 "
                                                "WHERE dwid = ? ORDER BY DJRQ, lsh, ID");
     QList<JournalBalanceRow> out;
     double unpaid = 0, uninvoiced = 0;
@@ -328,7 +363,8 @@ QList<JournalBalanceRow> JournalRunningBalances(Database& db, Journal journal, q
         b.returned = r.value(7).toDouble();
         b.paid = r.value(8).toDouble();
         b.invoiced = r.value(9).toDouble();
-        unpaid += b.moved - b.returned - b.paid;
+        b.discount = r.value(10).toDouble();
+        unpaid += b.moved - b.returned - b.paid - b.discount;
         uninvoiced += b.moved - b.returned - b.invoiced;
         b.unpaid = Round(unpaid, kAmountScale);
         b.uninvoiced = Round(uninvoiced, kAmountScale);

@@ -17,9 +17,12 @@ namespace hl {
 class Database;
 
 // At approval of a trading document (kinds 11, 12, 21, 22): its account
-// ledger row (what the partner still owes or is owed, none when that is 0)
-// and the sales or purchase journal rows of its lines, replacing any that an
-// earlier approval wrote. Other kinds: nothing.
+// ledger row (what the partner still owes or is owed, none when that is 0),
+// its invoice-valued row of the money settled on it (none when 0) and the
+// sales or purchase journal rows of its lines, replacing any that an earlier
+// approval wrote; the first journal row carries the settled money and the
+// discounts, so the journal's balances equal the ledgers'. Other kinds:
+// nothing.
 void PostDocumentLedgers(Database& db, qint64 documentId);
 
 // At cancellation: refuses "已经有开票单据发生了，故不能反审" while invoice lines
@@ -122,7 +125,8 @@ struct JournalBalanceRow {
     double returned = 0;
     double paid = 0;
     double invoiced = 0;
-    double unpaid = 0;      // running moved − returned − paid
+    double discount = 0;
+    double unpaid = 0;      // running moved − returned − paid − discount
     double uninvoiced = 0;  // running moved − returned − invoiced
 };
 QList<JournalBalanceRow> JournalRunningBalances(Database& db, Journal journal, qint64 unitId);

@@ -78,7 +78,7 @@ private slots:
         QTest::addColumn<QString>("amountColumn");
         QTest::addColumn<double>("increase");
         QTest::addColumn<double>("settlement");
-        // 10 at 5.00 with 20 paid on the spot and a discount of 5: 25 still open.
+        // 10 at 5.00 and 2 at 1.50 with 23 paid on the spot and a discount of 5: 25 still open.
         QTest::newRow("delivery") << 21 << "CW_JCJL" << "fhsl" << "fhje" << 25.0 << 0.0;
         QTest::newRow("sales return") << 22 << "CW_JCJL" << "thsl" << "thje" << 0.0 << 25.0;
         QTest::newRow("purchase receipt") << 11 << "CW_JCJL1" << "cgrksl" << "cgrkje" << 0.0 << 25.0;
@@ -113,10 +113,20 @@ private slots:
         QVERIFY(near(sum(QStringLiteral("SELECT SUM(%1) FROM %2 WHERE fid = ?").arg(quantityColumn, journal), {doc}), 12));
         QVERIFY(near(sum(QStringLiteral("SELECT SUM(%1) FROM %2 WHERE fid = ?").arg(amountColumn, journal), {doc}), 53));
         QCOMPARE(count(journal, QStringLiteral("fid = ? AND dwid = ? AND lsh > 0"), {doc, u}), 2);
+        // The journal nets off what the ledger row does: the money settled and
+        // the discount, negated on returns; the money lowers the invoice-valued
+        // balance too.
+        const double sign = (kind == 21 || kind == 11) ? 1 : -1;
+        const QString paid = journal == QStringLiteral("CW_JCJL") ? QStringLiteral("skje") : QStringLiteral("fkje");
+        QVERIFY(near(sum(QStringLiteral("SELECT SUM(%1) FROM %2 WHERE fid = ?").arg(paid, journal), {doc}), sign * 23));
+        QVERIFY(near(sum(QStringLiteral("SELECT SUM(yhje) FROM %1 WHERE fid = ?").arg(journal), {doc}), sign * 5));
+        QVERIFY(near(sum(QStringLiteral("SELECT SUM(ZJJE - JSJE) FROM ZW_ZWJLF WHERE DJLX = ? AND DJID = ?"), {kind, doc}),
+                     kind == 21 || kind == 12 ? -23 : 23));
 
         UnpostDocumentLedgers(*db, doc);
         QCOMPARE(count(QStringLiteral("ZW_ZWJL"), QStringLiteral("DJID = ?"), {doc}), 0);
         QCOMPARE(count(journal, QStringLiteral("fid = ?"), {doc}), 0);
+        QCOMPARE(count(QStringLiteral("ZW_ZWJLF"), QStringLiteral("DJID = ?"), {doc}), 0);
     }
 
     void nothingOwedAndOtherKinds()
