@@ -123,7 +123,7 @@ private slots:
     // reading writes nothing.
     void detailInDateOrder()
     {
-        for (const QString kind : {QStringLiteral("K"), QStringLiteral("G")}) {
+        for (const QString& kind : {QStringLiteral("K"), QStringLiteral("G")}) {
             const qint64 u = unit(kind);
             const bool customer = kind == QStringLiteral("K");
             trading(customer ? 21 : 11, u, 500, day.addDays(5));
@@ -212,7 +212,7 @@ private slots:
         QVERIFY(near(payable[other].value("yfje").toDouble(), 70));
 
         const qint64 clerkId = test::insertRow(*db, QStringLiteral("kh_yhyinfo"), {{"kh_no", "009"}, {"kh_xm", "clerk"}});
-        Session clerk{clerkId, QStringLiteral("clerk"), QStringLiteral("009")};
+        Session clerk{clerkId, QStringLiteral("clerk"), QStringLiteral("009"), QString()};
         GrantUnitGroup(*db, clerkId, b);
         for (UnitLedger ledger : {UnitLedger::Goods, UnitLedger::Invoiced}) {
             auto scoped = byId(rows(UnitBalanceSummaryQuery(*db, clerk, QString(), QStringLiteral("00000"), ledger)));
