@@ -7,6 +7,7 @@
 #include "security/securitywindows.h"
 #include "stock/documents.h"
 #include "stock/stockwindows.h"
+#include "finance/financewindows.h"
 #include "common/appcontext.h"
 #include "finance/receipts.h"
 #include "data/inifile.h"
@@ -28,6 +29,7 @@ MainWindow* StartSession(Database& db, const Session& who)
     RegisterSecurityCommands();
     RegisterMasterDataCommands();
     RegisterStockCommands();
+    RegisterFinanceCommands();
     return new MainWindow;
 }
 

@@ -21,6 +21,7 @@
 #include "security/password.h"
 #include "security/securitywindows.h"
 #include "stock/stockwindows.h"
+#include "finance/financewindows.h"
 #include "security/users.h"
 
 #include <QApplication>
@@ -225,6 +226,7 @@ int RunScreenshotTour(Database& db, const QString& folder, QStringList* failures
     tourOf(QStringLiteral("items"), [&] { return CreateItemWindowsForTour(main); });
     tourOf(QStringLiteral("prices"), [&] { return CreatePriceWindowsForTour(main); });
     tourOf(QStringLiteral("stock"), [&] { return CreateStockWindowsForTour(main); });
+    tourOf(QStringLiteral("finance"), [&] { return CreateFinanceWindowsForTour(main); });
     tourOf(QStringLiteral("item set"), [&] { return QList<QWidget*>{new ItemSetWindow(ItemSetRequest{QStringLiteral("物品选择"), std::nullopt}, main)}; });
     tourOf(QStringLiteral("designer"), [&] { return CreatePrintWindowsForTour(main); });
     shots.step(QStringLiteral("prints"), [&] {

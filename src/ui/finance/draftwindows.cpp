@@ -1,0 +1,12 @@
+#include "finance/financewindows.h"
+
+namespace hl {
+
+void RegisterDraftWindows() {}
+
+QList<QWidget*> CreateDraftWindowsForTour(QWidget*)
+{
+    return {};
+}
+
+}  // namespace hl
