@@ -340,8 +340,27 @@ PrintData BalanceSummaryPrintData(const QString& caption, const QDate& date, con
     return d;
 }
 
+PrintData UninvoicedSummaryPrintData(const QList<QVariantMap>& rows)
+{
+    PrintData d;
+    double sales = 0, invoiced = 0, open = 0;
+    for (const QVariantMap& r : rows) {
+        sales += r.value(QStringLiteral("sxje")).toDouble();
+        invoiced += r.value(QStringLiteral("kpje")).toDouble();
+        open += r.value(QStringLiteral("wkpje")).toDouble();
+        d.lines << r;
+    }
+    d.variables.insert(QStringLiteral("销售合计"), Round(sales, kAmountScale));
+    d.variables.insert(QStringLiteral("已票合计"), Round(invoiced, kAmountScale));
+    d.variables.insert(QStringLiteral("未开票合计"), Round(open, kAmountScale));
+    return d;
+}
+
 PrintData SamplePrintData(const QString& templateName)
 {
+    if (templateName == QStringLiteral("未开票汇总表"))
+        return UninvoicedSummaryPrintData({{{"dw_no", "K001"}, {"dw_mc", QStringLiteral("华东五金贸易有限公司")}, {"sxje", 8800.5},
+            {"kpje", 5000}, {"wkpje", 3800.5}}});
     if (templateName == QStringLiteral("应收账款汇总表")) {
         const QList<QVariantMap> rows = {
             {{"dw_sfxj", true}, {"dw_no", "K"}, {"dw_mc", QStringLiteral("华东客户")}, {"dw_lxr", ""}, {"dw_lxdh", ""}, {"ysje", 12800.5}, {"yfje", 0}},

@@ -57,6 +57,9 @@ PrintData StatementPrintData(Database& db, bool sales, qint64 unitId, const QDat
 // dw_mc, dw_lxr, dw_lxdh, ysje, yfje), header bt (caption), rq, zdr;
 // variables "应收合计", "应付合计".
 PrintData BalanceSummaryPrintData(const QString& caption, const QDate& date, const QString& maker, const QList<QVariantMap>& rows);
+// "未开票汇总表": the rows shown (dw_no, dw_mc, sxje, kpje, wkpje); variables
+// "销售合计", "已票合计", "未开票合计".
+PrintData UninvoicedSummaryPrintData(const QList<QVariantMap>& rows);
 // Made-up data of a template's shape, for the designer's preview.
 PrintData SamplePrintData(const QString& templateName);
 
