@@ -136,12 +136,6 @@ void InvoiceEntryWindow::showUnit(const EntryUnit& unit)
     unitNumber_->setText(unit.number);
 }
 
-void InvoiceEntryWindow::modeChanged()
-{
-    // The sales grid never edits the ex-tax price nor the amount.
-    saveButton()->setText(QStringLiteral("保存"));
-}
-
 void InvoiceEntryWindow::updateTotal() { total_->setText(QString::number(lineSum(kAmount), 'f', 2)); }
 
 void InvoiceEntryWindow::newDocument()

@@ -45,7 +45,6 @@ protected:
     bool cellEditable(int row, const QString& key) const override;
     QString unitKind() const override;
     void showUnit(const EntryUnit& unit) override;
-    void modeChanged() override;
 
 private:
     void updateTotal();
