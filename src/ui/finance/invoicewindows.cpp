@@ -19,6 +19,7 @@
 #include <QDateEdit>
 #include <QDialogButtonBox>
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -67,6 +68,25 @@ QPushButton* button(QWidget* parent, const QString& name, const QString& text)
     return b;
 }
 
+// Enter on an empty item cell opens the item picker.
+class EnterPicksItems : public QObject {
+public:
+    EnterPicksItems(QTableView* view, std::function<bool()> onEnter) : QObject(view), onEnter_(std::move(onEnter))
+    {
+        view->installEventFilter(this);
+    }
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() != QEvent::KeyPress)
+            return false;
+        const int key = static_cast<QKeyEvent*>(e)->key();
+        return (key == Qt::Key_Return || key == Qt::Key_Enter) && onEnter_();
+    }
+
+private:
+    std::function<bool()> onEnter_;
+};
+
 }  // namespace
 
 // ---- entry -------------------------------------------------------------------------
@@ -104,6 +124,16 @@ InvoiceEntryWindow::InvoiceEntryWindow(const QString& kind, QWidget* parent)
         NumberColumn(kAmount, QStringLiteral("开票金额"), a, {}, !sales, true),
         TextColumn(QStringLiteral("bz"), QStringLiteral("备注"), true, 120),
         TextColumn(QStringLiteral("fdh"), sales ? QStringLiteral("销售单号") : QStringLiteral("采购单号"), false, 110),
+    });
+    new EnterPicksItems(grid()->view(), [this] {
+        const int row = currentLine();
+        const QModelIndex cur = grid()->view()->currentIndex();
+        if (mode() == EntryMode::View || row < 0 || !cur.isValid()
+            || grid()->model()->columns().value(cur.column()).field.toLower() != QLatin1String("wp_no")
+            || lineValue(row, QStringLiteral("sub_wpid")).toLongLong() != 0)
+            return false;
+        pickCell(row, QStringLiteral("wp_no"));
+        return true;
     });
     pick_ = addPickerButton(QStringLiteral("pickSources"), sales ? QStringLiteral("选单") : QStringLiteral("选择"),
         [this] { pickSources(); });
@@ -306,9 +336,9 @@ InvoiceSourcePicker::InvoiceSourcePicker(const QString& kind, qint64 unit, QWidg
     setWindowTitle(QStringLiteral("销售开票供选"));
     auto* lay = new QVBoxLayout(this);
     grid_ = new DataGrid(this);
-    GridColumn tick{QStringLiteral("sub_chk"), QStringLiteral("选择"), 40};
-    tick.checkable = true;
-    grid_->setColumns({tick, {QStringLiteral("djbh"), kind == InvoiceKind::Purchase ? QStringLiteral("采购单号") : QStringLiteral("销售单号"), 110},
+    GridColumn tickColumn{QStringLiteral("sub_chk"), QStringLiteral("选择"), 40};
+    tickColumn.checkable = true;
+    grid_->setColumns({tickColumn, {QStringLiteral("djbh"), kind == InvoiceKind::Purchase ? QStringLiteral("采购单号") : QStringLiteral("销售单号"), 110},
         {QStringLiteral("WP_NO"), QStringLiteral("物品编号"), 100}, {QStringLiteral("WP_MC"), QStringLiteral("物品名称"), 140},
         {QStringLiteral("WP_XH"), QStringLiteral("型号")}, {QStringLiteral("WP_GG"), QStringLiteral("规格")},
         {QStringLiteral("WP_JLDW"), QStringLiteral("计量单位"), 60}, {QStringLiteral("kpsl"), QStringLiteral("未开票数量"), 90, true, false, false, 2},
@@ -322,6 +352,11 @@ InvoiceSourcePicker::InvoiceSourcePicker(const QString& kind, qint64 unit, QWidg
         Guarded(this, [&] { grid_->load(*App().db, q.sql, q.values); });
     }
     grid_->setEditable(true);
+    // Only the tick changes here.
+    grid_->view()->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    connect(grid_, &DataGrid::rowActivated, this, [this](int row) {
+        tick(row, grid_->model()->raw(row, grid_->model()->fieldIndex(QStringLiteral("sub_chk"))).toInt() == 0);
+    });
     lay->addWidget(grid_);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("确定"));
