@@ -94,7 +94,7 @@ DraftsWindow::DraftsWindow(QWidget* parent) : HostedWindow(QStringLiteral("Tfrm_
     connect(del, &QPushButton::clicked, this, &DraftsWindow::remove);
     connect(refresh, &QPushButton::clicked, this, &DraftsWindow::reload);
     connect(quit, &QPushButton::clicked, this, &QWidget::close);
-    connect(grid_, &DataGrid::rowActivated, this, [this](int) { edit(); });
+    connect(grid_, &DataGrid::rowActivated, this, [this](int) { this->edit(); });
 }
 
 int DraftsWindow::currentKind() const { return grid_->currentValue(kKind).toInt(); }
@@ -235,7 +235,7 @@ JournalWindow::JournalWindow(QWidget* parent) : HostedWindow(QStringLiteral("Tfr
     connect(edit, &QPushButton::clicked, this, &JournalWindow::edit);
     connect(print, &QPushButton::clicked, this, &JournalWindow::printList);
     connect(quit, &QPushButton::clicked, this, &QWidget::close);
-    connect(grid_, &DataGrid::rowActivated, this, [this](int) { edit(); });
+    connect(grid_, &DataGrid::rowActivated, this, [this](int) { this->edit(); });
     connect(grid_->view(), &QWidget::customContextMenuRequested, this,
             [this](const QPoint& p) { menu_->exec(grid_->view()->viewport()->mapToGlobal(p)); });
     // The tick is the operator's choice of rows, kept in the list only.
