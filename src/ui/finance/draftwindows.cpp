@@ -108,6 +108,9 @@ void DraftsWindow::reload()
         const ListQuery q = DraftsQuery(App().session);
         grid_->load(*App().db, q.sql, q.values);
     });
+    // Like a data set, the list always has a current row when it has rows.
+    if (grid_->currentRow() < 0 && !grid_->isEmpty())
+        grid_->setCurrentRow(0);
 }
 
 void DraftsWindow::approve()

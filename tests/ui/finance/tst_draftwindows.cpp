@@ -20,6 +20,8 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <algorithm>
+
 using namespace hl;
 
 class TstDraftWindows : public QObject {
@@ -54,12 +56,14 @@ class TstDraftWindows : public QObject {
         t.amount = amount;
         return SaveTransfer(*db, admin, t);
     }
-    // (kind, id) of the rows a window lists, in order.
+    // (kind, id) of the rows a window lists, sorted (rows of one day come in
+    // no fixed order).
     static QList<QPair<int, qint64>> listed(DataGrid* g)
     {
         QList<QPair<int, qint64>> out;
         for (int r = 0; r < g->rowCount(); ++r)
             out << qMakePair(g->value(r, QStringLiteral("djlx")).toInt(), g->value(r, QStringLiteral("id")).toLongLong());
+        std::sort(out.begin(), out.end());
         return out;
     }
     std::unique_ptr<DraftsWindow> drafts()
@@ -103,10 +107,10 @@ private slots:
         const qint64 other = transfer(50);
         const qint64 id = receipt(300);
         auto d = drafts();
-        QCOMPARE(listed(d->grid()), (QList<QPair<int, qint64>>{{33, other}, {31, id}}));
-        QCOMPARE(d->grid()->value(1, QStringLiteral("djlxmc")).toString(), QStringLiteral("收款单"));
-        QCOMPARE(d->grid()->value(1, QStringLiteral("dw_mc")).toString(), QStringLiteral("东方机械厂"));
-        QVERIFY(d->grid()->locate(QStringLiteral("id"), id));
+        QCOMPARE(listed(d->grid()), (QList<QPair<int, qint64>>{{31, id}, {33, other}}));
+        QVERIFY(d->grid()->locate(QStringLiteral("djlx"), 31));
+        QCOMPARE(d->grid()->currentValue(QStringLiteral("djlxmc")).toString(), QStringLiteral("收款单"));
+        QCOMPARE(d->grid()->currentValue(QStringLiteral("dw_mc")).toString(), QStringLiteral("东方机械厂"));
         button(d.get(), "sh")->click();
         QCOMPARE(MessageLog::last(), QStringLiteral("处理成功"));
         QCOMPARE(listed(d->grid()), (QList<QPair<int, qint64>>{{33, other}}));
@@ -116,7 +120,7 @@ private slots:
         QCOMPARE(j->grid()->currentRow(), 0);
         QCOMPARE(j->grid()->value(0, QStringLiteral("lxmc")).toString(), QStringLiteral("收款单"));
         // The transfer too: the drafts are empty.
-        QVERIFY(d->grid()->locate(QStringLiteral("id"), other));
+        QVERIFY(d->grid()->locate(QStringLiteral("djlx"), 33));
         button(d.get(), "sh")->click();
         QCOMPARE(MessageLog::last(), QStringLiteral("处理成功"));
         QVERIFY(d->grid()->isEmpty());
@@ -184,7 +188,7 @@ private slots:
         const qint64 id = addRow(QStringLiteral("dbjl"), {{"DJLX", 21}, {"DJRQ", today}, {"DWID", customer}, {"djbh", "XSD1"}, {"sh", 1}, {"shzt", 0}});
         auto j = journal();
         QVERIFY(j->receivedAction()->isVisible());
-        QVERIFY(j->grid()->locate(QStringLiteral("id"), id));
+        QVERIFY(j->grid()->locate(QStringLiteral("djlx"), 21));
         j->receivedAction()->trigger();
         QCOMPARE(MessageLog::last(), QStringLiteral("设置成功"));
         QCOMPARE(db->queryInt(QStringLiteral("SELECT shzt FROM dbjl WHERE ID = ?"), {id}), 1);
