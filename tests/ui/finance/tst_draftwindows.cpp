@@ -193,6 +193,29 @@ private slots:
         QCOMPARE(MessageLog::last(), QStringLiteral("设置成功"));
         QCOMPARE(db->queryInt(QStringLiteral("SELECT shzt FROM dbjl WHERE ID = ?"), {id}), 1);
     }
+
+    // An operator without rights: no kinds listed, the protected buttons
+    // off, "收货" hidden until granted.
+    void rightsOfTheOperator()
+    {
+        UserForm clerk;
+        clerk.number = QStringLiteral("07");
+        clerk.name = QStringLiteral("李四");
+        App().session = LoadSession(*db, SaveUser(*db, clerk));
+        {
+            auto d = drafts();
+            auto j = journal();
+            QVERIFY(j->grid()->isEmpty());
+            QVERIFY(!button(d.get(), "sh")->isEnabled());
+            QVERIFY(!button(d.get(), "sc")->isEnabled());
+            QVERIFY(!button(j.get(), "fs")->isEnabled());
+            QVERIFY(!j->receivedAction()->isVisible());
+        }
+        addRow(QStringLiteral("SYS_CZYQXB1"), {{"qxmc", "Tfrm_jylc_shzt"}, {"ryid", App().session.operatorId}, {"qxzt", 1}});
+        auto j = journal();
+        QVERIFY(j->receivedAction()->isVisible());
+        App().session = admin;
+    }
 };
 
 QTEST_MAIN(TstDraftWindows)
