@@ -4,6 +4,7 @@
 #include "app/mainwindow.h"
 #include "app/session.h"
 #include "common/appcontext.h"
+#include "common/commands.h"
 #include "common/datagrid.h"
 #include "common/messages.h"
 #include "finance/draftwindows.h"
@@ -192,6 +193,18 @@ private slots:
         j->receivedAction()->trigger();
         QCOMPARE(MessageLog::last(), QStringLiteral("设置成功"));
         QCOMPARE(db->queryInt(QStringLiteral("SELECT shzt FROM dbjl WHERE ID = ?"), {id}), 1);
+    }
+
+    // "业务草稿" and "经营历程" (also "已审单据") open in tabs, filled.
+    void commandsOpenTabs()
+    {
+        QVERIFY(RunCommand(QStringLiteral("act_dsdj_ok")));
+        QVERIFY(RunCommand(QStringLiteral("act_jylc_ok")));
+        auto* d = main->findChild<DraftsWindow*>();
+        auto* j = main->findChild<JournalWindow*>();
+        QVERIFY(d && j);
+        QVERIFY(!j->grid()->isEmpty());
+        QVERIFY(main->closeHostedWindows());
     }
 
     // An operator without rights: no kinds listed, the protected buttons
