@@ -417,6 +417,7 @@ AccountBalanceWindow::AccountBalanceWindow(QWidget* parent)
     : HostedWindow(QStringLiteral("Tfrm_zkye"), QStringLiteral("账户余额"), parent)
 {
     setWindowTitle(QStringLiteral("账户余额"));
+    setMinimumSize(640, 420);
     auto* buttons = new ButtonRow(this);
     QPushButton* refresh = buttons->add(QStringLiteral("sx"), QStringLiteral("刷新"));
     QPushButton* detail = buttons->add(QStringLiteral("mxz"), QStringLiteral("明细账"));
@@ -475,6 +476,7 @@ AccountStatementWindow::AccountStatementWindow(qint64 accountId, const QString& 
     : HostedWindow(QStringLiteral("Tfrm_zkyemx"), QStringLiteral("账户明细"), parent), account_(accountId), name_(accountName)
 {
     setWindowTitle(QStringLiteral("账户明细"));
+    setMinimumSize(900, 480);
     auto* buttons = new ButtonRow(this);
     QPushButton* refresh = buttons->add(QStringLiteral("sx"), QStringLiteral("刷新"));
     QPushButton* view = buttons->add(QStringLiteral("dydj"), QStringLiteral("调阅单据"));
@@ -637,7 +639,7 @@ QList<QWidget*> CreateMoneyWindowsForTour(QWidget* parent)
     if (transfer->fromBox()->count() > 2) {
         transfer->setAccounts(transfer->fromBox()->itemData(1).toLongLong(), transfer->toBox()->itemData(2).toLongLong());
         transfer->amountField()->setValue(300);
-        transfer->remarkField()->setText(QStringLiteral("提现"));
+        transfer->remarkField()->setText(QStringLiteral("转账"));
     }
     out << transfer;
     auto* balances = new AccountBalanceWindow;

@@ -8,6 +8,7 @@
 #include "common/unitdocuments.h"
 #include "finance/moneywindows.h"
 #include "security/password.h"
+#include "security/users.h"
 #include "testdb.h"
 
 #include <QComboBox>
