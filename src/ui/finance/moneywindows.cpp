@@ -465,9 +465,8 @@ AccountStatementWindow* AccountBalanceWindow::openStatement()
     }
     auto* w = new AccountStatementWindow(grid_->value(row, QStringLiteral("id")).toLongLong(),
                                          grid_->value(row, QStringLiteral("zk_mc")).toString());
-    if (HostWindow(w))
-        return w;
-    return w;
+    // A window that cannot be hosted is deleted by the host.
+    return HostWindow(w) ? w : nullptr;
 }
 
 // ---- 账户明细 ----------------------------------------------------------------------
@@ -617,7 +616,9 @@ void RegisterMoneyWindows()
     RegisterCommand(QStringLiteral("act_yhzz_ok"), [] { runTransfer(0, OpenMode::Edit); });
     DocumentRegistry::instance().registerModal(DocKinds::Transfer, [](qint64 id, OpenMode mode) { return runTransfer(id, mode); });
     DocumentRegistry::instance().registerTab(DocKinds::Transfer, [](qint64 id) { runTransfer(id, OpenMode::Edit); });
-    RegisterCommand(QStringLiteral("act_yhxj_ok"), [] { HostWindow(new AccountBalanceWindow); });
+    RegisterCommand(QStringLiteral("act_yhxj_ok"), [] {
+        HostWindow(new AccountBalanceWindow);
+    });
 }
 
 QList<QWidget*> CreateMoneyWindowsForTour(QWidget* parent)

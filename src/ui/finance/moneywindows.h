@@ -114,8 +114,8 @@ public:
     explicit AccountBalanceWindow(QWidget* parent = nullptr);
     DataGrid* grid() const { return grid_; }
     void reload();
-    // "明细账" of the current account; the window hosted (or returned when
-    // it cannot be hosted, for the caller to own).
+    // "明细账" of the current account, hosted in a tab; nothing when it
+    // cannot be hosted.
     class AccountStatementWindow* openStatement();
 
 private:

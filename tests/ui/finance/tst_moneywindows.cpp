@@ -1,14 +1,16 @@
 // The receipt and payment windows through a document's life, the transfer
 // window's refusals and posting, and the account balance and statement lists.
+#include "app/mainwindow.h"
 #include "app/session.h"
 #include "common/appcontext.h"
 #include "common/commands.h"
 #include "common/datagrid.h"
 #include "common/messages.h"
-#include "common/unitdocuments.h"
 #include "finance/moneywindows.h"
 #include "security/password.h"
 #include "security/users.h"
+#include "stock/purchasereceiptwindow.h"
+#include "stock/salesdeliverywindow.h"
 #include "testdb.h"
 
 #include <QComboBox>
@@ -68,8 +70,33 @@ private slots:
             QVERIFY2(HasCommandHandler(QString::fromLatin1(c)), c);
         for (int kind : {31, 32, 33})
             QVERIFY(DocumentRegistry::instance().hasModal(kind));
-        QVERIFY(HasUnitDocumentOpener(31));
-        QVERIFY(HasUnitDocumentOpener(32));
+    }
+
+    // The delivery's "收款单" and the purchase receipt's "采购付款单" open a
+    // new receipt or payment for the document's unit in a tab.
+    void openedFromStockDocuments()
+    {
+        auto* main = qobject_cast<MainWindow*>(MainWidget());
+        QVERIFY(main);
+        SalesDeliveryWindow delivery;
+        delivery.prepareNew();
+        delivery.setUnit(customer);
+        delivery.findChild<QPushButton*>(QStringLiteral("receipt"))->click();
+        PurchaseReceiptWindow receipt;
+        receipt.prepareNew();
+        receipt.setUnit(supplier);
+        receipt.findChild<QPushButton*>(QStringLiteral("payment"))->click();
+        const QList<HostedWindow*> hosted = main->navigation()->hostedWindows();
+        QCOMPARE(hosted.size(), 2);
+        auto* r = qobject_cast<MoneyWindow*>(hosted.at(0));
+        auto* p = qobject_cast<MoneyWindow*>(hosted.at(1));
+        QVERIFY(r && p);
+        QCOMPARE(r->kind(), int(MoneyKind::Receipt));
+        QCOMPARE(r->unitId(), customer);
+        QCOMPARE(r->tag(), 0);
+        QCOMPARE(p->kind(), int(MoneyKind::Payment));
+        QCOMPARE(p->unitId(), supplier);
+        QVERIFY(main->closeHostedWindows());
     }
 
     // Save without lines, without unit, then save, post, cancel and delete.
