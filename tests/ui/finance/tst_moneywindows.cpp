@@ -7,6 +7,7 @@
 #include "common/datagrid.h"
 #include "common/messages.h"
 #include "finance/moneywindows.h"
+#include "reports/printdata.h"
 #include "security/password.h"
 #include "security/users.h"
 #include "stock/purchasereceiptwindow.h"
@@ -127,6 +128,12 @@ private slots:
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM sfdsub WHERE sub_fid = ?"), {id}), 2);
         QVERIFY(!w->numberEdit()->text().isEmpty());
         QCOMPARE(accountBalance(bank), 0.0);
+        // The print: the lines with their account names and the total in capitals.
+        const PrintData print = MoneyDocumentPrintData(*db, w->currentDocument());
+        QCOMPARE(print.lines.size(), 2);
+        QCOMPARE(print.lines.at(1).value(QStringLiteral("zk_mc")).toString(), QStringLiteral("现金"));
+        QCOMPARE(print.header.value(QStringLiteral("dw_mc")).toString(), QStringLiteral("客户甲"));
+        QCOMPARE(print.variables.value(QStringLiteral("大写")).toString(), AmountInCapitals(600));
 
         QVERIFY(w->saveAndPost());
         QCOMPARE(MessageLog::last(), QStringLiteral("保存过账成功!!!"));
