@@ -210,7 +210,7 @@ QStringList PrintTemplateNames()
             QStringLiteral("入库单"),     QStringLiteral("报损单"),     QStringLiteral("报溢单"),
             QStringLiteral("销售订单"),   QStringLiteral("采购订单"),   QStringLiteral("采购订单1"),
             QStringLiteral("库存状况表"), QStringLiteral("应收账款汇总表"), QStringLiteral("往来账款对账单销售"),
-            QStringLiteral("采购往来对账单")};
+            QStringLiteral("采购往来对账单"), QStringLiteral("收款单"), QStringLiteral("付款单")};
 }
 
 PrintTemplate DefaultPrintTemplate(const QString& name)
