@@ -4,6 +4,7 @@
 #include "data/database.h"
 #include "data/doctypes.h"
 #include "db/dblink.h"
+#include "finance/receipts.h"
 #include "finance/statements.h"
 #include "masterdata/codetree.h"
 #include "stock/documents.h"
@@ -356,11 +357,54 @@ PrintData UninvoicedSummaryPrintData(const QList<QVariantMap>& rows)
     return d;
 }
 
+PrintData MoneyDocumentPrintData(Database& db, const MoneyDocument& doc)
+{
+    PrintData d;
+    double total = 0;
+    for (const MoneyLineForm& l : doc.lines) {
+        if (l.accountId == 0)
+            continue;
+        total += l.amount;
+        d.lines << QVariantMap{{"sub_zkid", l.accountId},
+                               {"zk_mc", db.scalar(QStringLiteral("SELECT zk_mc FROM JC_ZKINFO WHERE ID = ?"), {l.accountId}).toString()},
+                               {"sub_sfje", l.amount},
+                               {"sub_bz", l.remark}};
+    }
+    QVariantMap& h = d.header;
+    addUnit(db, h, doc.unitId);
+    h.insert("djbh", doc.number);
+    h.insert("djrq", dateText(doc.date));
+    h.insert("bz", doc.remark);
+    h.insert("zdr", doc.maker);
+    h.insert("shy", doc.approver);
+    h.insert("shrq", dateText(doc.approvedOn));
+    h.insert("yhje", doc.discount);
+    h.insert("zt", doc.approved ? QStringLiteral("已审") : QStringLiteral("未审"));
+    h.insert("hj", total);
+    if (doc.kind == MoneyKind::Receipt)
+        d.variables.insert(QStringLiteral("大写"), AmountInCapitals(total));
+    return d;
+}
+
 PrintData SamplePrintData(const QString& templateName)
 {
     if (templateName == QStringLiteral("未开票汇总表"))
         return UninvoicedSummaryPrintData({{{"dw_no", "K001"}, {"dw_mc", QStringLiteral("华东五金贸易有限公司")}, {"sxje", 8800.5},
             {"kpje", 5000}, {"wkpje", 3800.5}}});
+    if (templateName == QStringLiteral("收款单") || templateName == QStringLiteral("付款单")) {
+        const bool receipt = templateName == QStringLiteral("收款单");
+        PrintData d;
+        d.header = {{"djbh", receipt ? "SKD2603180001" : "FKD2603180001"}, {"djrq", "2026-03-18"}, {"bz", QStringLiteral("货款")},
+                    {"dw_no", receipt ? "K001" : "G001"},
+                    {"dw_mc", receipt ? QStringLiteral("华东五金贸易有限公司") : QStringLiteral("苏州精密零件厂")},
+                    {"zdr", QStringLiteral("张三")}, {"shy", QStringLiteral("李四")}, {"shrq", "2026-03-18"},
+                    {"yhje", receipt ? 0.0 : 20.0}, {"zt", QStringLiteral("已审")}, {"hj", 600.0}};
+        d.lines = {{{"zk_mc", QStringLiteral("工商银行")}, {"sub_sfje", 500.0}, {"sub_bz", QStringLiteral("转账")}},
+                   {{"zk_mc", QStringLiteral("现金")}, {"sub_sfje", 100.0}, {"sub_bz", ""}}};
+        if (receipt)
+            d.variables.insert(QStringLiteral("大写"), AmountInCapitals(600));
+        return d;
+    }
     if (templateName == QStringLiteral("应收账款汇总表")) {
         const QList<QVariantMap> rows = {
             {{"dw_sfxj", true}, {"dw_no", "K"}, {"dw_mc", QStringLiteral("华东客户")}, {"dw_lxr", ""}, {"dw_lxdh", ""}, {"ysje", 12800.5}, {"yfje", 0}},

@@ -13,6 +13,7 @@ namespace hl {
 class Database;
 struct StockDocument;
 struct OrderForm;
+struct MoneyDocument;
 
 struct PrintData {
     QVariantMap header;        // header columns by name (lower case), with unit and warehouse names
@@ -41,6 +42,11 @@ PrintData StockDocumentPrintData(Database& db, const StockDocument& doc);
 // An order: header of XS_DD with the unit's columns, lines of XS_DDSUB with the
 // item's; variables "总金额", "大写金额".
 PrintData OrderPrintData(Database& db, const OrderForm& order);
+// A receipt or payment ("收款单", "付款单"): header of sfd (djbh, djrq, bz,
+// zdr, shy, shrq, yhje, zt "已审"/"未审") with the unit's columns and hj (the
+// lines' total); lines of sfdsub with the account's name zk_mc; a receipt
+// has the variable "大写": the total in Chinese capital numerals.
+PrintData MoneyDocumentPrintData(Database& db, const MoneyDocument& doc);
 // "库存状况表": the rows as the window shows them (wp_sfxj, wp_no, wp_mc, wp_xh,
 // wp_gg, wp_jldw, sub_ph, zsl, zje), header ck_mc (warehouse), rq (date), zdr
 // (operator); variables "总数量", "总金额". A group row prints its mark "*",

@@ -210,7 +210,8 @@ QStringList PrintTemplateNames()
             QStringLiteral("入库单"),     QStringLiteral("报损单"),     QStringLiteral("报溢单"),
             QStringLiteral("销售订单"),   QStringLiteral("采购订单"),   QStringLiteral("采购订单1"),
             QStringLiteral("库存状况表"), QStringLiteral("应收账款汇总表"), QStringLiteral("往来账款对账单销售"),
-            QStringLiteral("采购往来对账单"), QStringLiteral("未开票汇总表")};
+            QStringLiteral("采购往来对账单"), QStringLiteral("收款单"), QStringLiteral("付款单"),
+            QStringLiteral("未开票汇总表")};
 }
 
 PrintTemplate DefaultPrintTemplate(const QString& name)

@@ -2,6 +2,7 @@
 
 #include "common/appcontext.h"
 #include "common/messages.h"
+#include "common/unitdocuments.h"
 #include "data/doctypes.h"
 #include "data/toolkit.h"
 #include "stock/orderlinepicker.h"
@@ -157,8 +158,9 @@ void PurchaseReceiptWindow::takeOrderLines(const QList<QVariantMap>& lines)
 
 void PurchaseReceiptWindow::openPayment()
 {
-    // The payment window comes with finance.
-    ShowInfo(this, QStringLiteral("付款单窗口尚未提供（财务模块未完成）"));
+    // A new payment to the receipt's supplier, in the finance window.
+    if (!OpenUnitDocument(DocKinds::Payment, unitId()))
+        ShowNotProvided(this);
 }
 
 }  // namespace hl

@@ -4,6 +4,7 @@
 #include "common/choosers.h"
 #include "common/datagrid.h"
 #include "common/messages.h"
+#include "common/unitdocuments.h"
 #include "data/amounts.h"
 #include "data/doctypes.h"
 #include "data/toolkit.h"
@@ -144,8 +145,9 @@ SalesDeliveryWindow::SalesDeliveryWindow(QWidget* parent)
 
     addPickerButton(QStringLiteral("pickOrders"), QStringLiteral("选单"), [this] { pickOrders(); });
     addPickerButton(QStringLiteral("receipt"), QStringLiteral("收款单"), [this] {
-        // The receipt window comes with finance.
-        ShowInfo(this, QStringLiteral("收款单窗口尚未提供（财务模块未完成）"));
+        // A new receipt from the delivery's customer, in the finance window.
+        if (!OpenUnitDocument(DocKinds::Receipt, unitId()))
+            ShowNotProvided(this);
     });
     addPickerButton(
         QStringLiteral("bom"), QStringLiteral("查看物料清单"),

@@ -123,7 +123,7 @@ private slots:
         }
         QVERIFY(continuous);
         QCOMPARE(DefaultPrintTemplate(QStringLiteral("采购入库单")).detailColumns, 2);
-        QCOMPARE(test::failure([] { DefaultPrintTemplate(QStringLiteral("收款单")); }), QStringLiteral("没有打印模板：收款单"));
+        QCOMPARE(test::failure([] { DefaultPrintTemplate(QStringLiteral("无此模板")); }), QStringLiteral("没有打印模板：无此模板"));
     }
 
     void storedTemplateWinsUntilRestored()
