@@ -11,6 +11,7 @@
 #include "stockwindowsession.h"
 
 #include <QDateEdit>
+#include <QLineEdit>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
