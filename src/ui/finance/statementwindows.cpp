@@ -118,6 +118,14 @@ BalanceSummaryWindow::BalanceSummaryWindow(BalanceSummaryKind kind, QWidget* par
                        {QStringLiteral("yfje"), QStringLiteral("应付金额"), 110, sums, false, false, 2},
                        {QStringLiteral("dw_bcbm"), QStringLiteral("层次编码"), 90}});
     grid_->hideColumns({"dw_bcbm"});
+    // Amounts as amounts, whatever type the engine gives a sum of nothing.
+    const int ys = grid_->model()->fieldIndex(QStringLiteral("ysje"));
+    const int yf = grid_->model()->fieldIndex(QStringLiteral("yfje"));
+    grid_->setRowTransform([ys, yf](QVariantList& row) {
+        for (int c : {ys, yf})
+            if (c < row.size() && !row.at(c).isNull())
+                row[c] = row.at(c).toDouble();
+    });
     setSettingsGrid(grid_);
     levels_.emplace(grid_, QStringLiteral("dw_sfxj"), QStringLiteral("dw_bcbm"), [this] { reload(); }, 6);
 
@@ -322,13 +330,13 @@ StatementWindow::StatementWindow(Journal journal, QWidget* parent)
     filters->addStretch(1);
 
     auto money = [](const char* field, const char* text, bool sum = true) {
-        return GridColumn{QString::fromLatin1(field), QString::fromUtf8(text), 90, sum, false, false, 2};
+        return GridColumn{QString::fromLatin1(field), QString::fromUtf8(text), 78, sum, false, false, 2};
     };
-    QList<GridColumn> columns{{QStringLiteral("djrq"), QStringLiteral("登记日期"), 90},
-                              {QStringLiteral("zysm"), QStringLiteral("摘要说明"), 160},
-                              {QStringLiteral("wp_no"), QStringLiteral("物品编号"), 90},
-                              {QStringLiteral("wp_mc"), QStringLiteral("物品名称"), 130},
-                              {QStringLiteral("wp_jldw"), QStringLiteral("计量单位"), 60}};
+    QList<GridColumn> columns{{QStringLiteral("djrq"), QStringLiteral("登记日期"), 84},
+                              {QStringLiteral("zysm"), QStringLiteral("摘要说明"), 110},
+                              {QStringLiteral("wp_no"), QStringLiteral("物品编号"), 80},
+                              {QStringLiteral("wp_mc"), QStringLiteral("物品名称"), 110},
+                              {QStringLiteral("wp_jldw"), QStringLiteral("计量单位"), 56}};
     if (sales)
         columns << money("fhsl", "发货数量") << money("fhje", "发货金额") << money("thsl", "退货数量") << money("thje", "退货金额")
                 << money("skje", "收款金额") << money("yhje", "优惠金额") << money("wskje1", "未收款金额", false);
@@ -470,7 +478,7 @@ template <class W>
 W* TourWindow(W* w)
 {
     w->setAttribute(Qt::WA_DeleteOnClose, false);
-    w->resize(1150, 560);
+    w->resize(1320, 560);
     return w;
 }
 
@@ -492,9 +500,8 @@ QList<QWidget*> CreateStatementWindowsForTour(QWidget*)
             if (IsGroupMark(summary->grid()->value(row, QStringLiteral("dw_sfxj"))) || summary->grid()->value(row, field).isNull())
                 continue;
             summary->grid()->setCurrentRow(row);
-            if (kind != BalanceSummaryKind::Suppliers || out.size() < 3)
-                if (HostedWindow* detail = summary->openDetail(false))
-                    out << TourWindow(detail);
+            if (HostedWindow* detail = summary->openDetail(false))
+                out << TourWindow(detail);
             break;
         }
     }
