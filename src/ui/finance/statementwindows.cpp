@@ -63,6 +63,19 @@ void Open(HostedWindow* w, bool modal)
         HostWindow(w);
 }
 
+// Amounts as amounts, whatever type the engine gives a sum of nothing.
+void ReadAsAmounts(DataGrid* grid, const QStringList& fields)
+{
+    QList<int> columns;
+    for (const QString& f : fields)
+        columns << grid->model()->fieldIndex(f);
+    grid->setRowTransform([columns](QVariantList& row) {
+        for (int c : columns)
+            if (c >= 0 && c < row.size() && !row.at(c).isNull())
+                row[c] = row.at(c).toDouble();
+    });
+}
+
 UnitLedger LedgerOf(BalanceSummaryKind kind) { return kind == BalanceSummaryKind::Invoiced ? UnitLedger::Invoiced : UnitLedger::Goods; }
 
 }  // namespace
@@ -118,14 +131,7 @@ BalanceSummaryWindow::BalanceSummaryWindow(BalanceSummaryKind kind, QWidget* par
                        {QStringLiteral("yfje"), QStringLiteral("应付金额"), 110, sums, false, false, 2},
                        {QStringLiteral("dw_bcbm"), QStringLiteral("层次编码"), 90}});
     grid_->hideColumns({"dw_bcbm"});
-    // Amounts as amounts, whatever type the engine gives a sum of nothing.
-    const int ys = grid_->model()->fieldIndex(QStringLiteral("ysje"));
-    const int yf = grid_->model()->fieldIndex(QStringLiteral("yfje"));
-    grid_->setRowTransform([ys, yf](QVariantList& row) {
-        for (int c : {ys, yf})
-            if (c < row.size() && !row.at(c).isNull())
-                row[c] = row.at(c).toDouble();
-    });
+    ReadAsAmounts(grid_, {QStringLiteral("ysje"), QStringLiteral("yfje")});
     setSettingsGrid(grid_);
     levels_.emplace(grid_, QStringLiteral("dw_sfxj"), QStringLiteral("dw_bcbm"), [this] { reload(); }, 6);
 
@@ -243,13 +249,8 @@ BalanceDetailWindow::BalanceDetailWindow(qint64 unitId, UnitLedger ledger, QWidg
                        {QStringLiteral("djid"), QStringLiteral("单据ID"), 50},
                        {QStringLiteral("autoid"), QStringLiteral("ID"), 50}});
     grid_->hideColumns({"djlx", "djid", "autoid"});
-    // A customer: 应收 then 已收; a supplier: 应付 (JSJE) then 已付 (ZJJE).
-    if (!customer_) {
-        QHeaderView* header = grid_->view()->horizontalHeader();
-        header->moveSection(header->visualIndex(grid_->model()->fieldIndex(QStringLiteral("jsje"))),
-                            header->visualIndex(grid_->model()->fieldIndex(QStringLiteral("zjje"))));
-    }
     setSettingsGrid(grid_);
+    showSide();
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(buttons);
@@ -260,6 +261,28 @@ BalanceDetailWindow::BalanceDetailWindow(qint64 unitId, UnitLedger ledger, QWidg
     connect(back, &QPushButton::clicked, this, [this] { Finish(this); });
     connect(grid_, &DataGrid::rowActivated, this, &BalanceDetailWindow::openDocument);
     reload();
+}
+
+void BalanceDetailWindow::showSide()
+{
+    // The captions of the amounts follow the unit's side, whatever the
+    // operator's settings (shared by customers and suppliers) say.
+    GridModel* m = grid_->model();
+    const int zjje = m->fieldIndex(QStringLiteral("zjje"));
+    const int jsje = m->fieldIndex(QStringLiteral("jsje"));
+    m->columnsRef()[zjje].caption = customer_ ? QStringLiteral("应收金额") : QStringLiteral("已付金额");
+    m->columnsRef()[jsje].caption = customer_ ? QStringLiteral("已收金额") : QStringLiteral("应付金额");
+    emit m->headerDataChanged(Qt::Horizontal, 0, m->columnCount() - 1);
+    // A customer: 应收 then 已收; a supplier: 应付 (JSJE) then 已付 (ZJJE).
+    QHeaderView* header = grid_->view()->horizontalHeader();
+    const int first = std::min(header->visualIndex(zjje), header->visualIndex(jsje));
+    header->moveSection(header->visualIndex(customer_ ? zjje : jsje), first);
+}
+
+void BalanceDetailWindow::showEvent(QShowEvent* e)
+{
+    HostedWindow::showEvent(e);
+    showSide();
 }
 
 void BalanceDetailWindow::reload()
@@ -349,6 +372,7 @@ StatementWindow::StatementWindow(Journal journal, QWidget* parent)
     grid_->setObjectName(QStringLiteral("dbg"));
     grid_->setColumns(columns);
     grid_->hideColumns({"id"});
+    ReadAsAmounts(grid_, {QStringLiteral("wskje1"), QStringLiteral("wfkje1"), QStringLiteral("wkpje1")});
     setSettingsGrid(grid_);
 
     auto* layout = new QVBoxLayout(this);

@@ -66,7 +66,11 @@ public:
     // The source document of a row, through the document registry.
     void openDocument(int modelRow);
 
+protected:
+    void showEvent(QShowEvent* e) override;
+
 private:
+    void showSide();
     qint64 unit_;
     UnitLedger ledger_;
     bool customer_ = false;

@@ -139,13 +139,17 @@ private slots:
         QFETCH(QList<double>, balances);
         QFETCH(QString, zjjeCaption);
         const qint64 u = isCustomer ? customer : supplier;
+        // Shown and closed: the customer's column settings, saved on closing,
+        // must not give the supplier the customer's captions.
         BalanceDetailWindow w(u, UnitLedger::Goods);
+        w.show();
         QCOMPARE(w.isCustomer(), isCustomer);
         QCOMPARE(column(w.grid(), QStringLiteral("ye")), balances);
         QCOMPARE(w.grid()->currentRow(), w.grid()->rowCount() - 1);
         QCOMPARE(balances.last(), Round(isCustomer ? Receivable(*db, u) : Payable(*db, u), 2));
         const int zjje = w.grid()->model()->fieldIndex(QStringLiteral("zjje"));
         QCOMPARE(w.grid()->model()->headerData(zjje, Qt::Horizontal, Qt::DisplayRole).toString(), zjjeCaption);
+        w.close();
     }
 
     void drillDownToTheDetailAndBack()
