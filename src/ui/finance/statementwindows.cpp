@@ -553,10 +553,8 @@ QStringList PrintStatementsForTour(Database& db, const QString& folder)
         const QString name = journal == Journal::Sales ? QStringLiteral("往来账款对账单销售") : QStringLiteral("采购往来对账单");
         try {
             const qint64 unit = BusiestUnit(db, journal);
-            if (unit <= 0) {
-                failures << name + QStringLiteral(": no unit with rows");
-                continue;
-            }
+            if (unit <= 0)
+                continue;  // a company without statements has nothing to print
             QString error;
             const PrintData data = StatementPrintData(db, journal == Journal::Sales, unit, QDate(2000, 1, 1), db.serverDate(), App().session.name);
             if (!PrintToPdf(LoadPrintTemplate(db, name), data, dir.filePath(QStringLiteral("print_%1.pdf").arg(name)), &error))

@@ -109,6 +109,7 @@ private:
 // Shows a window in a modal dialog; returns when it is closed.
 void ShowWindowModal(HostedWindow* w);
 // The tour: a sales and a purchase statement of demo units printed to PDF
+// (the unit of each side with the most rows; none without rows)
 // ("print_<template>.pdf" in the folder); what could not be printed.
 QStringList PrintStatementsForTour(Database& db, const QString& folder);
 
