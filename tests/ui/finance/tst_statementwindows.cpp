@@ -6,6 +6,7 @@
 #include "common/datagrid.h"
 #include "common/messages.h"
 #include "data/amounts.h"
+#include "data/documents.h"
 #include "finance/statementwindows.h"
 #include "stock/ledger.h"
 #include "stockwindowsession.h"
@@ -150,6 +151,37 @@ private slots:
         const int zjje = w.grid()->model()->fieldIndex(QStringLiteral("zjje"));
         QCOMPARE(w.grid()->model()->headerData(zjje, Qt::Horizontal, Qt::DisplayRole).toString(), zjjeCaption);
         w.close();
+    }
+
+    void detailOpensTheSourceDocument()
+    {
+        QList<QPair<qint64, OpenMode>> opened;
+        DocumentRegistry::instance().registerModal(10, [&opened](qint64 id, OpenMode mode) {
+            opened << qMakePair(id, mode);
+            return false;
+        });
+        BalanceDetailWindow w(customer, UnitLedger::Goods);
+        w.openDocument(0);  // the earliest delivery
+        QCOMPARE(opened.size(), 1);
+        QCOMPARE(opened.first().first, w.grid()->value(0, QStringLiteral("djid")).toLongLong());
+        QCOMPARE(opened.first().second, OpenMode::Edit);
+        MessageLog::clear();
+        w.openDocument(2);  // a receipt: no window for it here
+        QCOMPARE(opened.size(), 1);
+        QCOMPARE(MessageLog::last(), QStringLiteral("此行没有可调阅的单据"));
+    }
+
+    void invoiceSummaryHasNoSums()
+    {
+        BalanceSummaryWindow w(BalanceSummaryKind::Invoiced);
+        QCOMPARE(w.windowName(), QStringLiteral("Tfrm_fpyszk"));
+        QVERIFY(w.grid()->rowCount() > 0);
+        QVERIFY(w.grid()->footerText(QStringLiteral("ysje")).isEmpty());
+        w.activateRow(0);
+        w.grid()->setCurrentRow(0);
+        std::unique_ptr<HostedWindow> detail(w.openDetail(false));
+        QVERIFY(detail);
+        QCOMPARE(detail->windowName(), QStringLiteral("Tfrm_fpyszkmx"));
     }
 
     void drillDownToTheDetailAndBack()
