@@ -22,6 +22,7 @@
 #include "security/securitywindows.h"
 #include "stock/stockwindows.h"
 #include "finance/financewindows.h"
+#include "finance/statementwindows.h"
 #include "security/users.h"
 
 #include <QApplication>
@@ -231,6 +232,8 @@ int RunScreenshotTour(Database& db, const QString& folder, QStringList* failures
     tourOf(QStringLiteral("designer"), [&] { return CreatePrintWindowsForTour(main); });
     shots.step(QStringLiteral("prints"), [&] {
         for (const QString& f : PrintDocumentsForTour(db, folder))
+            shots.failed(QStringLiteral("prints"), f);
+        for (const QString& f : PrintStatementsForTour(db, folder))
             shots.failed(QStringLiteral("prints"), f);
     });
 
