@@ -61,6 +61,7 @@ const QList<CommandInfo>& MainCommands()
         {"act_xsddcz_ok", "销售订单查找", "日常报表"},
         {"act_cgddcz_ok", "采购订单查找", "采购报表"},
         {"act_wkphz_ok", "未开票汇总表", "采购报表"},
+        {"act_wkpb_ok", "未开票表", "销售报表"},
         {"act_cgrkhz_ok", "采购入库汇总表", "采购报表"},
         {"act_cgrkmx_ok", "采购入库明细表", "采购报表"},
         {"act_cgdzd_ok", "采购对账单", "采购报表"},

@@ -109,7 +109,7 @@ const QList<NavPage>& navPages()
          {{"销售订单", "act_xsdd_ok"}, {"销售开票", "act_xskp_ok"}, {"客户价格查找", "act_khjgcz_ok"}},
          {{"销售订单查找", "act_xsddcz_ok"}, {"客户销售订单汇总表", "act_khxsddhz_ok"}, {"销售订单物品汇总表", "act_xsddwphz_ok"},
           {"未发货销售物品汇总表", "act_wfhxs_ok"}, {"发出销售物品汇总表", "act_xshz_ok"}, {"客户销售物品汇总表", "act_xsmx_ok"},
-          {"未开票汇总表", "act_wkphz_ok"}, {"应收账款汇总表", "act_yszk_ok"}, {"往来账款对账单", "act_xsdzd_ok"},
+          {"未开票汇总表", "act_wkpb_ok"}, {"应收账款汇总表", "act_yszk_ok"}, {"往来账款对账单", "act_xsdzd_ok"},
           {"客户销售月汇总表", "act_khxsyhz_ok"}, {"销售出库汇总表", "act_xsfhhz_ok"}, {"按销售员明细表", "act_xsymx_ok"}}},
         {"采购管理",
          {{"采购订单", "act_cgdd_ok"}, {"采购开票", "act_cgfp_ok"}, {"采购计划表", "act_cgjh_ok"}},

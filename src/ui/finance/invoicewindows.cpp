@@ -577,11 +577,13 @@ void RegisterInvoiceWindows()
         w->find();
         HostWindow(w);
     });
-    RegisterCommand(QStringLiteral("act_wkphz_ok"), [] {
-        auto* w = new UninvoicedSummaryWindow(true);
-        w->find();
-        HostWindow(w);
-    });
+    // The sales summary is "未开票表"; the purchase reports' "未开票汇总表" is the purchase one.
+    for (const bool sales : {true, false})
+        RegisterCommand(QString::fromLatin1(sales ? "act_wkpb_ok" : "act_wkphz_ok"), [sales] {
+            auto* w = new UninvoicedSummaryWindow(sales);
+            w->find();
+            HostWindow(w);
+        });
     // Either kind's journal rows open the invoice in the window of the invoice's own kind.
     for (int kind : {int(DocKinds::SalesInvoiceLine), int(DocKinds::PurchaseInvoiceLine)}) {
         DocumentRegistry::instance().registerTab(kind, [](qint64 id) {

@@ -166,9 +166,9 @@ private slots:
         QCOMPARE(opened.first().first, w.grid()->value(0, QStringLiteral("djid")).toLongLong());
         QCOMPARE(opened.first().second, OpenMode::Edit);
         MessageLog::clear();
-        w.openDocument(2);  // a receipt: no window for it here
+        w.openDocument(2);  // a ledger row of a receipt that was never saved: its window says so
         QCOMPARE(opened.size(), 1);
-        QCOMPARE(MessageLog::last(), QStringLiteral("此行没有可调阅的单据"));
+        QCOMPARE(MessageLog::last(), QStringLiteral("错误:单据不存在"));
     }
 
     void invoiceSummaryHasNoSums()
