@@ -75,6 +75,13 @@ QDateEdit* MakeDateField(QWidget* parent, const QString& name)
     return d;
 }
 
+QDateEdit* MakeDateField(QWidget* parent, const QString& name, const QDate& date)
+{
+    QDateEdit* d = MakeDateField(parent, name);
+    d->setDate(date);
+    return d;
+}
+
 QCheckBox* MakeCheckField(QWidget* parent, const QString& name, const QString& text)
 {
     auto* b = named(new QCheckBox(text, parent), name);

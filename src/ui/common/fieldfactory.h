@@ -22,6 +22,7 @@ QLineEdit* MakeShownField(QWidget* parent, const QString& name);
 QDoubleSpinBox* MakeNumberField(QWidget* parent, const QString& name, int decimals);
 QSpinBox* MakeCountField(QWidget* parent, const QString& name, int maximum);
 QDateEdit* MakeDateField(QWidget* parent, const QString& name);
+QDateEdit* MakeDateField(QWidget* parent, const QString& name, const QDate& date);
 QCheckBox* MakeCheckField(QWidget* parent, const QString& name, const QString& text);
 QComboBox* MakeChoiceField(QWidget* parent, const QString& name, const QStringList& items = {}, bool editable = false);
 // Multi-line: Enter stays a line break there.

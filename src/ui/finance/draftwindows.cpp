@@ -1,5 +1,6 @@
 #include "finance/draftwindows.h"
 
+#include "common/fieldfactory.h"
 #include "common/appcontext.h"
 #include "common/buttonpermissions.h"
 #include "common/commands.h"
@@ -177,14 +178,8 @@ JournalWindow::JournalWindow(QWidget* parent) : HostedWindow(QStringLiteral("Tfr
     ProtectButtons(this, {cancel, del, print, received});
 
     const QDate today = HasApp() ? App().db->serverDate() : QDate::currentDate();
-    from_ = new QDateEdit(TKVRTOOL::MonthStartOf(today), this);
-    from_->setObjectName(QStringLiteral("rq1"));
-    to_ = new QDateEdit(today, this);
-    to_->setObjectName(QStringLiteral("rq2"));
-    for (QDateEdit* d : {from_, to_}) {
-        d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-        d->setCalendarPopup(true);
-    }
+    from_ = MakeDateField(this, QStringLiteral("rq1"), TKVRTOOL::MonthStartOf(today));
+    to_ = MakeDateField(this, QStringLiteral("rq2"), today);
     kind_ = new QComboBox(this);
     kind_->setObjectName(QStringLiteral("djlx"));
     kind_->addItem(QStringLiteral("全部"), 0);

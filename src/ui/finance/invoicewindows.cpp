@@ -1,5 +1,6 @@
 #include "finance/invoicewindows.h"
 
+#include "common/fieldfactory.h"
 #include "common/appcontext.h"
 #include "common/buttonpermissions.h"
 #include "common/choosers.h"
@@ -408,12 +409,10 @@ InvoiceListWindow::InvoiceListWindow(QWidget* parent) : HostedWindow(QStringLite
     setWindowTitle(QStringLiteral("开票信息"));
     auto* lay = new QVBoxLayout(this);
     auto* top = new QHBoxLayout;
-    from_ = new QDateEdit(QDate(QDate::currentDate().year(), QDate::currentDate().month(), 1), this);
-    to_ = new QDateEdit(QDate::currentDate(), this);
-    for (QDateEdit* d : {from_, to_}) {
-        d->setCalendarPopup(true);
-        d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    }
+    // The server's date, as every workstation shares it.
+    const QDate today = HasApp() ? App().db->serverDate() : QDate::currentDate();
+    from_ = MakeDateField(this, QStringLiteral("rq1"), QDate(today.year(), today.month(), 1));
+    to_ = MakeDateField(this, QStringLiteral("rq2"), today);
     kind_ = new QComboBox(this);
     kind_->addItems({QStringLiteral("销售开票"), QStringLiteral("进货开票")});
     auto* findB = button(this, QStringLiteral("find"), QStringLiteral("查找"));

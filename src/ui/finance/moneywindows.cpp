@@ -1,5 +1,6 @@
 #include "finance/moneywindows.h"
 
+#include "common/fieldfactory.h"
 #include "common/appcontext.h"
 #include "common/buttonpermissions.h"
 #include "common/commands.h"
@@ -34,15 +35,6 @@ namespace {
 QDate ServerToday() { return HasApp() ? App().db->serverDate() : QDate::currentDate(); }
 
 QString money(double v) { return QString::number(v, 'f', 2); }
-
-QDateEdit* newDateField(const QDate& date, const QString& name, QWidget* parent)
-{
-    auto* d = new QDateEdit(date, parent);
-    d->setObjectName(name);
-    d->setCalendarPopup(true);
-    d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    return d;
-}
 
 void fillAccounts(QComboBox* box, const QList<EntryChoice>& accounts)
 {
@@ -319,7 +311,7 @@ TransferWindow::TransferWindow(qint64 id, OpenMode mode, QWidget* parent) : QDia
     number_ = new QLineEdit(this);
     number_->setObjectName(QStringLiteral("djbh"));
     number_->setPlaceholderText(QStringLiteral("保存时编号"));
-    date_ = newDateField(ServerToday(), QStringLiteral("djrq"), this);
+    date_ = MakeDateField(this, QStringLiteral("djrq"), ServerToday());
     from_ = new QComboBox(this);
     from_->setObjectName(QStringLiteral("fzk"));
     to_ = new QComboBox(this);
@@ -484,8 +476,8 @@ AccountStatementWindow::AccountStatementWindow(qint64 accountId, const QString& 
     QPushButton* close = buttons->addRight(QStringLiteral("gb"), QStringLiteral("关闭"));
 
     const QDate today = ServerToday();
-    from_ = newDateField(QDate(today.year(), 1, 1), QStringLiteral("rq1"), this);
-    to_ = newDateField(today, QStringLiteral("rq2"), this);
+    from_ = MakeDateField(this, QStringLiteral("rq1"), QDate(today.year(), 1, 1));
+    to_ = MakeDateField(this, QStringLiteral("rq2"), today);
     auto* filters = new QHBoxLayout;
     auto* label = new QLabel(QStringLiteral("账户：%1").arg(name_), this);
     label->setObjectName(QStringLiteral("zk"));

@@ -1,5 +1,6 @@
 #include "finance/statementwindows.h"
 
+#include "common/fieldfactory.h"
 #include "common/appcontext.h"
 #include "common/choosers.h"
 #include "common/commands.h"
@@ -35,15 +36,6 @@ namespace hl {
 namespace {
 
 QDate Today() { return HasApp() ? App().db->serverDate() : QDate::currentDate(); }
-
-QDateEdit* NewDateField(const QDate& d, const QString& name, QWidget* parent)
-{
-    auto* f = new QDateEdit(d, parent);
-    f->setObjectName(name);
-    f->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    f->setCalendarPopup(true);
-    return f;
-}
 
 // Closes the window, or the modal dialog it is shown in.
 void Finish(QWidget* w)
@@ -333,8 +325,8 @@ StatementWindow::StatementWindow(Journal journal, QWidget* parent)
     QPushButton* close = buttons->addRight(QStringLiteral("gb"), QStringLiteral("关闭"));
 
     const QDate today = Today();
-    from_ = NewDateField(TKVRTOOL::MonthStartOf(today), QStringLiteral("rq1"), this);
-    to_ = NewDateField(today, QStringLiteral("rq2"), this);
+    from_ = MakeDateField(this, QStringLiteral("rq1"), TKVRTOOL::MonthStartOf(today));
+    to_ = MakeDateField(this, QStringLiteral("rq2"), today);
     unitName_ = new QLineEdit(this);
     unitName_->setObjectName(QStringLiteral("dwmc"));
     unitName_->setMinimumWidth(220);

@@ -1,5 +1,6 @@
 #include "stock/stockstatuswindow.h"
 
+#include "common/fieldfactory.h"
 #include "common/appcontext.h"
 #include "common/commands.h"
 #include "common/datagrid.h"
@@ -33,15 +34,6 @@ namespace {
 
 QDate Today() { return HasApp() ? App().db->serverDate() : QDate::currentDate(); }
 
-QDateEdit* NewDateField(const QDate& d, const QString& name, QWidget* parent)
-{
-    auto* f = new QDateEdit(d, parent);
-    f->setObjectName(name);
-    f->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    f->setCalendarPopup(true);
-    return f;
-}
-
 // "查找": the find dialog on the current column (the name when none).
 void FindInGrid(QWidget* parent, DataGrid* grid, const QString& fallback)
 {
@@ -73,7 +65,7 @@ StockStatusWindow::StockStatusWindow(QWidget* parent)
     QPushButton* close = buttons->addRight(QStringLiteral("gb"), QStringLiteral("关闭"));
 
     warehouse_ = NewWarehouseBox(this, QStringLiteral("ck"), WarehouseBoxFirst::All, 120);
-    date_ = NewDateField(Today(), QStringLiteral("rq"), this);
+    date_ = MakeDateField(this, QStringLiteral("rq"), Today());
     batch_ = new QCheckBox(QStringLiteral("批号"), this);
     batch_->setObjectName(QStringLiteral("ph"));
     auto* filters = new QHBoxLayout;
@@ -245,8 +237,8 @@ StockLedgerWindow::StockLedgerWindow(const StockLedgerFilter& filter, QWidget* p
     QPushButton* close = buttons->addRight(QStringLiteral("gb"), QStringLiteral("关闭"));
 
     const QDate today = Today();
-    from_ = NewDateField(filter.from.isNull() ? TKVRTOOL::MonthStartOf(today) : filter.from, QStringLiteral("rq1"), this);
-    to_ = NewDateField(filter.to.isNull() ? today : filter.to, QStringLiteral("rq2"), this);
+    from_ = MakeDateField(this, QStringLiteral("rq1"), filter.from.isNull() ? TKVRTOOL::MonthStartOf(today) : filter.from);
+    to_ = MakeDateField(this, QStringLiteral("rq2"), filter.to.isNull() ? today : filter.to);
     warehouse_ = NewWarehouseBox(this, QStringLiteral("ck"), WarehouseBoxFirst::All, 120);
     const int at = warehouse_->findData(filter.warehouse);
     warehouse_->setCurrentIndex(at >= 0 ? at : 0);
