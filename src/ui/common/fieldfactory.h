@@ -7,6 +7,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QDate;
 class QDateEdit;
 class QDoubleSpinBox;
 class QLineEdit;
