@@ -65,6 +65,9 @@ void recountSource(Database& db, qint64 line, bool adding)
 {
     if (line <= 0)
         return;
+    // Locked before its state is read: a cancellation running at the same
+    // time either finishes first (and is seen here) or waits and sees this invoice.
+    db.exec(QStringLiteral("SELECT autoid FROM dbjlsub WHERE autoid = ?") + db.dialect().forUpdate(), {line});
     Rows r = db.exec(QStringLiteral("SELECT h.DJLX, s.sub_sh FROM dbjlsub s JOIN dbjl h ON h.ID = s.sub_id WHERE s.autoid = ?"), {line});
     if (!r.next()) {
         if (adding)
@@ -74,7 +77,6 @@ void recountSource(Database& db, qint64 line, bool adding)
     const int kind = r.value(0).toInt();
     if (adding && r.value(1).toInt() != 1)
         RaiseError(QStringLiteral("所选单据没有审核"));
-    db.exec(QStringLiteral("SELECT autoid FROM dbjlsub WHERE autoid = ?") + db.dialect().forUpdate(), {line});
     Rows s = db.exec(QStringLiteral("SELECT COALESCE(SUM(KPSL), 0), COALESCE(SUM(KPJE), 0) FROM KPSUB WHERE fdhsubid = ?"), {line});
     s.next();
     db.exec(QStringLiteral("UPDATE dbjlsub SET sub_kpsl = ?, sub_kpje = ?, %1 WHERE autoid = ?").arg(BumpRowVersion()),

@@ -374,7 +374,7 @@ double MoneyUnitBalance(Database& db, qint64 unitId) { return UnitBalance(db, un
 ListQuery AccountBalanceListQuery()
 {
     return {QStringLiteral("SELECT z.ID, z.zk_mc, z.zk_lx,"
-                           " COALESCE((SELECT SUM(k.zjje - k.jsje) FROM ZW_ZKJL k WHERE k.zkid = z.ID), 0) AS zhye"
+                           " COALESCE((SELECT SUM(COALESCE(k.zjje, 0) - COALESCE(k.jsje, 0)) FROM ZW_ZKJL k WHERE k.zkid = z.ID), 0) AS zhye"
                            " FROM JC_ZKINFO z ORDER BY z.ID"),
             {}};
 }
