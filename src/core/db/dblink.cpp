@@ -32,6 +32,18 @@ double tdblink::roundAmount(double v) const { return TKVRTOOL::RoundByFormat(amo
 
 qint64 tdblink::NextId(const QString& table, const QString& column) { return hl::NextId(db_, table, column); }
 
+QString tdblink::NextFreeDocNo(int width, const QString& key, const QString& table, const QString& column)
+{
+    // Table and column are the caller's constants, never input.
+    const QString taken = QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = ?").arg(table, column);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const QString number = NextDocNo(width, key);
+        if (db_.queryInt(taken, {number}) == 0)
+            return number;
+    }
+    RaiseError(QStringLiteral("没有可用的单据编号：") + key);
+}
+
 QString tdblink::NextDocNo(int width, const QString& key)
 {
     QString number;

@@ -60,6 +60,9 @@ public:
     // at least `width` digits. The serial grows past 999 without touching the
     // date; a key without a row gets one (empty prefix).
     QString NextDocNo(int width, const QString& key);
+    // The next number of the key that `table`.`column` does not hold yet
+    // (numbers typed by hand may have taken some); raises when none is free.
+    QString NextFreeDocNo(int width, const QString& key, const QString& table, const QString& column);
     qint64 NextId(const QString& table, const QString& column);
 
     void DeletePending(qint64 documentId, int kind);

@@ -206,14 +206,8 @@ qint64 SaveInvoice(Database& db, const Session& who, const InvoiceForm& form)
         QString number = form.number.trimmed();
         if (number.isEmpty() && h.state() == Tbase::Loaded)
             number = h.text(QStringLiteral("djbh"));
-        if (number.isEmpty()) {
-            tdblink link(db);
-            for (int attempt = 0; attempt < 100; ++attempt) {
-                number = link.NextDocNo(3, QStringLiteral("KP"));
-                if (db.queryInt(QStringLiteral("SELECT COUNT(*) FROM KP WHERE djbh = ?"), {number}) == 0)
-                    break;
-            }
-        }
+        if (number.isEmpty())
+            number = tdblink(db).NextFreeDocNo(3, QStringLiteral("KP"), QStringLiteral("KP"), QStringLiteral("djbh"));
         h.setValue(QStringLiteral("djbh"), number);
         h.setValue(QStringLiteral("lx"), form.kind);
         h.setValue(QStringLiteral("DWID"), form.unit);

@@ -213,12 +213,7 @@ void Tsfd::BeforeWrite()
     if (state() == New && text(QStringLiteral("DJBH")).trimmed().isEmpty()) {
         tdblink link(db());
         const QString key = isReceipt() ? QStringLiteral("SKD") : QStringLiteral("FKD");
-        QString number;
-        for (int attempt = 0; attempt < 100; ++attempt) {
-            number = link.NextDocNo(3, key);
-            if (db().queryInt(QStringLiteral("SELECT COUNT(*) FROM sfd WHERE DJBH = ?"), {number}) == 0)
-                break;
-        }
+        const QString number = link.NextFreeDocNo(3, key, QStringLiteral("sfd"), QStringLiteral("DJBH"));
         setValue(QStringLiteral("DJBH"), number);
     }
 }

@@ -106,12 +106,7 @@ void TQL_TXZZ::BeforeWrite()
         RaiseError(QStringLiteral("单号：") + text(QStringLiteral("DJBH")) + QStringLiteral(" 已经审核了，不能更改"));
     if (state() == New && text(QStringLiteral("DJBH")).trimmed().isEmpty()) {
         tdblink link(db());
-        QString number;
-        for (int attempt = 0; attempt < 100; ++attempt) {
-            number = link.NextDocNo(3, QStringLiteral("TX"));
-            if (db().queryInt(QStringLiteral("SELECT COUNT(*) FROM QL_TXZZ WHERE DJBH = ?"), {number}) == 0)
-                break;
-        }
+        const QString number = link.NextFreeDocNo(3, QStringLiteral("TX"), QStringLiteral("QL_TXZZ"), QStringLiteral("DJBH"));
         setValue(QStringLiteral("DJBH"), number);
     }
 }

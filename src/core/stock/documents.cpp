@@ -126,12 +126,7 @@ void Tdbjl::BeforeWrite()
     }
     if (state() == New && text(QStringLiteral("djbh")).trimmed().isEmpty() && *k.numberingKey && k.has(KindFlag::Registered)) {
         tdblink link(db());
-        QString number;
-        for (int attempt = 0; attempt < 100; ++attempt) {
-            number = link.NextDocNo(3, QString::fromLatin1(k.numberingKey));
-            if (db().queryInt(QStringLiteral("SELECT COUNT(*) FROM dbjl WHERE djbh = ?"), {number}) == 0)
-                break;
-        }
+        const QString number = link.NextFreeDocNo(3, QString::fromLatin1(k.numberingKey), QStringLiteral("dbjl"), QStringLiteral("djbh"));
         setValue(QStringLiteral("djbh"), number);
     }
 }

@@ -169,12 +169,7 @@ void TXS_DD::BeforeWrite()
     if (state() == New && text(QStringLiteral("DJBH")).trimmed().isEmpty()) {
         tdblink link(db());
         const QString key = isSales() ? QStringLiteral("xsdd") : QStringLiteral("cgdd");
-        QString number;
-        for (int attempt = 0; attempt < 100; ++attempt) {
-            number = link.NextDocNo(3, key);
-            if (db().queryInt(QStringLiteral("SELECT COUNT(*) FROM XS_DD WHERE DJBH = ?"), {number}) == 0)
-                break;
-        }
+        const QString number = link.NextFreeDocNo(3, key, QStringLiteral("XS_DD"), QStringLiteral("DJBH"));
         setValue(QStringLiteral("DJBH"), number);
     }
 }
