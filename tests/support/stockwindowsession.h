@@ -4,6 +4,7 @@
 // yes; and items of the code tree. Header only: it needs the window
 // libraries, which the support library does not link.
 #include "app/session.h"
+#include "common/appcontext.h"
 #include "common/messages.h"
 #include "security/password.h"
 #include "security/users.h"
@@ -13,6 +14,18 @@
 #include <memory>
 
 namespace hl::test {
+
+// A main window stand-in that keeps the windows it is asked to host.
+struct RecordingHost : WindowHost {
+    QList<HostedWindow*>* into;
+    explicit RecordingHost(QList<HostedWindow*>* list) : into(list) {}
+    bool host(HostedWindow* w) override
+    {
+        into->append(w);
+        return true;
+    }
+    void refreshOperator() override {}
+};
 
 inline void StartStockWindowSession(std::unique_ptr<Database>& db, std::unique_ptr<StockFixture>& fx)
 {

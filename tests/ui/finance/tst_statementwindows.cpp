@@ -55,20 +55,14 @@ class TstStatementWindows : public QObject {
         return out;
     }
 
-    struct Host : WindowHost {
-        QList<HostedWindow*>* into;
-        explicit Host(QList<HostedWindow*>* list) : into(list) {}
-        bool host(HostedWindow* w) override { into->append(w); return true; }
-        void refreshOperator() override {}
-    };
     QList<HostedWindow*> hosted;
-    std::unique_ptr<Host> host;
+    std::unique_ptr<test::RecordingHost> host;
 
 private slots:
     void initTestCase()
     {
         test::StartStockWindowSession(db, fx);
-        host = std::make_unique<Host>(&hosted);
+        host = std::make_unique<test::RecordingHost>(&hosted);
         App().host = host.get();
         const QDate today = db->serverDate();
         day1 = today.addDays(-5);
