@@ -17,6 +17,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QMenuBar>
 #include <QProcess>
 #include <QPushButton>
@@ -248,6 +249,32 @@ void MainWindow::applyPermissions()
         m->setToolTipsVisible(true);
 }
 
+namespace {
+
+// The frame's empty background.
+class Background : public QWidget {
+public:
+    explicit Background(QWidget* parent) : QWidget(parent) { setObjectName(QStringLiteral("RzBackground1")); }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* e) override
+    {
+        // Later: the command hosts a window, which replaces (deletes) this one.
+        if (e->button() == Qt::LeftButton)
+            QTimer::singleShot(0, parentWidget(), [] { RunCommand(QStringLiteral("act_dsdj_ok")); });
+    }
+};
+
+}  // namespace
+
+void MainWindow::showBackground()
+{
+    // The navigation window deletes itself; taken out here so that setting
+    // the background does not delete it a second time.
+    takeCentralWidget();
+    setCentralWidget(new Background(this));
+}
+
 void MainWindow::ensureNavigation()
 {
     if (nav_)
@@ -300,7 +327,7 @@ void MainWindow::closeEvent(QCloseEvent* e)
 
 // ---- navigation window -----------------------------------------------------
 
-NavigationWindow::NavigationWindow(MainWindow* main) : QWidget(main)
+NavigationWindow::NavigationWindow(MainWindow* main) : QWidget(main), main_(main)
 {
     setObjectName(QStringLiteral("Tfrm_xtdh"));
     setWindowTitle(QStringLiteral("瀚林管理系统导航窗口"));
@@ -470,6 +497,7 @@ bool NavigationWindow::tryClose()
         ShowInfo(this, QStringLiteral("请关闭打开的窗体"));
         return false;
     }
+    main_->showBackground();
     deleteLater();
     return true;
 }

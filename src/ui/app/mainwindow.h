@@ -41,6 +41,9 @@ public:
     void setRestart(std::function<void()> restart) { restart_ = std::move(restart); }
     // Shows the operator's current name.
     void refreshOperator() override;
+    // The empty frame once the navigation window is closed; a click on it
+    // runs "业务草稿".
+    void showBackground();
 
 protected:
     void closeEvent(QCloseEvent* e) override;
@@ -80,6 +83,7 @@ private:
     int tabToActivate() const;
     QWidget* buildShortcuts(MainWindow* main);
 
+    MainWindow* main_;
     QTabWidget* pc_;
     int lastTabIndex_ = 0;
 };

@@ -178,6 +178,17 @@ private slots:
         QVERIFY(main->host(new GridWindow(QStringLiteral("再次"))));
         QVERIFY(main->navigation());
         QCOMPARE(main->navigation()->hostedCount(), 1);
+
+        // Closed again, the frame shows its background; a click there opens "业务草稿".
+        main->navigation()->hostedWindows().first()->close();
+        QVERIFY(main->navigation()->tryClose());
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!main->navigation());
+        QCOMPARE(main->centralWidget()->objectName(), QStringLiteral("RzBackground1"));
+        QTest::mouseClick(main->centralWidget(), Qt::LeftButton);
+        QApplication::processEvents();
+        QVERIFY(main->navigation());
+        QCOMPARE(main->navigation()->hostedWindows().first()->objectName(), QStringLiteral("Tfrm_djcgxx"));
     }
 
     void gridSettingsPerOperator()
