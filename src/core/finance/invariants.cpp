@@ -203,12 +203,6 @@ const QList<InvariantCheck>& FinanceInvariants()
     return checks;
 }
 
-QList<InvariantBreach> CheckFinanceInvariants(Database& db)
-{
-    QList<InvariantBreach> out;
-    for (const InvariantCheck& c : FinanceInvariants())
-        out += c.run(db);
-    return out;
-}
+QList<InvariantBreach> CheckFinanceInvariants(Database& db) { return RunInvariantChecks(db, FinanceInvariants()); }
 
 }  // namespace hl

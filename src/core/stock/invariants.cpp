@@ -97,12 +97,14 @@ const QList<InvariantCheck>& StockInvariants()
     return checks;
 }
 
-QList<InvariantBreach> CheckStockInvariants(Database& db)
+QList<InvariantBreach> RunInvariantChecks(Database& db, const QList<InvariantCheck>& checks)
 {
     QList<InvariantBreach> out;
-    for (const InvariantCheck& c : StockInvariants())
+    for (const InvariantCheck& c : checks)
         out += c.run(db);
     return out;
 }
+
+QList<InvariantBreach> CheckStockInvariants(Database& db) { return RunInvariantChecks(db, StockInvariants()); }
 
 }  // namespace hl

@@ -35,5 +35,7 @@ struct InvariantCheck {
 const QList<InvariantCheck>& StockInvariants();
 // All of them; empty when the data is sound.
 QList<InvariantBreach> CheckStockInvariants(Database& db);
+// Runs every check of a list, breaches in the list's order.
+QList<InvariantBreach> RunInvariantChecks(Database& db, const QList<InvariantCheck>& checks);
 
 }  // namespace hl

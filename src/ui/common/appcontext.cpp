@@ -12,6 +12,7 @@ static std::unique_ptr<AppContext> g_app;
 
 AppContext& App() { return *g_app; }
 bool HasApp() { return g_app != nullptr; }
+QDate ServerToday() { return HasApp() ? g_app->db->serverDate() : QDate::currentDate(); }
 void SetApp(std::unique_ptr<AppContext> ctx) { g_app = std::move(ctx); }
 
 void RefreshOperator()

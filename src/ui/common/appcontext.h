@@ -4,6 +4,7 @@
 
 #include "db/dblink.h"
 
+#include <QDate>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -38,6 +39,8 @@ struct AppContext {
 // The session's context; set once the operator has logged in.
 AppContext& App();
 bool HasApp();
+// The server's date (the one all workstations share); the local date without a session.
+QDate ServerToday();
 void SetApp(std::unique_ptr<AppContext> ctx);
 
 // May the current operator run this command? Administrators may run all;

@@ -409,8 +409,7 @@ InvoiceListWindow::InvoiceListWindow(QWidget* parent) : HostedWindow(QStringLite
     setWindowTitle(QStringLiteral("开票信息"));
     auto* lay = new QVBoxLayout(this);
     auto* top = new QHBoxLayout;
-    // The server's date, as every workstation shares it.
-    const QDate today = HasApp() ? App().db->serverDate() : QDate::currentDate();
+    const QDate today = ServerToday();
     from_ = MakeDateField(this, QStringLiteral("rq1"), QDate(today.year(), today.month(), 1));
     to_ = MakeDateField(this, QStringLiteral("rq2"), today);
     kind_ = new QComboBox(this);

@@ -32,7 +32,6 @@ namespace hl {
 
 namespace {
 
-QDate ServerToday() { return HasApp() ? App().db->serverDate() : QDate::currentDate(); }
 
 QString money(double v) { return QString::number(v, 'f', 2); }
 

@@ -35,7 +35,6 @@ namespace hl {
 
 namespace {
 
-QDate Today() { return HasApp() ? App().db->serverDate() : QDate::currentDate(); }
 
 // Closes the window, or the modal dialog it is shown in.
 void Finish(QWidget* w)
@@ -200,7 +199,7 @@ PrintData BalanceSummaryWindow::printData()
             rows << m;
         }
     });
-    return BalanceSummaryPrintData(caption(), Today(), HasApp() ? App().session.name : QString(), rows);
+    return BalanceSummaryPrintData(caption(), ServerToday(), HasApp() ? App().session.name : QString(), rows);
 }
 
 void BalanceSummaryWindow::print() { PrintWithTemplate(this, QStringLiteral("应收账款汇总表"), printData(), PrintMode::Preview); }
@@ -324,7 +323,7 @@ StatementWindow::StatementWindow(Journal journal, QWidget* parent)
     QPushButton* xls = buttons->add(QStringLiteral("dc"), QStringLiteral("导出EXCEL"));
     QPushButton* close = buttons->addRight(QStringLiteral("gb"), QStringLiteral("关闭"));
 
-    const QDate today = Today();
+    const QDate today = ServerToday();
     from_ = MakeDateField(this, QStringLiteral("rq1"), TKVRTOOL::MonthStartOf(today));
     to_ = MakeDateField(this, QStringLiteral("rq2"), today);
     unitName_ = new QLineEdit(this);

@@ -32,7 +32,6 @@ namespace hl {
 
 namespace {
 
-QDate Today() { return HasApp() ? App().db->serverDate() : QDate::currentDate(); }
 
 // "查找": the find dialog on the current column (the name when none).
 void FindInGrid(QWidget* parent, DataGrid* grid, const QString& fallback)
@@ -65,7 +64,7 @@ StockStatusWindow::StockStatusWindow(QWidget* parent)
     QPushButton* close = buttons->addRight(QStringLiteral("gb"), QStringLiteral("关闭"));
 
     warehouse_ = NewWarehouseBox(this, QStringLiteral("ck"), WarehouseBoxFirst::All, 120);
-    date_ = MakeDateField(this, QStringLiteral("rq"), Today());
+    date_ = MakeDateField(this, QStringLiteral("rq"), ServerToday());
     batch_ = new QCheckBox(QStringLiteral("批号"), this);
     batch_->setObjectName(QStringLiteral("ph"));
     auto* filters = new QHBoxLayout;
@@ -129,7 +128,7 @@ void StockStatusWindow::reload()
     f.parentCode = level();
     f.flat = flat_;
     Guarded(this, [&] {
-        const ListQuery q = StockStatusQuery(f, Today(), App().session);
+        const ListQuery q = StockStatusQuery(f, ServerToday(), App().session);
         grid_->load(*App().db, q.sql, q.values);
     });
     if (grid_->currentRow() < 0 && grid_->rowCount() > 0)
@@ -178,7 +177,7 @@ StockLedgerFilter StockStatusWindow::ledgerFilter() const
         return f;
     f.item = grid_->value(row, QStringLiteral("id")).toLongLong();
     f.warehouse = ChosenWarehouse(warehouse_);
-    f.to = Today();
+    f.to = ServerToday();
     f.from = TKVRTOOL::MonthStartOf(f.to);
     f.byBatch = batch_->isChecked();
     if (f.byBatch)
@@ -236,7 +235,7 @@ StockLedgerWindow::StockLedgerWindow(const StockLedgerFilter& filter, QWidget* p
     QPushButton* xls = buttons->add(QStringLiteral("dc"), QStringLiteral("导出Excel"));
     QPushButton* close = buttons->addRight(QStringLiteral("gb"), QStringLiteral("关闭"));
 
-    const QDate today = Today();
+    const QDate today = ServerToday();
     from_ = MakeDateField(this, QStringLiteral("rq1"), filter.from.isNull() ? TKVRTOOL::MonthStartOf(today) : filter.from);
     to_ = MakeDateField(this, QStringLiteral("rq2"), filter.to.isNull() ? today : filter.to);
     warehouse_ = NewWarehouseBox(this, QStringLiteral("ck"), WarehouseBoxFirst::All, 120);
