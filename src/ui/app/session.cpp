@@ -8,6 +8,7 @@
 #include "stock/documents.h"
 #include "stock/stockwindows.h"
 #include "finance/financewindows.h"
+#include "maintenance/maintenancewindows.h"
 #include "common/appcontext.h"
 #include "finance/receipts.h"
 #include "data/inifile.h"
@@ -30,6 +31,7 @@ MainWindow* StartSession(Database& db, const Session& who)
     RegisterMasterDataCommands();
     RegisterStockCommands();
     RegisterFinanceCommands();
+    RegisterMaintenanceCommands();
     return new MainWindow;
 }
 

@@ -22,6 +22,7 @@
 #include "security/securitywindows.h"
 #include "stock/stockwindows.h"
 #include "finance/financewindows.h"
+#include "maintenance/maintenancewindows.h"
 #include "finance/statementwindows.h"
 #include "security/users.h"
 
@@ -228,6 +229,7 @@ int RunScreenshotTour(Database& db, const QString& folder, QStringList* failures
     tourOf(QStringLiteral("prices"), [&] { return CreatePriceWindowsForTour(main); });
     tourOf(QStringLiteral("stock"), [&] { return CreateStockWindowsForTour(main); });
     tourOf(QStringLiteral("finance"), [&] { return CreateFinanceWindowsForTour(main); });
+    tourOf(QStringLiteral("maintenance"), [&] { return CreateMaintenanceWindowsForTour(main); });
     tourOf(QStringLiteral("item set"), [&] { return QList<QWidget*>{new ItemSetWindow(ItemSetRequest{QStringLiteral("物品选择"), std::nullopt}, main)}; });
     tourOf(QStringLiteral("designer"), [&] { return CreatePrintWindowsForTour(main); });
     shots.step(QStringLiteral("prints"), [&] {

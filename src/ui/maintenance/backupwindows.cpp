@@ -1,0 +1,12 @@
+#include "maintenance/maintenancewindows.h"
+
+namespace hl {
+
+void RegisterBackupWindows() {}
+
+QList<QWidget*> CreateBackupWindowsForTour(QWidget*)
+{
+    return {};
+}
+
+}  // namespace hl
