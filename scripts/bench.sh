@@ -6,7 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh --with-tests
 source scripts/build.sh
-hanlin_build bench_stock bench_grid bench_recost bench_approve bench_print
+hanlin_build bench_stock bench_grid bench_recost bench_approve bench_print bench_finance
 source scripts/pg-cluster.sh
 trap pg_cluster_stop EXIT
 pg_cluster_start
@@ -14,5 +14,6 @@ export HANLIN_TEST_PG_HOST=$PGC_SOCKET HANLIN_TEST_PG_PORT=$PGC_PORT HANLIN_TEST
 build/bench/bench_stock "$@"
 build/bench/bench_recost
 build/bench/bench_approve
+build/bench/bench_finance
 QT_QPA_PLATFORM=offscreen build/bench/bench_grid ${BENCH_GRID_ARGS:-}
 QT_QPA_PLATFORM=offscreen build/bench/bench_print

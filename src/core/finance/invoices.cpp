@@ -81,6 +81,10 @@ void recountSource(Database& db, qint64 line, bool adding)
     s.next();
     db.exec(QStringLiteral("UPDATE dbjlsub SET sub_kpsl = ?, sub_kpje = ?, %1 WHERE autoid = ?").arg(BumpRowVersion()),
             {s.value(0).toDouble(), s.value(1).toDouble(), line});
+    // A negative line credits the invoice (so that a return can follow),
+    // but never below nothing invoiced.
+    if (adding && Less(s.value(0).toDouble(), 0, kQuantityScale))
+        RaiseError(QStringLiteral("冲减数量不能大于已开票数量"));
     if (adding && (kind == 21 || kind == 11) && Less(invoiceableOf(db, kind, line), 0, kQuantityScale))
         RaiseError(kind == 21 ? QStringLiteral("开票数量不能大于发货数量减退货数量") : QStringLiteral("开票数量不能大于入库数量减退货数量"));
 }
@@ -201,6 +205,9 @@ qint64 SaveInvoice(Database& db, const Session& who, const InvoiceForm& form)
         if (form.id > 0) {
             loadHeader(h, form.id);
             h.expectVersion(form.version);
+            // Its journal rows and source totals belong to one side.
+            if (h.text(QStringLiteral("lx")).trimmed() != form.kind)
+                RaiseError(QStringLiteral("发票类型不能更改"));
             deleteLines(db, h);
         }
         QString number = form.number.trimmed();

@@ -116,19 +116,21 @@ ListQuery UnitBalanceSummaryQuery(Database& db, const Session& who, const QStrin
     return q;
 }
 
-ListQuery UnitBalanceDetailQuery(Database& db, qint64 unitId, UnitLedger ledger)
+ListQuery UnitBalanceDetailQuery(Database& db, const Session& who, qint64 unitId, UnitLedger ledger)
 {
     const bool customer =
         db.scalar(QStringLiteral("SELECT dw_lx FROM JC_DWINFO WHERE ID = ?"), {unitId}).toString().trimmed() == QStringLiteral("K");
     // A customer's balance is what he owes; any other unit's what the company owes him.
+    const SqlCondition scope = UnitScopeIfGranted(db, who, QStringLiteral("u.dw_bcbm"));
     ListQuery q;
     q.sql = QStringLiteral("SELECT z.AUTOID AS autoid, z.DJRQ AS djrq, z.DJBH AS djbh, z.ZY AS zy, z.DJLX AS djlx, z.DJID AS djid, "
                            "COALESCE(z.ZJJE, 0) AS zjje, COALESCE(z.JSJE, 0) AS jsje, %1%2 AS ye FROM %3 z WHERE z.DWID = ? "
+                           "AND EXISTS (SELECT 1 FROM JC_DWINFO u WHERE u.ID = z.DWID%4) "
                            "ORDER BY z.DJRQ, z.AUTOID")
                 .arg(customer ? QString() : QStringLiteral("-"),
                      running(QStringLiteral("COALESCE(z.ZJJE, 0) - COALESCE(z.JSJE, 0)"), QStringLiteral("z.DJRQ"), QStringLiteral("z.AUTOID")),
-                     unitTable(ledger));
-    q.values = {unitId};
+                     unitTable(ledger), scope.sql);
+    q.values = QVariantList{unitId} + scope.values;
     return q;
 }
 

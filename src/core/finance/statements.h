@@ -28,8 +28,9 @@ ListQuery UnitBalanceSummaryQuery(Database& db, const Session& who, const QStrin
 
 // One unit's ledger rows in (date, autoid) order with the running balance ye:
 // what a customer owes, or (any other unit) what the company owes it.
-// Columns: autoid, djrq, djbh, zy, djlx, djid, zjje, jsje, ye.
-ListQuery UnitBalanceDetailQuery(Database& db, qint64 unitId, UnitLedger ledger);
+// Columns: autoid, djrq, djbh, zy, djlx, djid, zjje, jsje, ye. Empty for a
+// unit outside the scope of an operator with unit grants.
+ListQuery UnitBalanceDetailQuery(Database& db, const Session& who, qint64 unitId, UnitLedger ledger);
 
 // The statement of a unit and period over its sales (Journal::Sales) or
 // purchase journal. The first row, "上期结余" (no date, no amounts), carries

@@ -281,7 +281,7 @@ void BalanceDetailWindow::reload()
     if (!HasApp())
         return;
     Guarded(this, [&] {
-        const ListQuery q = UnitBalanceDetailQuery(*App().db, unit_, ledger_);
+        const ListQuery q = UnitBalanceDetailQuery(*App().db, App().session, unit_, ledger_);
         grid_->load(*App().db, q.sql, q.values);
         grid_->fetchAll();
     });

@@ -189,14 +189,14 @@ private slots:
         QCOMPARE(invoiced(a), 0.0);
         QVERIFY(near(invoiced(b), 3));
         QVERIFY(near(LoadInvoice(*db, f.id).total, 3 * 11.3 + 14));
-        // Saved under the other kind, the rows move to the other journal.
+        // An invoice keeps its kind: its rows belong to one journal.
         f = LoadInvoice(*db, f.id);
         f.kind = InvoiceKind::Purchase;
         f.unit = supplier;
         f.lines = {typed(1, 5)};
-        SaveInvoice(*db, admin, f);
-        QCOMPARE(LoadInvoice(*db, f.id).kind, InvoiceKind::Purchase);
-        QCOMPARE(invoiced(b), 0.0);
+        QCOMPARE(failure([&] { SaveInvoice(*db, admin, f); }), QStringLiteral("发票类型不能更改"));
+        QCOMPARE(LoadInvoice(*db, f.id).kind, InvoiceKind::Sales);
+        QVERIFY(near(invoiced(b), 3));
         noBreaches();
     }
 
@@ -214,6 +214,7 @@ private slots:
         QTest::newRow("more than delivered") << 6 << "开票数量不能大于发货数量减退货数量";
         QTest::newRow("another unit's line") << 7 << "所选单据与开票单位或类型不符";
         QTest::newRow("a receipt on a sales invoice") << 8 << "所选单据与开票单位或类型不符";
+        QTest::newRow("a credit beyond what was invoiced") << 9 << "冲减数量不能大于已开票数量";
     }
     void refusals()
     {
@@ -234,6 +235,7 @@ private slots:
         case 6: f.lines << picked(line, 8.5); break;
         case 7: f.lines << picked(other, 1); break;
         case 8: f.lines << picked(receipt, 1); break;
+        case 9: f.lines = {picked(line, -1)}; break;
         }
         QCOMPARE(failure([&] { SaveInvoice(*db, admin, f); }), message);
         QCOMPARE(count(QStringLiteral("KP")) + count(QStringLiteral("KPSUB")) + count(QStringLiteral("ZW_ZWJLF")), 0);

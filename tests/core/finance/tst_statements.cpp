@@ -131,7 +131,7 @@ private slots:
             money(customer ? 31 : 32, u, 100, 10, day.addDays(3));
             const QString versions = QStringLiteral("SELECT COALESCE(SUM(hl_rowver), 0) + COUNT(*) + COALESCE(SUM(xh), 0) FROM ZW_ZWJL");
             const qint64 before = db->queryInt(versions);
-            const auto detail = rows(UnitBalanceDetailQuery(*db, u, UnitLedger::Goods));
+            const auto detail = rows(UnitBalanceDetailQuery(*db, admin, u, UnitLedger::Goods));
             QCOMPARE(db->queryInt(versions), before);
             QCOMPARE(detail.size(), 3);
             QList<QDate> dates;
@@ -218,6 +218,9 @@ private slots:
             auto scoped = byId(rows(UnitBalanceSummaryQuery(*db, clerk, QString(), QStringLiteral("00000"), ledger)));
             QCOMPARE(scoped.keys(), QList<qint64>{group});
             QVERIFY(near(scoped[group].value("ysje").toDouble(), ledger == UnitLedger::Goods ? 40 : 0));
+            // The detail of a unit outside the grant shows nothing.
+            QCOMPARE(rows(UnitBalanceDetailQuery(*db, clerk, b, ledger)).size(), ledger == UnitLedger::Goods ? 1 : 0);
+            QVERIFY(rows(UnitBalanceDetailQuery(*db, clerk, a, ledger)).isEmpty());
         }
         QVERIFY2(firstBreach().isEmpty(), qPrintable(firstBreach()));
     }
