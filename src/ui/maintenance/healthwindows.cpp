@@ -6,6 +6,7 @@
 #include "common/dialogbuttons.h"
 #include "common/messages.h"
 #include "data/database.h"
+#include "data/doctypes.h"
 #include "data/documents.h"
 #include "maintenance/maintenancewindows.h"
 #include "maintenance/repair.h"
@@ -27,11 +28,21 @@ const QString kIndex = QStringLiteral("idx");
 const QString kCheck = QStringLiteral("check");
 
 // The kind of the document behind a breach, 0 when it has none the windows
-// can open. Order checks name orders; every other id is a stock document's.
+// can open. A detail that names a document starts with its kind's name;
+// otherwise order checks name orders and every other id is a stock
+// document's.
 int documentKindOf(Database& db, const HealthBreach& b)
 {
     if (b.documentId <= 0)
         return 0;
+    const DocKind* named = nullptr;
+    for (const DocKind& k : DocKinds::all()) {
+        const QString name = k.nameText();
+        if (!name.isEmpty() && b.detail.startsWith(name + QLatin1Char(' ')) && (!named || name.size() > named->nameText().size()))
+            named = &k;
+    }
+    if (named)
+        return named->code;
     const bool order = b.check.contains(QStringLiteral("订单"));
     const QString sql = order ? QStringLiteral("SELECT djlx FROM XS_DD WHERE ID = ?") : QStringLiteral("SELECT djlx FROM dbjl WHERE ID = ?");
     return int(db.queryInt(sql, {b.documentId}));
@@ -106,6 +117,7 @@ HealthWindow::HealthWindow(QWidget* parent) : HostedWindow(QStringLiteral("Tfrm_
     });
     showBreaches({});
     summary_->setText(QStringLiteral("请点击“开始体检”"));
+    summary_->setStyleSheet(QString());
 }
 
 void HealthWindow::runCheck()
@@ -154,10 +166,13 @@ void HealthWindow::showBreaches(const QList<HealthBreach>& breaches)
             checkRows << QVariantList{it.key(), it.value(), QString()};
     checks_->setRows(checkRows);
 
-    if (breaches_.isEmpty())
+    if (breaches_.isEmpty()) {
         summary_->setText(QStringLiteral("数据正常"));
-    else
+        summary_->setStyleSheet(QStringLiteral("QLabel { color: #1a7f37; font-weight: bold; }"));
+    } else {
         summary_->setText(QStringLiteral("发现 %1 处问题，涉及 %2 个检查项目").arg(breaches_.size()).arg(counts.size()));
+        summary_->setStyleSheet(QStringLiteral("QLabel { color: #c62828; font-weight: bold; }"));
+    }
     if (!grid_->isEmpty())
         grid_->setCurrentRow(0);
     updateButtons();
