@@ -27,11 +27,9 @@ namespace {
 const QString kIndex = QStringLiteral("idx");
 const QString kCheck = QStringLiteral("check");
 
-// The kind of the document behind a breach, 0 when it has none the windows
-// can open. A detail that names a document starts with its kind's name;
-// otherwise order checks name orders and every other id is a stock
-// document's.
-int documentKindOf(Database& db, const HealthBreach& b)
+// The kind of the document behind a breach, 0 when it names none: a detail
+// about a document starts with its kind's name (items and units do not).
+int documentKindOf(const HealthBreach& b)
 {
     if (b.documentId <= 0)
         return 0;
@@ -41,11 +39,7 @@ int documentKindOf(Database& db, const HealthBreach& b)
         if (!name.isEmpty() && b.detail.startsWith(name + QLatin1Char(' ')) && (!named || name.size() > named->nameText().size()))
             named = &k;
     }
-    if (named)
-        return named->code;
-    const bool order = b.check.contains(QStringLiteral("订单"));
-    const QString sql = order ? QStringLiteral("SELECT djlx FROM XS_DD WHERE ID = ?") : QStringLiteral("SELECT djlx FROM dbjl WHERE ID = ?");
-    return int(db.queryInt(sql, {b.documentId}));
+    return named ? named->code : 0;
 }
 
 }  // namespace
@@ -221,7 +215,7 @@ void HealthWindow::openCurrent()
         return;
     const HealthBreach breach = *b;
     Guarded(this, [&] {
-        const int kind = documentKindOf(*App().db, breach);
+        const int kind = documentKindOf(breach);
         DocumentRegistry& r = DocumentRegistry::instance();
         if (kind == 0 || !(r.hasTab(kind) || r.hasModal(kind))) {
             ShowInfo(this, QStringLiteral("此项没有可调阅的单据"));

@@ -8,6 +8,7 @@
 #include "data/amounts.h"
 #include "data/documents.h"
 #include "maintenance/healthwindows.h"
+#include "maintenance/repair.h"
 #include "stockwindowsession.h"
 
 #include <QLabel>
@@ -52,6 +53,7 @@ private slots:
         App().host = host.get();
         wh = test::insertRow(*db, QStringLiteral("JC_CKINFO"), {{"CK_NO", "01"}, {"CK_MC", "成品库"}});
         item = fx->item(QStringLiteral("A"));
+        RepairCodeTrees(*db, App().session);  // the fixture's item leaves its tree's counts unset
     }
     void cleanupTestCase()
     {
@@ -121,14 +123,14 @@ private slots:
             return false;
         });
         HealthWindow w;
-        w.showBreaches({{QStringLiteral("审核登记"), QStringLiteral("T1"), doc, HealthRepair::None},
-                        {QStringLiteral("物品层次"), QStringLiteral("00001"), 0, HealthRepair::RepairCodeTrees}});
+        w.showBreaches({{QStringLiteral("无审核人"), QStringLiteral("采购入库单 T1 (id %1): 已审核但没有审核人").arg(doc), doc, HealthRepair::None},
+                        {QStringLiteral("编码树"), QStringLiteral("物品 00001 A (id %1)").arg(item), item, HealthRepair::RepairCodeTrees}});
         QCOMPARE(w.grid()->rowCount(), 2);
         w.grid()->setCurrentRow(0);
         QVERIFY(!w.repairButton()->isEnabled());  // only a person can fix it
         emit w.grid()->rowActivated(0);
         QCOMPARE(opened, QList<qint64>{doc});
-        // A breach without a document opens nothing.
+        // An item's breach opens no document.
         w.grid()->setCurrentRow(1);
         QVERIFY(w.repairButton()->isEnabled());
         w.openCurrent();
