@@ -88,8 +88,8 @@ HealthWindow::HealthWindow(QWidget* parent) : HostedWindow(QStringLiteral("Tfrm_
     auto* split = new QSplitter(Qt::Vertical, this);
     split->addWidget(checks_);
     split->addWidget(grid_);
-    split->setStretchFactor(0, 1);
-    split->setStretchFactor(1, 3);
+    // Every check in sight above its breaches.
+    split->setSizes({220, 300});
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(buttons);
