@@ -1,9 +1,11 @@
 // Command-line administration: create or upgrade a database, set the first
-// administrator's password, load the demo company, generate benchmark data.
+// administrator's password, load the demo company, generate benchmark data,
+// check the data's health for monitoring.
 #include "app/startup.h"
 #include "data/database.h"
 #include "db/schema.h"
 #include "maintenance/demodata.h"
+#include "maintenance/health.h"
 #include "security/password.h"
 
 #include <QCommandLineParser>
@@ -53,7 +55,9 @@ int main(int argc, char** argv)
     const QCommandLineOption demo(QStringLiteral("demo"), QStringLiteral("Load the demo company (new database only)."));
     const QCommandLineOption generate(QStringLiteral("generate"), QStringLiteral("Add synthetic benchmark data at this scale factor."),
                                       QStringLiteral("factor"));
-    cli.addOptions({sqlite, host, port, dbname, user, service, password, demo, generate});
+    const QCommandLineOption health(QStringLiteral("health"),
+                                    QStringLiteral("Check the data's health: print each breach, exit 1 when there is any."));
+    cli.addOptions({sqlite, host, port, dbname, user, service, password, demo, generate, health});
     cli.process(app);
 
     ConnectionSettings s;
@@ -103,6 +107,14 @@ int main(int argc, char** argv)
         if (cli.isSet(generate)) {
             const SyntheticResult r = GenerateSyntheticData(db, SyntheticScale::byFactor(cli.value(generate).toDouble()));
             out << "generated " << r.items << " items, " << r.documents << " documents, " << r.lines << " lines\n";
+        }
+        if (cli.isSet(health)) {
+            const QList<HealthBreach> breaches = RunHealthCheck(db);
+            for (const HealthBreach& b : breaches)
+                out << b.check << ": " << b.detail << '\n';
+            out << QStringLiteral("数据体检: %1 项问题").arg(breaches.size()) << '\n';
+            if (!breaches.isEmpty())
+                return 1;
         }
     } catch (const Error& e) {
         err << e.text() << '\n';

@@ -104,6 +104,7 @@ const QList<CommandInfo>& MainCommands()
         {"act_shgl_ok", "审核管理", "系统维护"},
         {"act_backup_ok", "数据备份", "系统维护"},
         {"act_retore_ok", "数据恢复", "系统维护"},
+        {"act_sjtj_ok", "数据体检", "系统维护"},
         // 初始化
         {"act_yhcs_ok", "初始银行", "初始化"},
         {"act_kccs_ok", "初始库存数量", "初始化"},

@@ -84,7 +84,7 @@ const QList<MenuEntry>& menuTree()
         {"系统维护(&S)", nullptr,
          {{"参数设置", "act_cssz_ok"}, {"业务员资料", "act_yhyinfo_ok"}, {"用户密码", "act_yhmm_ok"}, {"审核管理", "act_shgl_ok"},
           {nullptr, nullptr}, {"注销", "act_zx"}, {nullptr, nullptr}, {"数据备份", "act_backup_ok"}, {"数据恢复", "act_retore_ok"},
-          {nullptr, nullptr}, {"退出系统", "act_exit"}}},
+          {"数据体检", "act_sjtj_ok"}, {nullptr, nullptr}, {"退出系统", "act_exit"}}},
         {"初始化(&I)", nullptr,
          {{"初始银行", "act_yhcs_ok"}, {"初始库存数量", "act_kccs_ok"}, {"初始应收", "act_yscs_ok"}, {"初始应付", "act_yfcs_ok"}}},
     };

@@ -123,8 +123,8 @@ private slots:
         // Everyone keeps his own password; commands of later windows stay greyed.
         QVERIFY(main->action(QStringLiteral("act_yhmm_ok"))->isEnabled());
         QVERIFY(Allowed(QStringLiteral("win_dbsy")));  // navigation commands outside the catalogue
-        QVERIFY(!main->action(QStringLiteral("act_wh_ok"))->isEnabled());
-        QCOMPARE(main->action(QStringLiteral("act_wh_ok"))->toolTip(), QStringLiteral("此功能尚未提供"));
+        QVERIFY(!main->action(QStringLiteral("act_wwcgx_ok"))->isEnabled());
+        QCOMPARE(main->action(QStringLiteral("act_wwcgx_ok"))->toolTip(), QStringLiteral("此功能尚未提供"));
         // Administrator-only, even when granted.
         QList<Grant> grants = LoadGrants(*db, clerkId);
         for (Grant& g : grants)

@@ -1,0 +1,162 @@
+// "数据修复" and "维护": derived data rebuilt from its records, all or nothing.
+#include "db/dblink.h"
+#include "maintenance/demodata.h"
+#include "maintenance/repair.h"
+#include "stock/invariants.h"
+#include "testdb.h"
+
+#include <QTest>
+
+using namespace hl;
+
+class TstRepair : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<Database> db;
+    Session admin;
+
+    Session clerk(const QString& grant = {})
+    {
+        Session s;
+        s.operatorId = 42;
+        s.name = QStringLiteral("李四");
+        if (!grant.isEmpty())
+            test::insertRow(*db, QStringLiteral("SYS_CZYQXB1"), {{"qxmc", grant}, {"ryid", s.operatorId}, {"qxzt", 1}});
+        return s;
+    }
+    double finished(qint64 row) { return db->queryDouble(QStringLiteral("SELECT SUB_WCSL FROM SC_SCZLDSUB_BM WHERE ID = ?"), {row}); }
+    // Register rows of a document: maker, status, approver, approval date.
+    QString registers(qint64 id, int kind)
+    {
+        QStringList out;
+        Rows m = db->exec(QStringLiteral("SELECT ZDY, DJZT FROM MYDJINFO WHERE DJID = ? AND DJLX = ?"), {id, kind});
+        while (m.next())
+            out << m.value(0).toString() + QLatin1Char('/') + m.value(1).toString();
+        Rows q = db->exec(QStringLiteral("SELECT zdy, djzt, COALESCE(shy, ''), shrq FROM JC_DJQXB WHERE djid = ? AND djlx = ?"), {id, kind});
+        while (q.next())
+            out << QStringList{q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toDate().toString(Qt::ISODate)}.join(
+                QLatin1Char('/'));
+        return out.join(QLatin1Char('|'));
+    }
+    // Everything "维护" may write, for before/after comparisons.
+    QString snapshot()
+    {
+        QStringList out = test::columnOf(*db, QStringLiteral("SELECT CAST(ID AS VARCHAR(20)) || ':' || COALESCE(zdr, '') AS x FROM dbjl ORDER BY ID"), {},
+                                         QStringLiteral("x"));
+        out += test::columnOf(*db, QStringLiteral("SELECT CAST(DJID AS VARCHAR(20)) || ':' || COALESCE(ZDY, '') || DJZT AS x FROM MYDJINFO ORDER BY DJLX, DJID"), {},
+                              QStringLiteral("x"));
+        out += test::columnOf(*db, QStringLiteral("SELECT CAST(djid AS VARCHAR(20)) || ':' || COALESCE(shy, '') AS x FROM JC_DJQXB ORDER BY djlx, djid"), {},
+                              QStringLiteral("x"));
+        return out.join(QLatin1Char('\n'));
+    }
+
+private slots:
+    void init()
+    {
+        db = test::fresh();
+        admin = Session{};
+        admin.operatorId = 1;
+        admin.name = QStringLiteral("管理员");
+        admin.administrator = true;
+    }
+    void cleanup() { db.reset(); }
+
+    void repairDataRecomputesDepartmentsBalancesAndProgress()
+    {
+        LoadDemoCompany(*db);
+        test::insertRow(*db, QStringLiteral("SC_SCZLD"), {{"ID", 501}, {"DJBH", "SC501"}});
+        test::insertRow(*db, QStringLiteral("SC_SCZLD"), {{"ID", 502}, {"DJBH", "SC502"}});
+        const qint64 withSheets = test::insertRow(*db, QStringLiteral("SC_SCZLDSUB_BM"), {{"SUB_FID", 501}, {"SUB_BMMC", "装配"}, {"SUB_WCSL", 1}});
+        const qint64 without = test::insertRow(*db, QStringLiteral("SC_SCZLDSUB_BM"), {{"SUB_FID", 501}, {"SUB_BMMC", "喷漆"}, {"SUB_WCSL", 7}});
+        const qint64 otherOrder = test::insertRow(*db, QStringLiteral("SC_SCZLDSUB_BM"), {{"SUB_FID", 502}, {"SUB_BMMC", "装配"}, {"SUB_WCSL", 0}});
+        // Two sheets of the department, one of another department's name, one of another order.
+        test::insertRow(*db, QStringLiteral("SC_JQGZ"), {{"sczldid", 501}, {"sjbmmc", "装配"}, {"SCSL", 2.5}});
+        test::insertRow(*db, QStringLiteral("SC_JQGZ"), {{"sczldid", 501}, {"sjbmmc", "装配"}, {"SCSL", 3}});
+        test::insertRow(*db, QStringLiteral("SC_JQGZ"), {{"sczldid", 501}, {"sjbmmc", "包装"}, {"SCSL", 9}});
+        test::insertRow(*db, QStringLiteral("SC_JQGZ"), {{"sczldid", 502}, {"sjbmmc", "装配"}, {"SCSL", 4}});
+        // Wrong stored figures of the stock engine.
+        db->exec(QStringLiteral("UPDATE hl_stock_balance SET quantity = quantity - 3"));
+        db->exec(QStringLiteral("UPDATE XS_DD SET DJZT = 0 WHERE DJZT = 1"));
+        QVERIFY(!CheckStockBalance(*db).isEmpty());
+        QVERIFY(!CheckOrderProgress(*db).isEmpty());
+
+        RepairData(*db, admin);
+        QCOMPARE(finished(withSheets), 5.5);
+        QCOMPARE(finished(without), 0.0);
+        QCOMPARE(finished(otherOrder), 4.0);
+        QVERIFY(CheckStockBalance(*db).isEmpty());
+        QVERIFY(CheckOrderProgress(*db).isEmpty());
+    }
+
+    void repairDataWithoutProductionChangesNothing()
+    {
+        RepairData(*db, admin);
+        QCOMPARE(db->queryInt(QStringLiteral("SELECT COUNT(*) FROM SC_SCZLDSUB_BM")), 0);
+    }
+
+    void maintainRebuildsRegistersFromEachDocument()
+    {
+        LoadDemoCompany(*db);
+        const qint64 approved = db->queryInt(QStringLiteral("SELECT MIN(ID) FROM dbjl WHERE DJLX = 21 AND sh = 1"));
+        const qint64 noApprover = db->queryInt(QStringLiteral("SELECT MAX(ID) FROM dbjl WHERE DJLX = 21 AND sh = 1"));
+        const qint64 pending = test::insertRow(*db, QStringLiteral("dbjl"), {{"DJLX", 13}, {"djbh", "QR9"}, {"DJRQ", QDate(2024, 3, 1)}, {"zdr", ""}, {"sh", 0}, {"shy", "旧人"}});
+        QVERIFY(approved != noApprover);
+        db->exec(QStringLiteral("UPDATE dbjl SET shy = '王五', shrq = ?, zdr = '赵六' WHERE ID = ?"), {QDate(2024, 2, 9), approved});
+        db->exec(QStringLiteral("UPDATE dbjl SET shy = '' WHERE ID = ?"), {noApprover});
+        // Stale and foreign rows: gone after the rebuild.
+        db->exec(QStringLiteral("UPDATE JC_DJQXB SET shy = '赵六', shrq = NULL WHERE djid = ?"), {approved});
+        test::insertRow(*db, QStringLiteral("MYDJINFO"), {{"DJID", 9001}, {"DJLX", 301}, {"ZDY", "x"}});
+        test::insertRow(*db, QStringLiteral("JC_DJQXB"), {{"djid", 9002}, {"djlx", 302}, {"zdy", "x"}});
+        const qint64 documents = db->queryInt(QStringLiteral("SELECT COUNT(*) FROM dbjl")) + db->queryInt(QStringLiteral("SELECT COUNT(*) FROM XS_DD")) +
+                                 db->queryInt(QStringLiteral("SELECT COUNT(*) FROM sfd")) + db->queryInt(QStringLiteral("SELECT COUNT(*) FROM QL_TXZZ"));
+
+        QCOMPARE(MaintainApprovalRegisters(*db, admin), int(documents));
+        // Its own approver and date, never the maker.
+        QCOMPARE(registers(approved, 21), QStringLiteral("赵六/已审|赵六/已审/王五/2024-02-09"));
+        QCOMPARE(registers(noApprover, 21).section(QLatin1Char('|'), 1).section(QLatin1Char('/'), 2, 2), QString());
+        // The empty maker becomes the operator; a pending document shows no approver.
+        QCOMPARE(db->scalar(QStringLiteral("SELECT zdr FROM dbjl WHERE ID = ?"), {pending}).toString(), admin.name);
+        QCOMPARE(registers(pending, 13), QStringLiteral("管理员/未审|管理员/未审//"));
+        QCOMPARE(db->queryInt(QStringLiteral("SELECT COUNT(*) FROM MYDJINFO WHERE DJLX IN (301, 302)")) +
+                     db->queryInt(QStringLiteral("SELECT COUNT(*) FROM JC_DJQXB WHERE djlx IN (301, 302)")),
+                 0);
+        // One pair per document; running it again changes nothing.
+        QCOMPARE(db->queryInt(QStringLiteral("SELECT COUNT(*) FROM MYDJINFO")), documents);
+        const QString once = snapshot();
+        MaintainApprovalRegisters(*db, admin);
+        QCOMPARE(snapshot(), once);
+    }
+
+    void maintainWithoutDocumentsChangesNothing()
+    {
+        const QString before = snapshot();
+        QCOMPARE(MaintainApprovalRegisters(*db, admin), 0);
+        QCOMPARE(snapshot(), before);
+    }
+
+    void commandsNeedTheirPermission()
+    {
+        LoadDemoCompany(*db);
+        const QString before = snapshot();
+        QCOMPARE(test::failure([&] { MaintainApprovalRegisters(*db, clerk()); }), QStringLiteral("无此权限"));
+        QCOMPARE(test::failure([&] { RepairData(*db, clerk()); }), QStringLiteral("无此权限"));
+        QCOMPARE(snapshot(), before);
+        QVERIFY(test::failure([&] { MaintainApprovalRegisters(*db, clerk(QStringLiteral("act_wh_ok"))); }).isEmpty());
+        QVERIFY(test::failure([&] { RepairData(*db, clerk(QStringLiteral("act_sjxf_ok"))); }).isEmpty());
+    }
+
+    void maintainFailureRollsEverythingBack()
+    {
+        LoadDemoCompany(*db);
+        db->exec(QStringLiteral("UPDATE dbjl SET zdr = '' WHERE DJLX = 11"));
+        // The approval register refuses its first row, after the makers and
+        // the first document's own register row are written.
+        db->execRaw(QStringLiteral("ALTER TABLE JC_DJQXB DROP COLUMN djmc"));
+        const QString before = snapshot();
+        QVERIFY(!test::failure([&] { MaintainApprovalRegisters(*db, admin); }).isEmpty());
+        QCOMPARE(snapshot(), before);
+    }
+};
+
+HANLIN_TEST_MAIN(TstRepair)
+#include "tst_repair.moc"
