@@ -1,8 +1,10 @@
 // Command-line administration: create or upgrade a database, set the first
-// administrator's password, load the demo company, generate benchmark data.
+// administrator's password, load the demo company, generate benchmark data,
+// back the database up and restore it.
 #include "app/startup.h"
 #include "data/database.h"
 #include "db/schema.h"
+#include "maintenance/backup.h"
 #include "maintenance/demodata.h"
 #include "security/password.h"
 
@@ -11,6 +13,7 @@
 #include <QFile>
 #include <QTextStream>
 #include <cstdio>
+#include <unistd.h>
 
 using namespace hl;
 
@@ -26,6 +29,63 @@ static QString readPassword(const QString& source)
             return {};
     }
     return QString::fromUtf8(f.readLine()).trimmed();
+}
+
+// Progress on stderr, at most one line per tenth of the work.
+static BackupProgress printProgress(QTextStream& err, const char* what)
+{
+    return [&err, what, last = qint64(-1)](qint64 done, qint64 total) mutable {
+        if (total > 0 && done * 10 / total != last) {
+            last = done * 10 / total;
+            err << what << ' ' << last * 10 << "%\n";
+            err.flush();
+        }
+        return true;
+    };
+}
+
+// --backup FILE and --restore FILE; the exit code.
+static int backupOrRestore(const ConnectionSettings& s, const QString& backupFile, const QString& restoreFile, bool yes,
+                           QTextStream& err)
+{
+    try {
+        if (!backupFile.isEmpty()) {
+            BackupDatabase(s, backupFile, printProgress(err, "backup"));
+            err << "backup written to " << backupFile << '\n';
+        }
+        if (restoreFile.isEmpty())
+            return 0;
+        CheckBackupFile(s, restoreFile);
+        if (!yes) {
+            if (!isatty(STDIN_FILENO)) {
+                err << "hanlin-admin: --restore replaces all data of " << s.describe() << "; add --yes to run it unattended\n";
+                return 2;
+            }
+            err << QStringLiteral("恢复将覆盖当前全部数据，确定吗？") << " (" << s.describe() << ") [y/N] ";
+            err.flush();
+            const QString answer = QTextStream(stdin).readLine().trimmed().toLower();
+            if (answer != QLatin1String("y") && answer != QLatin1String("yes")) {
+                err << "not restored\n";
+                return 1;
+            }
+        }
+        try {
+            const QString safety = MakeSafetyBackup(s, DefaultSafetyBackupFolder(), printProgress(err, "safety backup"));
+            err << "safety backup written to " << safety << '\n';
+        } catch (const Error& e) {
+            err << "safety backup failed: " << e.message() << '\n';
+            if (!yes) {
+                err << "not restored (add --yes to restore without a safety backup)\n";
+                return 1;
+            }
+        }
+        RestoreDatabase(s, restoreFile, printProgress(err, "restore"));
+        err << "restored from " << restoreFile << '\n';
+    } catch (const Error& e) {
+        err << e.text() << '\n';
+        return 1;
+    }
+    return 0;
 }
 
 int main(int argc, char** argv)
@@ -53,7 +113,14 @@ int main(int argc, char** argv)
     const QCommandLineOption demo(QStringLiteral("demo"), QStringLiteral("Load the demo company (new database only)."));
     const QCommandLineOption generate(QStringLiteral("generate"), QStringLiteral("Add synthetic benchmark data at this scale factor."),
                                       QStringLiteral("factor"));
-    cli.addOptions({sqlite, host, port, dbname, user, service, password, demo, generate});
+    const QCommandLineOption backup(QStringLiteral("backup"), QStringLiteral("Write a backup of the database to this file."),
+                                    QStringLiteral("file"));
+    const QCommandLineOption restore(QStringLiteral("restore"),
+                                     QStringLiteral("Replace all data by the backup in this file (after a safety backup)."),
+                                     QStringLiteral("file"));
+    const QCommandLineOption yes(QStringLiteral("yes"),
+                                 QStringLiteral("Restore without asking, also when the safety backup failed."));
+    cli.addOptions({sqlite, host, port, dbname, user, service, password, demo, generate, backup, restore, yes});
     cli.process(app);
 
     ConnectionSettings s;
@@ -70,6 +137,10 @@ int main(int argc, char** argv)
         err << "hanlin-admin: name a database with --sqlite FILE or --pg-db NAME (see --help)\n";
         return 2;
     }
+
+    // Backup and restore work on the database as it is, on connections of their own.
+    if (cli.isSet(backup) || cli.isSet(restore))
+        return backupOrRestore(s, cli.value(backup), cli.value(restore), cli.isSet(yes), err);
 
     StartupResult start = OpenCompanyDatabase(s, false);
     if (!start.db) {
