@@ -159,9 +159,13 @@ void RegisterBackupWindows()
 
 QList<QWidget*> CreateBackupWindowsForTour(QWidget* parent)
 {
-    auto* w = new BackupProgressWindow(parent, QStringLiteral("正在备份数据,请稍候..."));
-    w->setProgress(40, 100);
-    return {w};
+    auto* backup = new BackupProgressWindow(parent, QStringLiteral("正在备份数据,请稍候..."));
+    backup->setObjectName(QStringLiteral("backup_progress"));
+    backup->setProgress(40, 100);
+    auto* restore = new BackupProgressWindow(parent, QStringLiteral("正在恢复请稍候!!!"));
+    restore->setObjectName(QStringLiteral("restore_progress"));
+    restore->setProgress(0, 0);
+    return {backup, restore};
 }
 
 }  // namespace hl

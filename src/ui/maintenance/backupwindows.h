@@ -18,6 +18,8 @@ public:
     void setProgress(qint64 done, qint64 total);
     BackupProgress callback();
     bool cancelled() const { return cancelled_; }
+    // Escape or the close button cancel too; the window goes when the work has stopped.
+    void reject() override { cancelled_ = true; }
 
 private:
     QProgressBar* bar_;
