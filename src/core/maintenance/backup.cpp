@@ -132,6 +132,8 @@ void SqliteBackup(const ConnectionSettings& s, const QString& file, const Backup
 {
     if (!QFileInfo::exists(s.sqlitePath))
         RaiseError(QStringLiteral("数据库文件不存在: ") + s.sqlitePath);
+    if (QFileInfo(file).canonicalFilePath() == QFileInfo(s.sqlitePath).canonicalFilePath())
+        RaiseError(QStringLiteral("不能备份到数据库文件本身: ") + file);
     const QString part = file + QStringLiteral(".part");
     QFile::remove(part);
     try {
@@ -184,6 +186,8 @@ int SqliteCheck(const QString& file)
 
 void SqliteRestore(const ConnectionSettings& s, const QString& file, const BackupProgress& progress)
 {
+    if (QFileInfo(file).canonicalFilePath() == QFileInfo(s.sqlitePath).canonicalFilePath())
+        RaiseError(QStringLiteral("不能从数据库文件本身恢复: ") + file);
     Lite src(ReadOnlyUri(file), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI);
     Lite dst(s.sqlitePath, SQLITE_OPEN_READWRITE);
     // Into a WAL database the engine copies only between equal page sizes.

@@ -96,6 +96,14 @@ private slots:
         for (auto it = before.begin(); it != before.end(); ++it)
             QVERIFY2(after.value(it.key()) == it.value(), qPrintable(it.key()));
         QVERIFY(calls > 0);
+
+        // The live file is never the target of its own backup.
+        if (test::currentEngine() == Engine::SQLite) {
+            const QString live = db->settings().sqlitePath;
+            QVERIFY(test::failure([&] { BackupDatabase(db->settings(), live); }).contains(QStringLiteral("数据库文件本身")));
+            QVERIFY(test::failure([&] { restoreClosed(*db, live); }).contains(QStringLiteral("数据库文件本身")));
+            QVERIFY(snapshot(*db) == before);
+        }
     }
 
     void refused_data()
