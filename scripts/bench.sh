@@ -7,7 +7,6 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh --with-tests
 source scripts/build.sh
-hanlin_build bench_stock bench_grid bench_recost bench_approve bench_print bench_finance
 hanlin_build bench_stock bench_grid bench_recost bench_approve bench_print bench_finance bench_health
 source scripts/pg-cluster.sh
 trap pg_cluster_stop EXIT

@@ -1,9 +1,11 @@
 // Command-line administration: create or upgrade a database, set the first
 // administrator's password, load the demo company, generate benchmark data,
-// check the data's health for monitoring.
+// back the database up and restore it, check the data's health for
+// monitoring.
 #include "app/startup.h"
 #include "data/database.h"
 #include "db/schema.h"
+#include "maintenance/backup.h"
 #include "maintenance/demodata.h"
 #include "maintenance/health.h"
 #include "security/password.h"
@@ -13,6 +15,7 @@
 #include <QFile>
 #include <QTextStream>
 #include <cstdio>
+#include <unistd.h>
 
 using namespace hl;
 
@@ -28,6 +31,63 @@ static QString readPassword(const QString& source)
             return {};
     }
     return QString::fromUtf8(f.readLine()).trimmed();
+}
+
+// Progress on stderr, at most one line per tenth of the work.
+static BackupProgress printProgress(QTextStream& err, const char* what)
+{
+    return [&err, what, last = qint64(-1)](qint64 done, qint64 total) mutable {
+        if (total > 0 && done * 10 / total != last) {
+            last = done * 10 / total;
+            err << what << ' ' << last * 10 << "%\n";
+            err.flush();
+        }
+        return true;
+    };
+}
+
+// --backup FILE and --restore FILE; the exit code.
+static int backupOrRestore(const ConnectionSettings& s, const QString& backupFile, const QString& restoreFile, bool yes,
+                           QTextStream& err)
+{
+    try {
+        if (!backupFile.isEmpty()) {
+            BackupDatabase(s, backupFile, printProgress(err, "backup"));
+            err << "backup written to " << backupFile << '\n';
+        }
+        if (restoreFile.isEmpty())
+            return 0;
+        CheckBackupFile(s, restoreFile);
+        if (!yes) {
+            if (!isatty(STDIN_FILENO)) {
+                err << "hanlin-admin: --restore replaces all data of " << s.describe() << "; add --yes to run it unattended\n";
+                return 2;
+            }
+            err << QStringLiteral("恢复将覆盖当前全部数据，确定吗？") << " (" << s.describe() << ") [y/N] ";
+            err.flush();
+            const QString answer = QTextStream(stdin).readLine().trimmed().toLower();
+            if (answer != QLatin1String("y") && answer != QLatin1String("yes")) {
+                err << "not restored\n";
+                return 1;
+            }
+        }
+        try {
+            const QString safety = MakeSafetyBackup(s, DefaultSafetyBackupFolder(), printProgress(err, "safety backup"));
+            err << "safety backup written to " << safety << '\n';
+        } catch (const Error& e) {
+            err << "safety backup failed: " << e.message() << '\n';
+            if (!yes) {
+                err << "not restored (add --yes to restore without a safety backup)\n";
+                return 1;
+            }
+        }
+        RestoreDatabase(s, restoreFile, printProgress(err, "restore"));
+        err << "restored from " << restoreFile << '\n';
+    } catch (const Error& e) {
+        err << e.text() << '\n';
+        return 1;
+    }
+    return 0;
 }
 
 int main(int argc, char** argv)
@@ -57,7 +117,14 @@ int main(int argc, char** argv)
                                       QStringLiteral("factor"));
     const QCommandLineOption health(QStringLiteral("health"),
                                     QStringLiteral("Check the data's health: print each breach, exit 1 when there is any."));
-    cli.addOptions({sqlite, host, port, dbname, user, service, password, demo, generate, health});
+    const QCommandLineOption backup(QStringLiteral("backup"), QStringLiteral("Write a backup of the database to this file."),
+                                    QStringLiteral("file"));
+    const QCommandLineOption restore(QStringLiteral("restore"),
+                                     QStringLiteral("Replace all data by the backup in this file (after a safety backup)."),
+                                     QStringLiteral("file"));
+    const QCommandLineOption yes(QStringLiteral("yes"),
+                                 QStringLiteral("Restore without asking, also when the safety backup failed."));
+    cli.addOptions({sqlite, host, port, dbname, user, service, password, demo, generate, health, backup, restore, yes});
     cli.process(app);
 
     ConnectionSettings s;
@@ -74,6 +141,10 @@ int main(int argc, char** argv)
         err << "hanlin-admin: name a database with --sqlite FILE or --pg-db NAME (see --help)\n";
         return 2;
     }
+
+    // Backup and restore work on the database as it is, on connections of their own.
+    if (cli.isSet(backup) || cli.isSet(restore))
+        return backupOrRestore(s, cli.value(backup), cli.value(restore), cli.isSet(yes), err);
 
     StartupResult start = OpenCompanyDatabase(s, false);
     if (!start.db) {

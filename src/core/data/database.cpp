@@ -6,6 +6,7 @@
 #include <QRandomGenerator>
 #include <QSqlError>
 #include <QSqlRecord>
+#include <QSysInfo>
 #include <QThread>
 
 namespace hl {
@@ -59,6 +60,9 @@ bool Database::open(QString* why)
         QString opts = settings_.options;
         if (!settings_.service.isEmpty())
             opts = QStringLiteral("service=") + settings_.service + (opts.isEmpty() ? QString() : QStringLiteral(";") + opts);
+        // Names the workstation in the server's session list (a restore lists who is connected).
+        if (!opts.contains(QLatin1String("application_name")))
+            opts += (opts.isEmpty() ? QString() : QStringLiteral(";")) + QStringLiteral("application_name=hanlin@") + QSysInfo::machineHostName();
         db.setConnectOptions(opts);
     }
     if (!db.open()) {
