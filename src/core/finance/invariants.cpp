@@ -41,7 +41,9 @@ bool near(double a, double b) { return Equal(a, b, kAmountScale); }
 QList<InvariantBreach> CheckMoneyLedgers(Database& db)
 {
     QList<InvariantBreach> out;
-    auto breach = [&](const QString& what) { out << InvariantBreach{kMoney, what}; };
+    qint64 docId = 0;
+    int docKind = 0;
+    auto breach = [&](const QString& what) { out << InvariantBreach{kMoney, what, docId, docKind}; };
 
     auto accounts = rowsOf(db, QStringLiteral("SELECT djid, zkid, COALESCE(zjje, 0), COALESCE(jsje, 0), djlx FROM ZW_ZKJL"
                                               " WHERE djlx IN (31, 32, 91, 92)"));
@@ -57,19 +59,29 @@ QList<InvariantBreach> CheckMoneyLedgers(Database& db)
         while (h.next())
             headers << QVariantList{h.value(0), h.value(1), h.value(2), h.value(3), h.value(4), h.value(5)};
     }
+    // Every line at once: the check reads each table once, whatever its size.
+    struct MoneyLine {
+        qint64 id, account;
+        double amount;
+    };
+    QHash<qint64, QList<MoneyLine>> linesOf;
+    {
+        Rows l = db.exec(QStringLiteral("SELECT sub_fid, autoid, sub_zkid, COALESCE(sub_sfje, 0) FROM sfdsub ORDER BY sub_fid, autoid"));
+        while (l.next())
+            linesOf[l.value(0).toLongLong()].append({l.value(1).toLongLong(), l.value(2).toLongLong(), l.value(3).toDouble()});
+    }
     for (const QVariantList& h : headers) {
         const qint64 id = h.at(0).toLongLong();
         const int kind = h.at(1).toInt();
+        docId = id;
+        docKind = kind;
         const bool approved = h.at(2).toInt() == 1;
         const qint64 unit = h.at(3).toLongLong();
         const double discount = h.at(4).toDouble();
         const QString who = h.at(5).toString();
         const bool receipt = kind == 31;
         double sum = 0;
-        Rows l = db.exec(QStringLiteral("SELECT autoid, sub_zkid, COALESCE(sub_sfje, 0) FROM sfdsub WHERE sub_fid = ?"), {id});
-        while (l.next()) {
-            const qint64 line = l.value(0).toLongLong();
-            const double amount = l.value(2).toDouble();
+        for (const auto& [line, account, amount] : linesOf.value(id)) {
             sum += amount;
             const QList<LedgerRow> rows = accounts.values(line);
             accounts.remove(line);
@@ -84,7 +96,7 @@ QList<InvariantBreach> CheckMoneyLedgers(Database& db)
                     breach(who + QStringLiteral(": 未审核却有账户流水"));
                 continue;
             }
-            if (mine.size() != 1 || mine[0].kind != kind || mine[0].other != l.value(1).toLongLong()
+            if (mine.size() != 1 || mine[0].kind != kind || mine[0].other != account
                 || !near(receipt ? mine[0].in : mine[0].out, amount) || !near(receipt ? mine[0].out : mine[0].in, 0))
                 breach(who + QStringLiteral(": 账户流水与明细不符"));
         }
@@ -116,6 +128,8 @@ QList<InvariantBreach> CheckMoneyLedgers(Database& db)
     while (t.next()) {
         const qint64 id = t.value(0).toLongLong();
         const bool approved = t.value(1).toInt() == 1;
+        docId = id;
+        docKind = 33;
         const double amount = t.value(4).toDouble();
         const QString who = t.value(5).toString();
         QList<LedgerRow> mine;
@@ -145,6 +159,8 @@ QList<InvariantBreach> CheckMoneyLedgers(Database& db)
     }
 
     // What is left has no document behind it.
+    docId = 0;
+    docKind = 0;
     for (const LedgerRow& r : accounts)
         breach(QStringLiteral("账户流水 %1/%2 没有对应单据").arg(r.kind).arg(r.key));
     for (const auto* ledger : {&goods, &invoiced, &sales, &purchase})

@@ -36,7 +36,7 @@ Check fromInvariant(const InvariantCheck& c, HealthRepair repair)
     return {c.name, repair, [c, repair](Database& db) {
                 QList<HealthBreach> out;
                 for (const InvariantBreach& b : c.run(db))
-                    out.append({b.check, b.detail, 0, repair});
+                    out.append({b.check, b.detail, b.documentId, repair, b.documentKind});
                 return out;
             }};
 }
@@ -44,7 +44,7 @@ Check fromInvariant(const InvariantCheck& c, HealthRepair repair)
 QList<HealthBreach> checkRegisters(Database& db)
 {
     QList<HealthBreach> out;
-    auto breach = [&](qint64 id, const QString& detail) { out.append({kRegisters, detail, id, HealthRepair::MaintainRegisters}); };
+    auto breach = [&](qint64 id, int kind, const QString& detail) { out.append({kRegisters, detail, id, HealthRepair::MaintainRegisters, kind}); };
     // One row per document and register; MIN/MAX differ when the pair is doubled.
     const QString mine = QStringLiteral(
         "SELECT DJID, DJLX, COUNT(*) AS n, MIN(COALESCE(ZDY, '')) AS zdy, MAX(COALESCE(ZDY, '')) AS zdy2, "
@@ -76,9 +76,9 @@ QList<HealthBreach> checkRegisters(Database& db)
             const qint64 mineRows = r.value(3).toLongLong();
             const qint64 approvalRows = r.value(4).toLongLong();
             if (mineRows != 1 || approvalRows != 1)
-                breach(id, QStringLiteral("%1: 我的单据 %2 行, 审批登记 %3 行, 应各 1 行").arg(doc).arg(mineRows).arg(approvalRows));
+                breach(id, r.value(1).toInt(), QStringLiteral("%1: 我的单据 %2 行, 审批登记 %3 行, 应各 1 行").arg(doc).arg(mineRows).arg(approvalRows));
             else
-                breach(id, QStringLiteral("%1: 登记的制单人、状态或审核人与单据不符").arg(doc));
+                breach(id, r.value(1).toInt(), QStringLiteral("%1: 登记的制单人、状态或审核人与单据不符").arg(doc));
         }
     }
     // Rows no document stands behind, or of kinds no save registers.
@@ -93,7 +93,7 @@ QList<HealthBreach> checkRegisters(Database& db)
         Rows r = db.exec(QStringLiteral("SELECT r.%1, r.%2 FROM %3 r WHERE NOT (%4) ORDER BY r.%1")
                              .arg(idColumn, kindColumn, table, known.join(QStringLiteral(" OR "))));
         while (r.next())
-            breach(0, QStringLiteral("%1: 单据类型 %2 id %3 没有对应的单据").arg(table).arg(r.value(1).toLongLong()).arg(r.value(0).toLongLong()));
+            breach(0, 0, QStringLiteral("%1: 单据类型 %2 id %3 没有对应的单据").arg(table).arg(r.value(1).toLongLong()).arg(r.value(0).toLongLong()));
     }
     return out;
 }
@@ -115,7 +115,7 @@ QList<HealthBreach> checkApprover(Database& db)
             const DocKind* k = DocKinds::find(r.value(1).toInt());
             out.append({kNoApprover,
                         QStringLiteral("%1 %2 (id %3): 已审核但没有审核人").arg(k ? k->nameText() : r.value(1).toString(), r.value(2).toString()).arg(id),
-                        id, HealthRepair::None});
+                        id, HealthRepair::None, r.value(1).toInt()});
         }
     }
     return out;

@@ -24,6 +24,7 @@ struct HealthBreach {
     QString detail;           // the document or row behind it, as the user reads it
     qint64 documentId = 0;    // the row's id when there is one, else 0
     HealthRepair repair = HealthRepair::None;
+    int documentKind = 0;     // the kind of the document behind it; 0 when the row is no document
 };
 
 struct HealthCheckInfo {

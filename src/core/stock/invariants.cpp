@@ -71,9 +71,11 @@ QList<InvariantBreach> CheckDocumentLedgers(Database& db)
         const double booked = r.value(3).toDouble();
         const qint64 rows = r.value(4).toLongLong();
         if (!Equal(owed, booked, kAmountScale) || rows > 1 || (IsZero(owed, kAmountScale) && rows > 0))
-            out.append({name, QStringLiteral("单据 %1: 应记 %2, 账上 %3 (%4 行)").arg(id).arg(owed, 0, 'f', 2).arg(booked, 0, 'f', 2).arg(rows)});
+            out.append({name, QStringLiteral("单据 %1: 应记 %2, 账上 %3 (%4 行)").arg(id).arg(owed, 0, 'f', 2).arg(booked, 0, 'f', 2).arg(rows),
+                        id, r.value(1).toInt()});
         if (!Equal(r.value(5).toDouble(), r.value(6).toDouble(), kQuantityScale - 2))
-            out.append({name, QStringLiteral("单据 %1: 明细数量 %2, 流水数量 %3").arg(id).arg(r.value(5).toDouble()).arg(r.value(6).toDouble())});
+            out.append({name, QStringLiteral("单据 %1: 明细数量 %2, 流水数量 %3").arg(id).arg(r.value(5).toDouble()).arg(r.value(6).toDouble()),
+                        id, r.value(1).toInt()});
     }
     return out;
 }

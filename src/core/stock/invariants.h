@@ -13,6 +13,8 @@ class Database;
 struct InvariantBreach {
     QString check;   // which invariant
     QString detail;  // the row that breaks it, as the user reads it
+    qint64 documentId = 0;  // the document behind it, when there is one
+    int documentKind = 0;
 };
 
 // The stored balance of every warehouse and item equals the sum of

@@ -6,7 +6,6 @@
 #include "common/dialogbuttons.h"
 #include "common/messages.h"
 #include "data/database.h"
-#include "data/doctypes.h"
 #include "data/documents.h"
 #include "maintenance/maintenancewindows.h"
 #include "maintenance/repair.h"
@@ -26,21 +25,6 @@ namespace {
 
 const QString kIndex = QStringLiteral("idx");
 const QString kCheck = QStringLiteral("check");
-
-// The kind of the document behind a breach, 0 when it names none: a detail
-// about a document starts with its kind's name (items and units do not).
-int documentKindOf(const HealthBreach& b)
-{
-    if (b.documentId <= 0)
-        return 0;
-    const DocKind* named = nullptr;
-    for (const DocKind& k : DocKinds::all()) {
-        const QString name = k.nameText();
-        if (!name.isEmpty() && b.detail.startsWith(name + QLatin1Char(' ')) && (!named || name.size() > named->nameText().size()))
-            named = &k;
-    }
-    return named ? named->code : 0;
-}
 
 }  // namespace
 
@@ -184,7 +168,7 @@ void HealthWindow::updateButtons()
 {
     const HealthBreach* b = currentBreach();
     repair_->setEnabled(b && b->repair != HealthRepair::None);
-    open_->setEnabled(b && b->documentId > 0);
+    open_->setEnabled(b && b->documentKind != 0 && b->documentId > 0);
 }
 
 void HealthWindow::repairCurrent()
@@ -215,7 +199,7 @@ void HealthWindow::openCurrent()
         return;
     const HealthBreach breach = *b;
     Guarded(this, [&] {
-        const int kind = documentKindOf(breach);
+        const int kind = breach.documentKind;
         DocumentRegistry& r = DocumentRegistry::instance();
         if (kind == 0 || !(r.hasTab(kind) || r.hasModal(kind))) {
             ShowInfo(this, QStringLiteral("此项没有可调阅的单据"));

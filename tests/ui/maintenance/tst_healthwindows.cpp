@@ -123,7 +123,7 @@ private slots:
             return false;
         });
         HealthWindow w;
-        w.showBreaches({{QStringLiteral("无审核人"), QStringLiteral("采购入库单 T1 (id %1): 已审核但没有审核人").arg(doc), doc, HealthRepair::None},
+        w.showBreaches({{QStringLiteral("无审核人"), QStringLiteral("采购入库单 T1 (id %1): 已审核但没有审核人").arg(doc), doc, HealthRepair::None, 11},
                         {QStringLiteral("编码树"), QStringLiteral("物品 00001 A (id %1)").arg(item), item, HealthRepair::RepairCodeTrees}});
         QCOMPARE(w.grid()->rowCount(), 2);
         w.grid()->setCurrentRow(0);
