@@ -38,15 +38,8 @@ QList<InvariantBreach> CheckLineCosts(Database& db)
 {
     const QString name = QStringLiteral("成本");
     QList<InvariantBreach> out;
-    QList<qint64> items;
-    {
-        Rows r = db.exec(QStringLiteral("SELECT DISTINCT sub_wpid FROM dbjlsub WHERE sub_sh = 1 ORDER BY sub_wpid"));
-        while (r.next())
-            items << r.value(0).toLongLong();
-    }
-    for (qint64 item : items)
-        for (qint64 line : LinesOffTheirCost(db, item))
-            out.append({name, QStringLiteral("物品 %1 明细 %2 的成本价与重算不符").arg(item).arg(line)});
+    for (const LineOffCost& l : AllLinesOffTheirCost(db))
+        out.append({name, QStringLiteral("物品 %1 明细 %2 的成本价与重算不符").arg(l.item).arg(l.line)});
     return out;
 }
 
