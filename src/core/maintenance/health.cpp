@@ -205,14 +205,11 @@ void recostLines(Database& db, const Session& who)
     RequirePermission(db, who, QStringLiteral("act_sjxf_ok"));
     db.runAction([&] {
         QList<qint64> items;
-        {
-            Rows r = db.exec(QStringLiteral("SELECT DISTINCT sub_wpid FROM dbjlsub WHERE sub_sh = 1 ORDER BY sub_wpid"));
-            while (r.next())
-                items << r.value(0).toLongLong();
-        }
+        for (const LineOffCost& l : AllLinesOffTheirCost(db))
+            if (items.isEmpty() || items.last() != l.item)
+                items << l.item;
         for (qint64 item : items)
-            if (!LinesOffTheirCost(db, item).isEmpty())
-                RecostItemLines(db, item, 0);
+            RecostItemLines(db, item, 0);
     });
 }
 

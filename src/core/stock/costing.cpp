@@ -7,6 +7,7 @@
 
 #include <QHash>
 #include <algorithm>
+#include <iterator>
 #include <vector>
 
 namespace hl {
@@ -53,6 +54,96 @@ struct WalkLine {
     int kind = 0;
     double price = 0;
     qint64 deliveryLine = 0;
+};
+
+// The state of a walk over one item's lines in sequence order: running
+// figures per warehouse and the cost each walked line got.
+struct Walker {
+    QHash<qint64, Running> state;
+    QHash<qint64, double> written;  // costs given in this pass, for returns of its deliveries
+
+    // Gives the line the cost its kind's rule gives at its place and counts
+    // it in when approved; true when that differs from its stored cost.
+    // `storedDeliveryCost(id, &found)` reads a linked delivery line outside the walk.
+    template<typename Lookup>
+    bool step(const WalkLine& l, Lookup&& storedDeliveryCost, double* result)
+    {
+        Running& w = state[l.warehouse];
+        const double old = l.cost.toDouble();
+        double cost = old;
+        const CostRule rule = costRule(l.kind);
+        if (rule == CostRule::OwnPrice) {
+            cost = old;
+        } else if (rule == CostRule::MovingAverage) {
+            cost = w.average();
+        } else if (rule == CostRule::LinkedDeliveryElseAverage) {
+            bool found = false;
+            if (l.deliveryLine > 0 && written.contains(l.deliveryLine)) {
+                cost = written.value(l.deliveryLine);
+                found = true;
+            } else if (l.deliveryLine > 0) {
+                cost = storedDeliveryCost(l.deliveryLine, &found);
+            }
+            if (!found)
+                cost = w.average();
+        } else {
+            cost = Greater(l.price, 0, kPriceScale) ? l.price : w.average();
+        }
+        cost = Round(cost, kPriceScale);
+        written.insert(l.id, cost);
+        if (l.approved)
+            w.add(l.quantity, l.sign, cost);
+        *result = cost;
+        return l.cost.isNull() || !Equal(cost, old, kPriceScale);
+    }
+};
+
+// A fixed-cost item's line is off when a sheet is in force at its date and
+// its stored cost differs from the sheet's.
+bool offFixedCost(double stored, bool found, double cost) { return found && !Equal(cost, stored, kPriceScale); }
+
+// The approved cost sheets of the fixed-cost items, read once.
+class FixedCostHistory {
+public:
+    explicit FixedCostHistory(Database& db)
+    {
+        const QString method = QString::fromUtf8(kFixedCostMethod);
+        {
+            Rows r = db.exec(QStringLiteral("SELECT ID, wp_cbhx FROM JC_WPINFO WHERE wp_cbhx = ?"), {method});
+            while (r.next())
+                if (r.value(1).toString() == method)
+                    sheets_[r.value(0).toLongLong()];
+        }
+        Rows r = db.exec(QStringLiteral("SELECT c.WPID, c.zxrq, c.CBJ FROM CB_CBINFO c JOIN JC_WPINFO w ON w.ID = c.WPID "
+                                        "WHERE c.ZT = 1 AND c.zxrq IS NOT NULL AND w.wp_cbhx = ? ORDER BY c.WPID, c.zxrq"),
+                         {method});
+        while (r.next()) {
+            auto it = sheets_.find(r.value(0).toLongLong());
+            if (it != sheets_.end())
+                it->push_back({r.value(1).toDate(), r.value(2).toDouble()});
+        }
+    }
+    bool isFixed(qint64 item) const { return sheets_.contains(item); }
+    // As FixedCostAt: the sheet of the latest effective date on or before the date.
+    double at(qint64 item, const QDate& date, bool* found) const
+    {
+        *found = false;
+        const auto it = sheets_.constFind(item);
+        if (!date.isValid() || it == sheets_.constEnd())
+            return 0;
+        const auto after = std::upper_bound(it->begin(), it->end(), date, [](const QDate& d, const Sheet& s) { return d < s.effective; });
+        if (after == it->begin())
+            return 0;
+        *found = true;
+        return std::prev(after)->cost;
+    }
+
+private:
+    struct Sheet {
+        QDate effective;
+        double cost = 0;
+    };
+    QHash<qint64, std::vector<Sheet>> sheets_;
 };
 
 double deliveryLineCost(Database& db, qint64 deliveryLine, bool* found)
@@ -145,36 +236,14 @@ int walk(Database& db, qint64 itemId, qint64 from, qint64 until, QList<qint64>* 
         }
     }
 
-    QHash<qint64, double> written;  // costs given in this pass, for returns of its deliveries
+    Walker walker;
+    walker.state = std::move(state);
     std::vector<std::pair<qint64, double>> changes;
+    const auto stored = [&](qint64 line, bool* found) { return deliveryLineCost(db, line, found); };
     for (const WalkLine& l : lines) {
-        Running& w = state[l.warehouse];
-        const double old = l.cost.toDouble();
-        double cost = old;
-        const CostRule rule = costRule(l.kind);
-        if (rule == CostRule::OwnPrice) {
-            cost = old;
-        } else if (rule == CostRule::MovingAverage) {
-            cost = w.average();
-        } else if (rule == CostRule::LinkedDeliveryElseAverage) {
-            bool found = false;
-            if (l.deliveryLine > 0 && written.contains(l.deliveryLine)) {
-                cost = written.value(l.deliveryLine);
-                found = true;
-            } else if (l.deliveryLine > 0) {
-                cost = deliveryLineCost(db, l.deliveryLine, &found);
-            }
-            if (!found)
-                cost = w.average();
-        } else {
-            cost = Greater(l.price, 0, kPriceScale) ? l.price : w.average();
-        }
-        cost = Round(cost, kPriceScale);
-        if (l.cost.isNull() || !Equal(cost, old, kPriceScale))
+        double cost = 0;
+        if (walker.step(l, stored, &cost))
             changes.emplace_back(l.id, cost);
-        written.insert(l.id, cost);
-        if (l.approved)
-            w.add(l.quantity, l.sign, cost);
     }
     if (offOnly) {
         for (const auto& c : changes)
@@ -311,10 +380,87 @@ QList<qint64> LinesOffTheirCost(Database& db, qint64 itemId)
     for (const auto& l : lines) {
         bool found = false;
         const double cost = FixedCostAt(db, itemId, l.second.first, &found);
-        if (found && !Equal(cost, l.second.second, kPriceScale))
+        if (offFixedCost(l.second.second, found, cost))
             off << l.first;
     }
     return off;
+}
+
+QList<LineOffCost> AllLinesOffTheirCost(Database& db)
+{
+    const FixedCostHistory fixed(db);
+    QList<LineOffCost> out;
+    // One item at a time: its walk state and its findings, kept until its
+    // last line shows whether it has an approved line at all.
+    qint64 item = 0;
+    bool started = false, anyApproved = false, isFixed = false;
+    Walker walker;
+    QList<qint64> off;
+    const auto finish = [&] {
+        if (started && anyApproved)
+            for (qint64 line : off)
+                out.append({item, line});
+        off.clear();
+        walker = Walker();
+    };
+    // A return's delivery line comes with it: no second statement while
+    // this one streams.
+    Rows r = db.exec(QStringLiteral(
+        "SELECT s.sub_wpid, s.autoid, s.sub_blxh, s.sub_ckid, s.sub_wpsl, s.sub_fg, s.sub_cbj, s.sub_sh, COALESCE(s.sub_djlx, h.DJLX), "
+        "s.sub_wpdj, s.sub_xsddsubid, s.sub_djrq, d.autoid, COALESCE(d.sub_cbj, 0) "
+        "FROM dbjlsub s LEFT JOIN dbjl h ON h.ID = s.sub_id "
+        "LEFT JOIN dbjlsub d ON d.autoid = s.sub_xsddsubid AND d.sub_djlx = 21 "
+        "WHERE s.sub_wpid IS NOT NULL ORDER BY s.sub_wpid, s.sub_blxh, s.autoid"));
+    while (r.next()) {
+        const qint64 lineItem = r.value(0).toLongLong();
+        if (!started || lineItem != item) {
+            finish();
+            item = lineItem;
+            started = true;
+            anyApproved = false;
+            isFixed = fixed.isFixed(item);
+        }
+        const bool approved = r.value(7).toInt() == 1;
+        anyApproved = anyApproved || approved;
+        const qint64 id = r.value(1).toLongLong();
+        if (isFixed) {
+            bool found = false;
+            const double cost = fixed.at(item, r.value(11).toDate(), &found);
+            if (offFixedCost(r.value(6).toDouble(), found, cost))
+                off << id;
+            continue;
+        }
+        const QVariant sequence = r.value(2);
+        if (sequence.isNull())
+            continue;
+        WalkLine l;
+        l.id = id;
+        l.warehouse = r.value(3).toLongLong();
+        l.quantity = r.value(4).toDouble();
+        l.sign = r.value(5).toInt();
+        l.cost = r.value(6);
+        l.approved = approved;
+        if (sequence.toLongLong() <= 0) {
+            // Before every sequence: only the running figures start from it.
+            if (approved)
+                walker.state[l.warehouse].add(l.quantity, l.sign, l.cost.toDouble());
+            continue;
+        }
+        l.kind = r.value(8).toInt();
+        l.price = r.value(9).toDouble();
+        l.deliveryLine = r.value(10).toLongLong();
+        const bool deliveryFound = !r.value(12).isNull();
+        const double deliveryCost = r.value(13).toDouble();
+        const auto stored = [&](qint64, bool* found) {
+            *found = deliveryFound;
+            return deliveryCost;
+        };
+        double cost = 0;
+        if (walker.step(l, stored, &cost))
+            off << id;
+    }
+    finish();
+    return out;
 }
 
 int RecostPeriod(Database& db, qint64 itemId, qint64 from, qint64 until) { return walk(db, itemId, from, until); }

@@ -47,6 +47,14 @@ int RecostPeriod(Database& db, qint64 itemId, qint64 from, qint64 until);
 // force): empty when costing is consistent. For checks, not for posting.
 QList<qint64> LinesOffTheirCost(Database& db, qint64 itemId);
 
+struct LineOffCost {
+    qint64 item = 0;
+    qint64 line = 0;
+};
+// The same over every item with an approved line, in one pass over all
+// lines: by item, then as LinesOffTheirCost lists them.
+QList<LineOffCost> AllLinesOffTheirCost(Database& db);
+
 // True when the item's costing method is the fixed cost.
 bool IsFixedCostItem(Database& db, qint64 itemId);
 

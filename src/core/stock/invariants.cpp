@@ -11,15 +11,13 @@ QList<InvariantBreach> CheckStockBalance(Database& db)
 {
     const QString name = QStringLiteral("库存余额");
     QList<InvariantBreach> out;
-    // Both sides per pair; a pair missing on one side reads as 0 there.
+    // Both sides per pair in one grouping (a pair missing on one side reads
+    // as 0 there): joining two grouped sets is quadratic on SQLite.
     Rows r = db.exec(QStringLiteral(
-        "SELECT k.ckid, k.wpid, COALESCE(b.quantity, 0), COALESCE(l.quantity, 0) FROM "
-        "(SELECT ckid, wpid FROM hl_stock_balance "
-        " UNION SELECT COALESCE(sub_ckid, 0), COALESCE(sub_wpid, 0) FROM dbjlsub WHERE sub_sh = 1) k "
-        "LEFT JOIN hl_stock_balance b ON b.ckid = k.ckid AND b.wpid = k.wpid "
-        "LEFT JOIN (SELECT COALESCE(sub_ckid, 0) AS ckid, COALESCE(sub_wpid, 0) AS wpid, SUM(sub_fg * sub_wpsl) AS quantity "
-        "           FROM dbjlsub WHERE sub_sh = 1 GROUP BY COALESCE(sub_ckid, 0), COALESCE(sub_wpid, 0)) l "
-        "ON l.ckid = k.ckid AND l.wpid = k.wpid ORDER BY k.ckid, k.wpid"));
+        "SELECT ckid, wpid, COALESCE(SUM(stored), 0), COALESCE(SUM(moved), 0) FROM "
+        "(SELECT ckid, wpid, quantity AS stored, NULL AS moved FROM hl_stock_balance "
+        " UNION ALL SELECT COALESCE(sub_ckid, 0), COALESCE(sub_wpid, 0), NULL, sub_fg * sub_wpsl FROM dbjlsub WHERE sub_sh = 1) k "
+        "GROUP BY ckid, wpid ORDER BY ckid, wpid"));
     while (r.next()) {
         const double stored = r.value(2).toDouble();
         const double lines = r.value(3).toDouble();
@@ -38,15 +36,8 @@ QList<InvariantBreach> CheckLineCosts(Database& db)
 {
     const QString name = QStringLiteral("成本");
     QList<InvariantBreach> out;
-    QList<qint64> items;
-    {
-        Rows r = db.exec(QStringLiteral("SELECT DISTINCT sub_wpid FROM dbjlsub WHERE sub_sh = 1 ORDER BY sub_wpid"));
-        while (r.next())
-            items << r.value(0).toLongLong();
-    }
-    for (qint64 item : items)
-        for (qint64 line : LinesOffTheirCost(db, item))
-            out.append({name, QStringLiteral("物品 %1 明细 %2 的成本价与重算不符").arg(item).arg(line)});
+    for (const LineOffCost& l : AllLinesOffTheirCost(db))
+        out.append({name, QStringLiteral("物品 %1 明细 %2 的成本价与重算不符").arg(l.item).arg(l.line)});
     return out;
 }
 

@@ -274,6 +274,80 @@ private slots:
         ApproveCostSheet(*db, march, boss);
         QVERIFY(near(fx->cost(apr), 3));
     }
+
+    // The whole-database pass reports exactly what the per-item check does,
+    // over items of both methods, several warehouses and returns linked
+    // within and across items.
+    void wholeDatabasePass()
+    {
+        const qint64 a = fx->item(QStringLiteral("A"));
+        const qint64 b = fx->item(QStringLiteral("B"));
+        const qint64 f = fx->item(QStringLiteral("F"), QStringLiteral("设定成本"));
+        const qint64 u = fx->item(QStringLiteral("U"));
+        receipt(a, d1, 10, 5);
+        receipt(a, d1, 4, 9, 2);
+        const qint64 aOut = issue(a, d2, 5, 5);
+        const qint64 aOut2 = issue(a, d3, 2, 9, 2);
+        const qint64 aBack = fx->line({fx->document(22, d3), a, 1, 1, 5, 5, true, aOut});
+        receipt(b, d1, 10, 3);
+        const qint64 bOut = issue(b, d2, 4, 3);
+        // Linked to a delivery line of another item: its stored cost counts.
+        const qint64 bBack = fx->line({fx->document(22, d4), b, 1, 1, 9, 9, true, aOut2});
+        const qint64 bUnapproved = fx->line({fx->document(23, d4), b, 1, 1, 0, 3, false});
+        receipt(f, d1, 10, 2);
+        const qint64 fOut = issue(f, d3, 1, 2);
+        CostSheetForm sheet = NewCostSheetForm(*db, f, boss);
+        sheet.cost = 4;
+        sheet.effective = d2;
+        ApproveCostSheet(*db, SaveCostSheet(*db, sheet), boss);
+        // Only unapproved lines: not an item the check covers.
+        fx->line({fx->document(23, d2), u, 1, 1, 0, 77, false});
+
+        const auto perItem = [&] {
+            QList<QPair<qint64, qint64>> out;
+            Rows r = db->exec(QStringLiteral("SELECT DISTINCT sub_wpid FROM dbjlsub WHERE sub_sh = 1 ORDER BY sub_wpid"));
+            QList<qint64> items;
+            while (r.next())
+                items << r.value(0).toLongLong();
+            for (qint64 item : items)
+                for (qint64 line : LinesOffTheirCost(*db, item))
+                    out.append({item, line});
+            return out;
+        };
+        const auto whole = [&] {
+            QList<QPair<qint64, qint64>> out;
+            for (const LineOffCost& l : AllLinesOffTheirCost(*db))
+                out.append({l.item, l.line});
+            return out;
+        };
+        const auto plant = [&](qint64 line, const QVariant& cost) {
+            db->exec(QStringLiteral("UPDATE dbjlsub SET sub_cbj = ? WHERE autoid = ?"), {cost, line});
+        };
+
+        // Consistent after the fixture's own re-costing except what it left.
+        for (qint64 item : {a, b})
+            RecostItemLines(*db, item, 0);
+        QCOMPARE(whole(), perItem());
+        QVERIFY(whole().isEmpty());
+
+        plant(aOut, 6);          // the return of it follows the stored 6 in the walk's place
+        plant(aOut2, 1);         // another item's return reads this stored cost
+        plant(bOut, QVariant(QMetaType(QMetaType::Double)));  // no cost at all
+        plant(bUnapproved, 1);
+        plant(fOut, 4.5);
+        const auto expected = perItem();
+        QCOMPARE(whole(), expected);
+        const QList<QPair<qint64, qint64>> planted{{a, aOut}, {a, aOut2}, {b, bOut}, {b, bBack}, {b, bUnapproved}, {f, fOut}};
+        for (const auto& p : planted)
+            QVERIFY2(expected.contains(p), qPrintable(QString::number(p.second)));
+        QVERIFY(!expected.contains({a, aBack}));  // follows the recomputed delivery
+
+        for (qint64 item : {a, b})
+            RecostItemLines(*db, item, 0);
+        plant(fOut, 4);
+        QCOMPARE(whole(), perItem());
+        QVERIFY(whole().isEmpty());
+    }
 };
 
 HANLIN_TEST_MAIN(TstCosting)
