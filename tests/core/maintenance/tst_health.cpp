@@ -1,5 +1,6 @@
 // The data-health check finds each kind of breach planted by direct SQL,
 // names the row behind it, and its repair clears it.
+#include "data/doctypes.h"
 #include "db/dblink.h"
 #include "maintenance/demodata.h"
 #include "maintenance/health.h"
@@ -84,6 +85,10 @@ private slots:
                                           << R("审批登记") << R("SELECT djbh FROM dbjl WHERE ID = {delivery}") << HealthRepair::MaintainRegisters;
         QTest::newRow("register approver") << QStringList{R("UPDATE JC_DJQXB SET shy = 'x' WHERE djid = {delivery} AND djlx = 21")} << R("审批登记")
                                            << R("SELECT djbh FROM dbjl WHERE ID = {delivery}") << HealthRepair::MaintainRegisters;
+        QTest::newRow("register approval date lost") << QStringList{R("UPDATE JC_DJQXB SET shrq = NULL WHERE djid = {delivery} AND djlx = 21")} << R("审批登记")
+                                                << R("SELECT djbh FROM dbjl WHERE ID = {delivery}") << HealthRepair::MaintainRegisters;
+        QTest::newRow("register approval date wrong") << QStringList{R("UPDATE JC_DJQXB SET shrq = '2001-01-01' WHERE djid = {delivery} AND djlx = 21")}
+                                                      << R("审批登记") << R("SELECT djbh FROM dbjl WHERE ID = {delivery}") << HealthRepair::MaintainRegisters;
         QTest::newRow("register status") << QStringList{R("UPDATE MYDJINFO SET DJZT = '未审' WHERE DJID = {receipt} AND DJLX = 11")} << R("审批登记")
                                          << R("SELECT djbh FROM dbjl WHERE ID = {receipt}") << HealthRepair::MaintainRegisters;
         QTest::newRow("register orphan") << QStringList{R("INSERT INTO MYDJINFO (DJID, DJLX, ZDY, DJBH, DJZT) VALUES (987654, 302, 'a', 'W1', '未审')")}
@@ -121,6 +126,8 @@ private slots:
         QVERIFY2(!found.isEmpty(), qPrintable(check));
         QVERIFY2(found.first().detail.contains(name), qPrintable(found.first().detail + QStringLiteral(" / ") + name));
         QCOMPARE(found.first().repair, repair);
+        if (check == QStringLiteral("生产部门完工数"))
+            QCOMPARE(std::pair(found.first().documentId, found.first().documentKind), std::pair(qint64(777), int(DocKinds::ProductionOrder)));
         if (repair == HealthRepair::None)
             return;
         RunHealthRepair(*db, admin, repair);
