@@ -5,6 +5,7 @@
 #include "data/doctypes.h"
 #include "db/dblink.h"
 #include "finance/invariants.h"
+#include "maintenance/ledgerrebuild.h"
 #include "maintenance/registertables.h"
 #include "maintenance/repair.h"
 #include "masterdata/codetree.h"
@@ -189,12 +190,14 @@ const QList<Check>& checks()
                 repair = HealthRepair::RepairData;
             else if (i.name == QStringLiteral("成本"))
                 repair = HealthRepair::RecostLines;
+            else if (i.name == QStringLiteral("往来账"))
+                repair = HealthRepair::RebuildLedgers;
             c.append(fromInvariant(i, repair));
         }
-        // Ledgers and journals are written by approval only: a person cancels
-        // and approves the document again.
+        // Invoice rows are written by the invoice's approval alone: a person
+        // cancels and approves the invoice again.
         for (const InvariantCheck& i : FinanceInvariants())
-            c.append(fromInvariant(i, HealthRepair::None));
+            c.append(fromInvariant(i, i.name == QStringLiteral("发票") ? HealthRepair::None : HealthRepair::RebuildLedgers));
         c.append({kRegisters, HealthRepair::MaintainRegisters, checkRegisters});
         c.append({kNoApprover, HealthRepair::None, checkApprover});
         c.append({kCodeTree, HealthRepair::RepairCodeTrees, checkCodeTrees});
@@ -238,6 +241,7 @@ QString HealthRepairName(HealthRepair repair)
     case HealthRepair::MaintainRegisters: return QStringLiteral("维护");
     case HealthRepair::RepairCodeTrees: return QStringLiteral("编码树修复");
     case HealthRepair::RecostLines: return QStringLiteral("成本重算");
+    case HealthRepair::RebuildLedgers: return QStringLiteral("重建账簿");
     }
     return {};
 }
@@ -264,6 +268,7 @@ void RunHealthRepair(Database& db, const Session& who, HealthRepair repair)
     case HealthRepair::MaintainRegisters: MaintainApprovalRegisters(db, who); return;
     case HealthRepair::RepairCodeTrees: RepairCodeTrees(db, who); return;
     case HealthRepair::RecostLines: recostLines(db, who); return;
+    case HealthRepair::RebuildLedgers: RebuildLedgers(db, who); return;
     }
 }
 

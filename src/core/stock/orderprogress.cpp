@@ -35,7 +35,9 @@ const char* const kColumns[5] = {"SUB_FHSL", "sub_sjfhsl", "SUB_THSL", "sub_sjth
 // purchase receipts for it.
 QString lineSql(bool one)
 {
-    const QString mine = one ? QStringLiteral(" AND %1 IN (SELECT AUTOID FROM XS_DDSUB WHERE SUB_FID = ?)") : QString();
+    const auto mine = [one](const char* column) {
+        return one ? QStringLiteral(" AND %1 IN (SELECT AUTOID FROM XS_DDSUB WHERE SUB_FID = ?)").arg(QLatin1String(column)) : QString();
+    };
     return QStringLiteral(
                "SELECT l.SUB_FID AS fid, l.AUTOID AS id, COALESCE(l.SUB_DDSL, 0) AS ddsl,"
                " COALESCE(l.SUB_FHSL, 0) AS s0, COALESCE(l.sub_sjfhsl, 0) AS s1, COALESCE(l.SUB_THSL, 0) AS s2,"
@@ -56,7 +58,7 @@ QString lineSql(bool one)
                "  WHERE s.sub_djlx = 22 AND COALESCE(s.sub_ddsubid, 0) = 0%2 GROUP BY v.sub_ddsubid) r ON r.k = l.AUTOID"
                " LEFT JOIN (SELECT sub_xsddsubid AS k, SUM(sub_wpsl) AS bought FROM dbjlsub"
                "  WHERE sub_djlx = 11 AND sub_sh = 1%3 GROUP BY sub_xsddsubid) b ON b.k = l.AUTOID%4")
-        .arg(mine.arg(QStringLiteral("sub_ddsubid")), mine.arg(QStringLiteral("v.sub_ddsubid")), mine.arg(QStringLiteral("sub_xsddsubid")),
+        .arg(mine("sub_ddsubid"), mine("v.sub_ddsubid"), mine("sub_xsddsubid"),
              one ? QStringLiteral(" WHERE l.SUB_FID = ?") : QString());
 }
 
