@@ -53,6 +53,8 @@ QVariant accountRowOf(Database& db, const StoredLine& l)
                      {l.id, l.account});
 }
 
+void postLoaded(Database& db, Tsfd& h);
+
 void approveLoaded(Database& db, const Session& who, Tsfd& h)
 {
     const int kind = int(h.integer(QStringLiteral("DJLX")));
@@ -63,7 +65,13 @@ void approveLoaded(Database& db, const Session& who, Tsfd& h)
     h.setValue(QStringLiteral("shrq"), db.serverDate());
     h.setValue(QStringLiteral("SH"), 1);
     h.Save();
+    postLoaded(db, h);
+}
 
+// The account, unit ledger and journal rows of an approved document.
+void postLoaded(Database& db, Tsfd& h)
+{
+    const int kind = int(h.integer(QStringLiteral("DJLX")));
     const bool receipt = kind == MoneyKind::Receipt;
     const qint64 id = h.idValue();
     const QDate date = h.date(QStringLiteral("djrq"));
@@ -353,6 +361,23 @@ void RegisterMoneyDocumentDeleters()
     for (int kind : {MoneyKind::Receipt, MoneyKind::Payment})
         RegisterDocumentDeleter(kind, [](Database& db, const Session& who, qint64 id) { DeleteMoneyDocument(db, who, id); });
     RegisterDocumentDeleter(DocKinds::Transfer, [](Database& db, const Session& who, qint64 id) { DeleteTransfer(db, who, id); });
+}
+
+void RepostMoneyDocument(Database& db, qint64 id)
+{
+    Tsfd h(db);
+    if (!h.CreateLoad(id))
+        return;
+    const int kind = int(h.integer(QStringLiteral("DJLX")));
+    if (!isMoneyKind(kind))
+        return;
+    for (const StoredLine& l : storedLines(db, id))
+        RemoveAccountLedger(db, kind, l.id);
+    RemoveJournal(db, kind == MoneyKind::Receipt ? Journal::Sales : Journal::Purchase, kind, id);
+    RemoveUnitLedger(db, UnitLedger::Goods, kind, id);
+    RemoveUnitLedger(db, UnitLedger::Invoiced, kind, id);
+    if (h.approved())
+        postLoaded(db, h);
 }
 
 QList<qint64> MoneyDocumentIds(Database& db, int kind)

@@ -74,6 +74,9 @@ MoneyDocument LoadMoneyDocument(Database& db, qint64 id);
 qint64 SaveMoneyDocument(Database& db, const Session& who, MoneyDocument& doc);
 qint64 SaveAndApproveMoneyDocument(Database& db, const Session& who, MoneyDocument& doc);
 void ApproveMoneyDocument(Database& db, const Session& who, qint64 id);
+// Repair: the document's account, unit ledger and journal rows written
+// again from it, none when it is not approved. Inside the caller's action.
+void RepostMoneyDocument(Database& db, qint64 id);
 void CancelMoneyDocumentApproval(Database& db, const Session& who, qint64 id);
 void DeleteMoneyDocument(Database& db, const Session& who, qint64 id);
 // The drafts and journal lists delete receipts, payments and transfers

@@ -27,6 +27,8 @@ bool hasAccountRows(Database& db, qint64 id)
     return db.queryInt(QStringLiteral("SELECT COUNT(*) FROM ZW_ZKJL WHERE djid = ? AND (djlx = 91 OR djlx = 92)"), {id}) > 0;
 }
 
+void postLoaded(Database& db, TQL_TXZZ& t);
+
 void approveLoaded(Database& db, TQL_TXZZ& t)
 {
     if (t.approved())
@@ -36,6 +38,13 @@ void approveLoaded(Database& db, TQL_TXZZ& t)
         RaiseError(QStringLiteral("该单据的账户流水已经存在，数据不一致"));
     t.setValue(QStringLiteral("SH"), 1);
     t.Save();
+    postLoaded(db, t);
+}
+
+// The two account rows of an approved transfer.
+void postLoaded(Database& db, TQL_TXZZ& t)
+{
+    const qint64 id = t.idValue();
     AccountEntry a;
     a.date = t.date(QStringLiteral("DJRQ"));
     a.summary = t.text(QStringLiteral("BZ"));
@@ -188,6 +197,17 @@ void ApproveTransfer(Database& db, const Session& who, qint64 id)
         loadLocked(t, id);
         approveLoaded(db, t);
     });
+}
+
+void RepostTransfer(Database& db, qint64 id)
+{
+    TQL_TXZZ t(db);
+    if (!t.CreateLoad(id))
+        return;
+    RemoveAccountLedger(db, DocKinds::TransferOut, id);
+    RemoveAccountLedger(db, DocKinds::TransferIn, id);
+    if (t.approved())
+        postLoaded(db, t);
 }
 
 void CancelTransferApproval(Database& db, const Session& who, qint64 id)

@@ -43,6 +43,9 @@ TransferForm LoadTransfer(Database& db, qint64 id);
 qint64 SaveTransfer(Database& db, const Session& who, TransferForm& form);
 qint64 SaveAndApproveTransfer(Database& db, const Session& who, TransferForm& form);
 void ApproveTransfer(Database& db, const Session& who, qint64 id);
+// Repair: the transfer's account rows written again from it, none when it
+// is not approved. Inside the caller's action.
+void RepostTransfer(Database& db, qint64 id);
 void CancelTransferApproval(Database& db, const Session& who, qint64 id);
 // An approved transfer is refused: its approval is cancelled first.
 void DeleteTransfer(Database& db, const Session& who, qint64 id);

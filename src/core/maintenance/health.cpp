@@ -5,6 +5,7 @@
 #include "data/doctypes.h"
 #include "db/dblink.h"
 #include "finance/invariants.h"
+#include "maintenance/ledgerrebuild.h"
 #include "maintenance/registertables.h"
 #include "maintenance/repair.h"
 #include "masterdata/codetree.h"
@@ -41,44 +42,59 @@ Check fromInvariant(const InvariantCheck& c, HealthRepair repair)
             }};
 }
 
+// "采购入库单 CG001 (id 7)"; a kind without a name (opening stock) gives "期初 …".
+QString documentText(int kind, const QString& number, qint64 id)
+{
+    const DocKind* k = DocKinds::find(kind);
+    QString name = k ? k->nameText() : QString::number(kind);
+    if (name.isEmpty())
+        name = kind == DocKinds::OpeningStock ? QStringLiteral("期初") : QString::number(kind);
+    return QStringLiteral("%1 %2 (id %3)").arg(name, number).arg(id);
+}
+
 QList<HealthBreach> checkRegisters(Database& db)
 {
     QList<HealthBreach> out;
     auto breach = [&](qint64 id, int kind, const QString& detail) { out.append({kRegisters, detail, id, HealthRepair::MaintainRegisters, kind}); };
-    // One row per document and register; MIN/MAX differ when the pair is doubled.
+    // One row per document and register; a doubled pair shows in the count,
+    // so the values of one row are enough.
     const QString mine = QStringLiteral(
-        "SELECT DJID, DJLX, COUNT(*) AS n, MIN(COALESCE(ZDY, '')) AS zdy, MAX(COALESCE(ZDY, '')) AS zdy2, "
+        "SELECT DJID, DJLX, COUNT(*) AS n, MIN(COALESCE(ZDY, '')) AS zdy, "
         "MIN(COALESCE(DJZT, '')) AS djzt, MIN(COALESCE(DJBH, '')) AS djbh FROM MYDJINFO GROUP BY DJID, DJLX");
     const QString approvals = QStringLiteral(
         "SELECT djid, djlx, COUNT(*) AS n, MIN(COALESCE(zdy, '')) AS zdy, MIN(COALESCE(djzt, '')) AS djzt, "
-        "MIN(COALESCE(shy, '')) AS shy, MAX(COALESCE(shy, '')) AS shy2, MIN(shrq) AS shrq FROM JC_DJQXB GROUP BY djid, djlx");
+        "MIN(COALESCE(shy, '')) AS shy, MIN(shrq) AS shrq FROM JC_DJQXB GROUP BY djid, djlx");
     for (const RegisterTable& t : RegisterTables()) {
         const QString kind = t.kind.front().isDigit() ? t.kind : QStringLiteral("d.") + t.kind;
         const QString status = QStringLiteral("CASE WHEN d.%1 THEN ? ELSE ? END").arg(t.approved);
         const QString approver = t.keepsApprover ? QStringLiteral("CASE WHEN d.%1 THEN COALESCE(d.%2, '') ELSE '' END").arg(t.approved, t.approver)
                                                  : QStringLiteral("''");
+        // The register holds the approval date of an approved document only.
+        const QString approvedOn = t.approvedOn == QLatin1String("NULL")
+                                       ? t.approvedOn
+                                       : QStringLiteral("CASE WHEN d.%1 THEN d.%2 END").arg(t.approved, t.approvedOn);
         const QString sql = QStringLiteral(
             "SELECT d.ID, %1, COALESCE(d.%2, ''), COALESCE(m.n, 0), COALESCE(q.n, 0) FROM %3 d "
             "LEFT JOIN (%4) m ON m.DJID = d.ID AND m.DJLX = %1 "
             "LEFT JOIN (%5) q ON q.djid = d.ID AND q.djlx = %1 "
             "WHERE %1 IN (%6) AND (COALESCE(m.n, 0) <> 1 OR COALESCE(q.n, 0) <> 1 "
             " OR m.zdy <> COALESCE(d.%7, '') OR m.djzt <> %8 OR m.djbh <> COALESCE(d.%2, '') "
-            " OR q.zdy <> COALESCE(d.%7, '') OR q.djzt <> %8 OR q.shy <> %9) ORDER BY d.ID")
-                                .arg(kind,
-                                     t.number, t.table, mine, approvals, t.kinds, t.maker, status, approver);
+            " OR q.zdy <> COALESCE(d.%7, '') OR q.djzt <> %8 OR q.shy <> %9"
+            " OR (q.shrq IS NULL AND %10 IS NOT NULL) OR (q.shrq IS NOT NULL AND %10 IS NULL) OR q.shrq <> %10) ORDER BY d.ID")
+                                .arg(kind, t.number, t.table, mine, approvals, t.kinds, t.maker, status, approver)
+                                .arg(approvedOn);
         // The status placeholders appear twice, in this order.
         const QVariantList values{RegisterStatus::Approved, RegisterStatus::Pending, RegisterStatus::Approved, RegisterStatus::Pending};
         Rows r = db.exec(sql, values);
         while (r.next()) {
             const qint64 id = r.value(0).toLongLong();
-            const DocKind* k = DocKinds::find(r.value(1).toInt());
-            const QString doc = QStringLiteral("%1 %2 (id %3)").arg(k ? k->nameText() : r.value(1).toString(), r.value(2).toString()).arg(id);
+            const QString doc = documentText(r.value(1).toInt(), r.value(2).toString(), id);
             const qint64 mineRows = r.value(3).toLongLong();
             const qint64 approvalRows = r.value(4).toLongLong();
             if (mineRows != 1 || approvalRows != 1)
                 breach(id, r.value(1).toInt(), QStringLiteral("%1: 我的单据 %2 行, 审批登记 %3 行, 应各 1 行").arg(doc).arg(mineRows).arg(approvalRows));
             else
-                breach(id, r.value(1).toInt(), QStringLiteral("%1: 登记的制单人、状态或审核人与单据不符").arg(doc));
+                breach(id, r.value(1).toInt(), QStringLiteral("%1: 登记的制单人、状态、审核人或审核日期与单据不符").arg(doc));
         }
     }
     // Rows no document stands behind, or of kinds no save registers.
@@ -112,9 +128,8 @@ QList<HealthBreach> checkApprover(Database& db)
         Rows r = db.exec(sql + QStringLiteral(" ORDER BY ID"));
         while (r.next()) {
             const qint64 id = r.value(0).toLongLong();
-            const DocKind* k = DocKinds::find(r.value(1).toInt());
             out.append({kNoApprover,
-                        QStringLiteral("%1 %2 (id %3): 已审核但没有审核人").arg(k ? k->nameText() : r.value(1).toString(), r.value(2).toString()).arg(id),
+                        documentText(r.value(1).toInt(), r.value(2).toString(), id) + QStringLiteral(": 已审核但没有审核人"),
                         id, HealthRepair::None, r.value(1).toInt()});
         }
     }
@@ -153,25 +168,23 @@ QList<HealthBreach> checkCodeTrees(Database& db)
 QList<HealthBreach> checkDepartments(Database& db)
 {
     QList<HealthBreach> out;
+    // Only the rows that differ leave the database.
     Rows r = db.exec(QStringLiteral(
-        "SELECT b.ID, b.SUB_FID, COALESCE(o.DJBH, ''), COALESCE(b.SUB_BMMC, ''), COALESCE(b.SUB_WCSL, 0), COALESCE(j.s, 0) "
-        "FROM SC_SCZLDSUB_BM b LEFT JOIN SC_SCZLD o ON o.ID = b.SUB_FID "
-        "LEFT JOIN (SELECT sczldid, sjbmmc, SUM(SCSL) AS s FROM SC_JQGZ GROUP BY sczldid, sjbmmc) j "
-        "ON j.sczldid = b.SUB_FID AND j.sjbmmc = b.SUB_BMMC ORDER BY b.SUB_FID, b.ID"));
-    while (r.next()) {
-        const double stored = r.value(4).toDouble();
-        const double sheets = r.value(5).toDouble();
-        if (Equal(stored, sheets, kQuantityScale))
-            continue;
+                         "SELECT b.SUB_FID, COALESCE(o.DJBH, ''), COALESCE(b.SUB_BMMC, ''), COALESCE(b.SUB_WCSL, 0), COALESCE(j.s, 0) "
+                         "FROM SC_SCZLDSUB_BM b LEFT JOIN SC_SCZLD o ON o.ID = b.SUB_FID "
+                         "LEFT JOIN (SELECT sczldid, sjbmmc, SUM(SCSL) AS s FROM SC_JQGZ GROUP BY sczldid, sjbmmc) j "
+                         "ON j.sczldid = b.SUB_FID AND j.sjbmmc = b.SUB_BMMC "
+                         "WHERE ABS(COALESCE(b.SUB_WCSL, 0) - COALESCE(j.s, 0)) >= ? ORDER BY b.SUB_FID, b.ID"),
+                     {Tolerance(kQuantityScale)});
+    while (r.next())
         out.append({kDepartments,
                     QStringLiteral("生产指令单 %1 (id %2) 部门 %3: 完工数 %4, 计件 %5")
+                        .arg(r.value(1).toString())
+                        .arg(r.value(0).toLongLong())
                         .arg(r.value(2).toString())
-                        .arg(r.value(1).toLongLong())
-                        .arg(r.value(3).toString())
-                        .arg(stored)
-                        .arg(sheets),
-                    r.value(1).toLongLong(), HealthRepair::RepairData});
-    }
+                        .arg(r.value(3).toDouble())
+                        .arg(r.value(4).toDouble()),
+                    r.value(0).toLongLong(), HealthRepair::RepairData, DocKinds::ProductionOrder});
     return out;
 }
 
@@ -185,12 +198,14 @@ const QList<Check>& checks()
                 repair = HealthRepair::RepairData;
             else if (i.name == QStringLiteral("成本"))
                 repair = HealthRepair::RecostLines;
+            else if (i.name == QStringLiteral("往来账"))
+                repair = HealthRepair::RebuildLedgers;
             c.append(fromInvariant(i, repair));
         }
-        // Ledgers and journals are written by approval only: a person cancels
-        // and approves the document again.
+        // Invoice rows are written by the invoice's approval alone: a person
+        // cancels and approves the invoice again.
         for (const InvariantCheck& i : FinanceInvariants())
-            c.append(fromInvariant(i, HealthRepair::None));
+            c.append(fromInvariant(i, i.name == QStringLiteral("发票") ? HealthRepair::None : HealthRepair::RebuildLedgers));
         c.append({kRegisters, HealthRepair::MaintainRegisters, checkRegisters});
         c.append({kNoApprover, HealthRepair::None, checkApprover});
         c.append({kCodeTree, HealthRepair::RepairCodeTrees, checkCodeTrees});
@@ -205,6 +220,7 @@ void recostLines(Database& db, const Session& who)
     RequirePermission(db, who, QStringLiteral("act_sjxf_ok"));
     db.runAction([&] {
         QList<qint64> items;
+        // One streaming pass finds the items; each is walked once, writing only the costs that change.
         for (const LineOffCost& l : AllLinesOffTheirCost(db))
             if (items.isEmpty() || items.last() != l.item)
                 items << l.item;
@@ -231,6 +247,7 @@ QString HealthRepairName(HealthRepair repair)
     case HealthRepair::MaintainRegisters: return QStringLiteral("维护");
     case HealthRepair::RepairCodeTrees: return QStringLiteral("编码树修复");
     case HealthRepair::RecostLines: return QStringLiteral("成本重算");
+    case HealthRepair::RebuildLedgers: return QStringLiteral("重建账簿");
     }
     return {};
 }
@@ -257,6 +274,7 @@ void RunHealthRepair(Database& db, const Session& who, HealthRepair repair)
     case HealthRepair::MaintainRegisters: MaintainApprovalRegisters(db, who); return;
     case HealthRepair::RepairCodeTrees: RepairCodeTrees(db, who); return;
     case HealthRepair::RecostLines: recostLines(db, who); return;
+    case HealthRepair::RebuildLedgers: RebuildLedgers(db, who); return;
     }
 }
 

@@ -17,6 +17,7 @@ enum class HealthRepair {
     MaintainRegisters,  // "维护": approval registers
     RepairCodeTrees,    // code-tree marks
     RecostLines,        // line costs computed again
+    RebuildLedgers,     // "重建账簿": ledgers and journals written again from the documents
 };
 
 struct HealthBreach {

@@ -26,7 +26,8 @@ const QList<RegisterTable>& RegisterTables()
         {QStringLiteral("dbjl"), QStringLiteral("DJLX"), kindsOf("dbjl"), QStringLiteral("djbh"), QStringLiteral("DJRQ"),
          QStringLiteral("zdr"), QStringLiteral("bz"), QStringLiteral("DWID"), QStringLiteral("sh = 1"), QStringLiteral("shy"),
          QStringLiteral("shrq")},
-        {QStringLiteral("XS_DD"), QStringLiteral("djlx"), kindsOf("XS_DD"), QStringLiteral("DJBH"), QStringLiteral("DJRQ"),
+        // Lower case as the order save writes it into the registers' bm.
+        {QStringLiteral("xs_dd"), QStringLiteral("djlx"), kindsOf("XS_DD"), QStringLiteral("DJBH"), QStringLiteral("DJRQ"),
          QStringLiteral("ZDR"), QStringLiteral("BZ"), QStringLiteral("DWID"), QStringLiteral("shzt = 1"), QStringLiteral("SHR"),
          QStringLiteral("shrq")},
         {QStringLiteral("sfd"), QStringLiteral("DJLX"), kindsOf("sfd"), QStringLiteral("DJBH"), QStringLiteral("djrq"),

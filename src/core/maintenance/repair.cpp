@@ -20,7 +20,8 @@ void RepairData(Database& db, const Session& who)
         const QString finished = QStringLiteral(
             "COALESCE((SELECT SUM(j.SCSL) FROM SC_JQGZ j WHERE j.sczldid = SC_SCZLDSUB_BM.SUB_FID "
             "AND j.sjbmmc = SC_SCZLDSUB_BM.SUB_BMMC), 0)");
-        db.exec(QStringLiteral("UPDATE SC_SCZLDSUB_BM SET %1, SUB_WCSL = %2 WHERE COALESCE(SUB_WCSL, 0) <> %2")
+        // NULL too: every row ends with the sum or 0.
+        db.exec(QStringLiteral("UPDATE SC_SCZLDSUB_BM SET %1, SUB_WCSL = %2 WHERE SUB_WCSL IS NULL OR SUB_WCSL <> %2")
                     .arg(BumpRowVersion(), finished));
         // Nested actions run as savepoints of this one: all or nothing.
         RebuildStockBalance(db);

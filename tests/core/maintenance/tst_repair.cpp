@@ -69,6 +69,7 @@ private slots:
         const qint64 withSheets = test::insertRow(*db, QStringLiteral("SC_SCZLDSUB_BM"), {{"SUB_FID", 501}, {"SUB_BMMC", "装配"}, {"SUB_WCSL", 1}});
         const qint64 without = test::insertRow(*db, QStringLiteral("SC_SCZLDSUB_BM"), {{"SUB_FID", 501}, {"SUB_BMMC", "喷漆"}, {"SUB_WCSL", 7}});
         const qint64 otherOrder = test::insertRow(*db, QStringLiteral("SC_SCZLDSUB_BM"), {{"SUB_FID", 502}, {"SUB_BMMC", "装配"}, {"SUB_WCSL", 0}});
+        test::insertRow(*db, QStringLiteral("SC_SCZLDSUB_BM"), {{"SUB_FID", 502}, {"SUB_BMMC", "喷漆"}});
         // Two sheets of the department, one of another department's name, one of another order.
         test::insertRow(*db, QStringLiteral("SC_JQGZ"), {{"sczldid", 501}, {"sjbmmc", "装配"}, {"SCSL", 2.5}});
         test::insertRow(*db, QStringLiteral("SC_JQGZ"), {{"sczldid", 501}, {"sjbmmc", "装配"}, {"SCSL", 3}});
@@ -84,6 +85,7 @@ private slots:
         QCOMPARE(finished(withSheets), 5.5);
         QCOMPARE(finished(without), 0.0);
         QCOMPARE(finished(otherOrder), 4.0);
+        QCOMPARE(db->queryInt(QStringLiteral("SELECT COUNT(*) FROM SC_SCZLDSUB_BM WHERE SUB_WCSL IS NULL")), 0);
         QVERIFY(CheckStockBalance(*db).isEmpty());
         QVERIFY(CheckOrderProgress(*db).isEmpty());
     }
@@ -110,7 +112,12 @@ private slots:
         const qint64 documents = db->queryInt(QStringLiteral("SELECT COUNT(*) FROM dbjl")) + db->queryInt(QStringLiteral("SELECT COUNT(*) FROM XS_DD")) +
                                  db->queryInt(QStringLiteral("SELECT COUNT(*) FROM sfd")) + db->queryInt(QStringLiteral("SELECT COUNT(*) FROM QL_TXZZ"));
 
+        // The registers' table names as the saves write them.
+        const QString tablesOfSaves = test::columnOf(*db, QStringLiteral("SELECT DISTINCT bm FROM MYDJINFO WHERE DJLX < 300 ORDER BY bm"), {}, QStringLiteral("bm")).join(QLatin1Char(','));
+
         QCOMPARE(MaintainApprovalRegisters(*db, admin), int(documents));
+        QCOMPARE(test::columnOf(*db, QStringLiteral("SELECT DISTINCT bm FROM MYDJINFO WHERE DJLX < 300 ORDER BY bm"), {}, QStringLiteral("bm")).join(QLatin1Char(',')),
+                 tablesOfSaves);
         // Its own approver and date, never the maker.
         QCOMPARE(registers(approved, 21), QStringLiteral("赵六/已审|赵六/已审/王五/2024-02-09"));
         QCOMPARE(registers(noApprover, 21).section(QLatin1Char('|'), 1).section(QLatin1Char('/'), 2, 2), QString());
