@@ -48,7 +48,7 @@ static BackupProgress printProgress(QTextStream& err, const char* what)
 
 // --backup FILE and --restore FILE; the exit code.
 static int backupOrRestore(const ConnectionSettings& s, const QString& backupFile, const QString& restoreFile, bool yes,
-                           QTextStream& err)
+                           bool withoutSafetyBackup, QTextStream& err)
 {
     try {
         if (!backupFile.isEmpty()) {
@@ -57,12 +57,13 @@ static int backupOrRestore(const ConnectionSettings& s, const QString& backupFil
         }
         if (restoreFile.isEmpty())
             return 0;
-        CheckBackupFile(s, restoreFile);
+        // Nobody to ask: refused before any work.
+        if (!yes && !isatty(STDIN_FILENO)) {
+            err << "hanlin-admin: --restore replaces all data of " << s.describe() << "; add --yes to run it unattended\n";
+            return 2;
+        }
+        CheckBackupFile(s, restoreFile, printProgress(err, "check"));
         if (!yes) {
-            if (!isatty(STDIN_FILENO)) {
-                err << "hanlin-admin: --restore replaces all data of " << s.describe() << "; add --yes to run it unattended\n";
-                return 2;
-            }
             err << QStringLiteral("恢复将覆盖当前全部数据，确定吗？") << " (" << s.describe() << ") [y/N] ";
             err.flush();
             const QString answer = QTextStream(stdin).readLine().trimmed().toLower();
@@ -71,17 +72,19 @@ static int backupOrRestore(const ConnectionSettings& s, const QString& backupFil
                 return 1;
             }
         }
-        try {
-            const QString safety = MakeSafetyBackup(s, DefaultSafetyBackupFolder(), printProgress(err, "safety backup"));
-            err << "safety backup written to " << safety << '\n';
-        } catch (const Error& e) {
-            err << "safety backup failed: " << e.message() << '\n';
-            if (!yes) {
-                err << "not restored (add --yes to restore without a safety backup)\n";
+        if (withoutSafetyBackup) {
+            err << "no safety backup (--without-safety-backup)\n";
+        } else {
+            try {
+                const QString safety = MakeSafetyBackup(s, DefaultSafetyBackupFolder(), printProgress(err, "safety backup"));
+                err << "safety backup written to " << safety << '\n';
+            } catch (const Error& e) {
+                err << "safety backup failed: " << e.message() << '\n';
+                err << "not restored (add --without-safety-backup to restore without one)\n";
                 return 1;
             }
         }
-        RestoreDatabase(s, restoreFile, printProgress(err, "restore"));
+        RestoreDatabase(s, restoreFile, printProgress(err, "restore"), true);
         err << "restored from " << restoreFile << '\n';
     } catch (const Error& e) {
         err << e.text() << '\n';
@@ -122,9 +125,10 @@ int main(int argc, char** argv)
     const QCommandLineOption restore(QStringLiteral("restore"),
                                      QStringLiteral("Replace all data by the backup in this file (after a safety backup)."),
                                      QStringLiteral("file"));
-    const QCommandLineOption yes(QStringLiteral("yes"),
-                                 QStringLiteral("Restore without asking, also when the safety backup failed."));
-    cli.addOptions({sqlite, host, port, dbname, user, service, password, demo, generate, health, backup, restore, yes});
+    const QCommandLineOption yes(QStringLiteral("yes"), QStringLiteral("Restore without asking."));
+    const QCommandLineOption withoutSafety(QStringLiteral("without-safety-backup"),
+                                           QStringLiteral("Restore without making a safety backup first."));
+    cli.addOptions({sqlite, host, port, dbname, user, service, password, demo, generate, health, backup, restore, yes, withoutSafety});
     cli.process(app);
 
     ConnectionSettings s;
@@ -144,7 +148,7 @@ int main(int argc, char** argv)
 
     // Backup and restore work on the database as it is, on connections of their own.
     if (cli.isSet(backup) || cli.isSet(restore))
-        return backupOrRestore(s, cli.value(backup), cli.value(restore), cli.isSet(yes), err);
+        return backupOrRestore(s, cli.value(backup), cli.value(restore), cli.isSet(yes), cli.isSet(withoutSafety), err);
 
     StartupResult start = OpenCompanyDatabase(s, false);
     if (!start.db) {

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSysInfo>
 #include <QTemporaryFile>
@@ -21,6 +22,49 @@
 namespace hl {
 
 QString BackupCancelledText() { return QStringLiteral("已取消"); }
+QString RestoredButText() { return QStringLiteral("数据已经恢复，但是: "); }
+bool IsRestoredBut(const QString& message) { return message.startsWith(RestoredButText()); }
+
+QByteArray RestoreScriptFilter::feed(const QByteArray& chunk)
+{
+    pending_ += chunk;
+    QByteArray out;
+    qsizetype start = 0;
+    for (qsizetype nl = pending_.indexOf('\n'); nl >= 0; nl = pending_.indexOf('\n', start)) {
+        out += line(pending_.mid(start, nl + 1 - start));
+        start = nl + 1;
+    }
+    pending_.remove(0, start);
+    return out;
+}
+
+QByteArray RestoreScriptFilter::finish()
+{
+    QByteArray out = pending_.isEmpty() ? QByteArray() : line(pending_);
+    pending_.clear();
+    if (inCopy_)
+        RaiseError(QStringLiteral("备份文件不完整或已损坏: 数据没有结束"));
+    return out;
+}
+
+QByteArray RestoreScriptFilter::line(const QByteArray& l)
+{
+    const QByteArray text = l.trimmed();
+    if (inCopy_) {
+        if (text == "\\.")
+            inCopy_ = false;
+        return l;
+    }
+    if (text.startsWith("COPY ") && text.endsWith(" FROM stdin;")) {
+        inCopy_ = true;
+        return l;
+    }
+    if (text.startsWith("\\restrict ") || text.startsWith("\\unrestrict "))
+        return {};
+    if (text.startsWith('\\'))
+        RaiseError(QStringLiteral("备份文件含有不允许的命令，没有恢复: ") + QString::fromUtf8(text.left(80)));
+    return l;
+}
 
 namespace {
 
@@ -39,6 +83,16 @@ void MoveIntoPlace(const QString& part, const QString& file)
         QFile::remove(part);
         RaiseError(QStringLiteral("无法写入文件 %1").arg(file));
     }
+}
+
+// A new file of our own beside the target: never one that was there before.
+QString NewPartFile(const QString& file)
+{
+    QTemporaryFile part(QFileInfo(file).absoluteFilePath() + QStringLiteral(".XXXXXX.part"));
+    part.setAutoRemove(false);
+    if (!part.open())
+        RaiseError(QStringLiteral("无法写入文件 %1: %2").arg(file, part.errorString()));
+    return part.fileName();
 }
 
 QString NotOurs(const QString& why) { return QStringLiteral("不是本程序的备份文件: ") + why; }
@@ -134,8 +188,7 @@ void SqliteBackup(const ConnectionSettings& s, const QString& file, const Backup
         RaiseError(QStringLiteral("数据库文件不存在: ") + s.sqlitePath);
     if (QFileInfo(file).canonicalFilePath() == QFileInfo(s.sqlitePath).canonicalFilePath())
         RaiseError(QStringLiteral("不能备份到数据库文件本身: ") + file);
-    const QString part = file + QStringLiteral(".part");
-    QFile::remove(part);
+    const QString part = NewPartFile(file);
     try {
         Lite src(s.sqlitePath, SQLITE_OPEN_READWRITE);
         {
@@ -160,7 +213,7 @@ quint32 BigEndian(const QByteArray& b, int at, int size)
     return v;
 }
 
-int SqliteCheck(const QString& file)
+int SqliteCheck(const QString& file, const BackupProgress& progress)
 {
     QFile f(file);
     if (!f.open(QIODevice::ReadOnly))
@@ -176,7 +229,19 @@ int SqliteCheck(const QString& file)
     f.close();
 
     Lite db(ReadOnlyUri(file), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI);
-    const QString check = db.text("PRAGMA quick_check", QStringLiteral("备份文件已损坏: "));
+    // A large file takes a while: the window stays alive and can cancel.
+    bool cancelled = false;
+    auto ask = [&] { return cancelled = !Continue(progress, 0, 0); };
+    sqlite3_progress_handler(db.handle(), 10000, [](void* f) { return int((*static_cast<decltype(ask)*>(f))()); }, &ask);
+    QString check;
+    try {
+        check = db.text("PRAGMA quick_check", QStringLiteral("备份文件已损坏: "));
+    } catch (const Error&) {
+        if (cancelled)
+            Cancelled();
+        throw;
+    }
+    sqlite3_progress_handler(db.handle(), 0, nullptr, nullptr);
     if (check != QLatin1String("ok"))
         RaiseError(QStringLiteral("备份文件已损坏: ") + check);
     const QString version = db.text("SELECT MAX(version) FROM hl_schema", NotOurs(QString()));
@@ -214,6 +279,17 @@ QProcessEnvironment ToolEnvironment(const ConnectionSettings& s)
     set("PGUSER", s.user);
     set("PGDATABASE", s.database);
     set("PGSERVICE", s.service);
+    // The driver's options that libpq also reads from its environment.
+    static const QMap<QString, const char*> kOptionEnv = {
+        {QStringLiteral("sslmode"), "PGSSLMODE"},         {QStringLiteral("sslrootcert"), "PGSSLROOTCERT"},
+        {QStringLiteral("sslcert"), "PGSSLCERT"},         {QStringLiteral("sslkey"), "PGSSLKEY"},
+        {QStringLiteral("connect_timeout"), "PGCONNECT_TIMEOUT"}, {QStringLiteral("requiressl"), "PGREQUIRESSL"},
+    };
+    for (const QString& option : s.options.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        const QString key = option.section(QLatin1Char('='), 0, 0).trimmed().toLower();
+        if (const char* name = kOptionEnv.value(key, nullptr))
+            set(name, option.section(QLatin1Char('='), 1).trimmed());
+    }
     env.insert(QStringLiteral("PGAPPNAME"), QStringLiteral("hanlin-backup@") + QSysInfo::machineHostName());
     return env;
 }
@@ -254,13 +330,14 @@ ToolResult RunTool(const ConnectionSettings& s, const QString& program, const QS
     return r;
 }
 
-int ToolMajor(const ConnectionSettings& s, const QString& program)
+// Major and minor version of a client tool.
+QPair<int, int> ToolVersion(const ConnectionSettings& s, const QString& program)
 {
     const ToolResult r = RunTool(s, program, {QStringLiteral("--version")}, {});
-    const auto m = QRegularExpression(QStringLiteral("(\\d+)(?:\\.\\d+)*")).match(QString::fromLocal8Bit(r.out));
+    const auto m = QRegularExpression(QStringLiteral("(\\d+)(?:\\.(\\d+))?")).match(QString::fromLocal8Bit(r.out));
     if (r.exitCode != 0 || !m.hasMatch())
         RaiseError(QStringLiteral("无法得到 %1 的版本: %2").arg(program, r.err));
-    return m.captured(1).toInt();
+    return {m.captured(1).toInt(), m.captured(2).toInt()};
 }
 
 std::unique_ptr<Database> Connect(const ConnectionSettings& s)
@@ -272,23 +349,35 @@ std::unique_ptr<Database> Connect(const ConnectionSettings& s)
     return db;
 }
 
+QString TooOld(const QString& program, const QString& have, const QString& need)
+{
+    return QStringLiteral("%1 的版本(%2)太旧，请安装版本 %3 或更新的 PostgreSQL 客户端工具").arg(program, have, need);
+}
+
 // Client tools older than the server cannot read its catalogue.
 void CheckToolVersion(const ConnectionSettings& s, const QString& program)
 {
     const int server = int(Connect(s)->queryInt(QStringLiteral("SELECT CAST(current_setting('server_version_num') AS INTEGER)")) / 10000);
-    const int client = ToolMajor(s, program);
+    const int client = ToolVersion(s, program).first;
     if (client < server)
-        RaiseError(QStringLiteral("%1 的版本(%2)比数据库服务器(%3)旧，请安装版本 %3 或更新的 PostgreSQL 客户端工具")
-                       .arg(program)
-                       .arg(client)
-                       .arg(server));
+        RaiseError(TooOld(program, QString::number(client), QString::number(server)) + QStringLiteral("(数据库服务器是版本 %1)").arg(server));
+}
+
+// psql must know \restrict, which keeps a script from running psql's own commands.
+void CheckPsqlRestrict(const ConnectionSettings& s)
+{
+    static const QMap<int, int> kFirstMinor = {{13, 22}, {14, 19}, {15, 14}, {16, 10}, {17, 6}};
+    const auto [major, minor] = ToolVersion(s, QStringLiteral("psql"));
+    const bool ok = major > 17 || (kFirstMinor.contains(major) && minor >= kFirstMinor.value(major));
+    if (!ok)
+        RaiseError(TooOld(QStringLiteral("psql"), QStringLiteral("%1.%2").arg(major).arg(minor),
+                          major >= 13 && major <= 17 ? QStringLiteral("%1.%2").arg(major).arg(kFirstMinor.value(major)) : QStringLiteral("17.6")));
 }
 
 void PgBackup(const ConnectionSettings& s, const QString& file, const BackupProgress& progress)
 {
     CheckToolVersion(s, QStringLiteral("pg_dump"));
-    const QString part = file + QStringLiteral(".part");
-    QFile::remove(part);
+    const QString part = NewPartFile(file);
     ToolResult r;
     try {
         r = RunTool(s, QStringLiteral("pg_dump"), {QStringLiteral("--format=custom"), QStringLiteral("--file=") + part}, progress);
@@ -303,9 +392,11 @@ void PgBackup(const ConnectionSettings& s, const QString& file, const BackupProg
     MoveIntoPlace(part, file);
 }
 
-int PgCheck(const ConnectionSettings& s, const QString& file)
+int PgCheck(const ConnectionSettings& s, const QString& file, const BackupProgress& progress)
 {
-    const ToolResult list = RunTool(s, QStringLiteral("pg_restore"), {QStringLiteral("--list"), file}, {});
+    // A tool older than the server that wrote the file does not understand it.
+    CheckToolVersion(s, QStringLiteral("pg_restore"));
+    const ToolResult list = RunTool(s, QStringLiteral("pg_restore"), {QStringLiteral("--list"), file}, progress);
     if (list.exitCode != 0) {
         QFile f(file);
         const bool dump = f.open(QIODevice::ReadOnly) && f.read(5) == "PGDMP";
@@ -316,7 +407,7 @@ int PgCheck(const ConnectionSettings& s, const QString& file)
         RaiseError(NotOurs(QStringLiteral("没有 hl_schema 表")));
     // The version rows, as the COPY block of that table.
     const ToolResult data = RunTool(s, QStringLiteral("pg_restore"),
-                                    {QStringLiteral("--data-only"), QStringLiteral("--table=hl_schema"), QStringLiteral("--file=-"), file}, {});
+                                    {QStringLiteral("--data-only"), QStringLiteral("--table=hl_schema"), QStringLiteral("--file=-"), file}, progress);
     if (data.exitCode != 0)
         RaiseError(QStringLiteral("备份文件不完整或已损坏: ") + data.err);
     int version = 0;
@@ -331,13 +422,13 @@ int PgCheck(const ConnectionSettings& s, const QString& file)
     }
     CheckVersion(version);
     // Reading every part of the file finds a truncated or damaged one.
-    const ToolResult all = RunTool(s, QStringLiteral("pg_restore"), {QStringLiteral("--file=-"), file}, {}, false);
+    const ToolResult all = RunTool(s, QStringLiteral("pg_restore"), {QStringLiteral("--file=-"), file}, progress, false);
     if (all.exitCode != 0)
         RaiseError(QStringLiteral("备份文件不完整或已损坏: ") + all.err);
     return version;
 }
 
-void PgRestore(const ConnectionSettings& s, const QString& file, const BackupProgress& progress)
+QStringList WaitForOtherSessions(const ConnectionSettings& s)
 {
     // A session closed just now (the caller's own) leaves the list a moment later.
     QStringList others = OtherSessions(s);
@@ -347,6 +438,18 @@ void PgRestore(const ConnectionSettings& s, const QString& file, const BackupPro
     }
     if (!others.isEmpty())
         RaiseError(QStringLiteral("数据库正被其他连接使用，请先让它们退出:\n") + others.join(QLatin1Char('\n')));
+    return others;
+}
+
+const char* const kOtherSessionsWhere =
+    "datname = current_database() AND pid <> pg_backend_pid() AND COALESCE(backend_type, 'client backend') = 'client backend'";
+
+void PgRestore(const ConnectionSettings& s, const QString& file, const BackupProgress& progress)
+{
+    CheckToolVersion(s, QStringLiteral("pg_restore"));
+    CheckToolVersion(s, QStringLiteral("psql"));
+    CheckPsqlRestrict(s);
+    WaitForOtherSessions(s);
 
     // The whole script first: a file that fails half-way must not reach psql,
     // which would take a cut-off stream for the end of it.
@@ -355,47 +458,64 @@ void PgRestore(const ConnectionSettings& s, const QString& file, const BackupPro
         RaiseError(QStringLiteral("无法建立临时文件: ") + script.errorString());
     script.close();
     const ToolResult r = RunTool(s, QStringLiteral("pg_restore"),
-                                 {QStringLiteral("--no-owner"), QStringLiteral("--no-privileges"), QStringLiteral("--file=") + script.fileName(), file},
-                                 progress);
+                                 {QStringLiteral("--no-owner"), QStringLiteral("--file=") + script.fileName(), file}, progress);
     if (r.exitCode != 0)
         RaiseError(QStringLiteral("pg_restore 失败: ") + r.err);
     if (!script.open())
         RaiseError(QStringLiteral("无法读取临时文件: ") + script.errorString());
+    // Someone may have logged on while the script was written.
+    WaitForOtherSessions(s);
 
     // One transaction drops everything and builds it again; COMMIT is sent
-    // only after the last byte, so a kill before that leaves the data as it was.
+    // only after the last byte, so a kill before that leaves the data as it
+    // was. Inside it, a last look for other sessions; the schema gets the
+    // grants of a new database's.
+    const QString key = QString::number(QRandomGenerator::system()->generate64(), 16);
     QProcess psql;
     psql.setProcessEnvironment(ToolEnvironment(s));
     psql.setStandardOutputFile(QProcess::nullDevice());
-    psql.start(QStringLiteral("psql"), {QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-v"), QStringLiteral("ON_ERROR_STOP=1"),
-                                        QStringLiteral("--single-transaction"), QStringLiteral("-c"), QStringLiteral("DROP SCHEMA public CASCADE"),
-                                        QStringLiteral("-c"), QStringLiteral("CREATE SCHEMA public"), QStringLiteral("-f"), QStringLiteral("-")});
+    psql.start(QStringLiteral("psql"),
+               {QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-v"), QStringLiteral("ON_ERROR_STOP=1"), QStringLiteral("--single-transaction"),
+                QStringLiteral("-c"),
+                QStringLiteral("DO $$ BEGIN IF EXISTS (SELECT 1 FROM pg_stat_activity WHERE %1) THEN "
+                               "RAISE EXCEPTION '数据库正被其他连接使用，请先让它们退出'; END IF; END $$")
+                    .arg(QLatin1String(kOtherSessionsWhere)),
+                QStringLiteral("-c"), QStringLiteral("DROP SCHEMA public CASCADE"), QStringLiteral("-c"), QStringLiteral("CREATE SCHEMA public"),
+                QStringLiteral("-c"), QStringLiteral("GRANT USAGE ON SCHEMA public TO PUBLIC"), QStringLiteral("-f"), QStringLiteral("-")});
     if (!psql.waitForStarted())
         RaiseError(QStringLiteral("无法运行 psql（请安装 PostgreSQL 客户端工具）: ") + psql.errorString());
     auto abort = [&] {
         psql.kill();
         psql.waitForFinished();
     };
-    const qint64 total = script.size();
-    qint64 done = 0;
-    while (!script.atEnd() && psql.state() == QProcess::Running) {
-        const QByteArray chunk = script.read(256 * 1024);
-        psql.write(chunk);
+    auto send = [&](const QByteArray& bytes) {
+        psql.write(bytes);
         while (psql.bytesToWrite() > 0 && psql.state() == QProcess::Running)
             psql.waitForBytesWritten(100);
-        done += chunk.size();
-        if (!Continue(progress, done, total)) {
-            abort();
-            Cancelled();
+    };
+    // Before the first line of the file: psql runs none of its own commands from here on.
+    send(QByteArrayLiteral("\\restrict ") + key.toLatin1() + '\n');
+    RestoreScriptFilter filter;
+    const qint64 total = script.size();
+    qint64 done = 0;
+    try {
+        while (!script.atEnd() && psql.state() == QProcess::Running) {
+            const QByteArray chunk = script.read(256 * 1024);
+            send(filter.feed(chunk));
+            done += chunk.size();
+            if (!Continue(progress, done, total))
+                Cancelled();
         }
+        send(filter.finish());
+    } catch (...) {
+        abort();
+        throw;
     }
-    if (psql.state() == QProcess::Running)
+    if (psql.state() == QProcess::Running) {
+        // From the last byte on, psql may commit at any moment: no cancel any more.
         psql.closeWriteChannel();
-    while (!psql.waitForFinished(100) && psql.state() == QProcess::Running) {
-        if (!Continue(progress, total, total)) {
-            abort();
-            Cancelled();
-        }
+        while (!psql.waitForFinished(100) && psql.state() == QProcess::Running)
+            Continue(progress, -1, -1);
     }
     if (psql.exitStatus() != QProcess::NormalExit || psql.exitCode() != 0)
         RaiseError(QStringLiteral("psql 失败: ") + QString::fromLocal8Bit(psql.readAllStandardError()).trimmed());
@@ -412,17 +532,19 @@ QString DatabaseName(const ConnectionSettings& s)
 
 void BackupDatabase(const ConnectionSettings& s, const QString& file, const BackupProgress& progress)
 {
+    const QString path = QFileInfo(file).absoluteFilePath();  // never read as an option
     if (s.engine == Engine::SQLite)
-        SqliteBackup(s, file, progress);
+        SqliteBackup(s, path, progress);
     else
-        PgBackup(s, file, progress);
+        PgBackup(s, path, progress);
 }
 
-int CheckBackupFile(const ConnectionSettings& s, const QString& file)
+int CheckBackupFile(const ConnectionSettings& s, const QString& file, const BackupProgress& progress)
 {
     if (!QFileInfo(file).isFile())
         RaiseError(QStringLiteral("文件不存在: ") + file);
-    return s.engine == Engine::SQLite ? SqliteCheck(file) : PgCheck(s, file);
+    const QString path = QFileInfo(file).absoluteFilePath();  // never read as an option
+    return s.engine == Engine::SQLite ? SqliteCheck(path, progress) : PgCheck(s, path, progress);
 }
 
 QStringList OtherSessions(const ConnectionSettings& s)
@@ -434,7 +556,7 @@ QStringList OtherSessions(const ConnectionSettings& s)
     Rows r = db->exec(QStringLiteral(
         "SELECT pid, COALESCE(application_name, ''), COALESCE(client_hostname, ''), COALESCE(CAST(client_addr AS TEXT), ''), "
         "COALESCE(usename, '') FROM pg_stat_activity "
-        "WHERE datname = current_database() AND pid <> pg_backend_pid() AND backend_type = 'client backend' ORDER BY pid"));
+        "WHERE ") + QLatin1String(kOtherSessionsWhere) + QStringLiteral(" ORDER BY pid"));
     while (r.next()) {
         QString where = r.value(2).toString();
         if (where.isEmpty())
@@ -448,16 +570,22 @@ QStringList OtherSessions(const ConnectionSettings& s)
     return out;
 }
 
-void RestoreDatabase(const ConnectionSettings& s, const QString& file, const BackupProgress& progress)
+void RestoreDatabase(const ConnectionSettings& s, const QString& file, const BackupProgress& progress, bool fileChecked)
 {
-    CheckBackupFile(s, file);
+    if (!fileChecked)
+        CheckBackupFile(s, file, progress);
+    const QString path = QFileInfo(file).absoluteFilePath();
     if (s.engine == Engine::SQLite)
-        SqliteRestore(s, file, progress);
+        SqliteRestore(s, path, progress);
     else
-        PgRestore(s, file, progress);
+        PgRestore(s, path, progress);
     // A backup of an older version is brought in step now, not at the next login.
-    auto db = Connect(s);
-    db::ensureSchema(*db);
+    try {
+        auto db = Connect(s);
+        db::ensureSchema(*db);
+    } catch (const Error& e) {
+        RaiseError(RestoredButText() + e.message());
+    }
 }
 
 QString DefaultSafetyBackupFolder()

@@ -13,6 +13,7 @@ namespace hl {
 namespace {
 bool g_auto = false;
 bool g_autoConfirm = true;
+QList<bool> g_answers;
 QString g_last;
 QStringList g_errors;
 }  // namespace
@@ -22,6 +23,7 @@ void MessageLog::setAutoAnswer(bool on, bool confirmAnswer)
     g_auto = on;
     g_autoConfirm = confirmAnswer;
 }
+void MessageLog::queueAnswers(const QList<bool>& answers) { g_answers = answers; }
 QString MessageLog::last() { return g_last; }
 void MessageLog::clear()
 {
@@ -38,12 +40,12 @@ void ShowInfo(QWidget* parent, const QString& text, const QString& caption)
     QMessageBox::information(parent, caption, text);
 }
 
-bool Confirm(QWidget* parent, const QString& text)
+bool Confirm(QWidget* parent, const QString& text, const QString& caption)
 {
     g_last = text;
     if (g_auto)
-        return g_autoConfirm;
-    return QMessageBox::question(parent, QStringLiteral("提示"), text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+        return g_answers.isEmpty() ? g_autoConfirm : g_answers.takeFirst();
+    return QMessageBox::question(parent, caption, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
            == QMessageBox::Yes;
 }
 
@@ -55,6 +57,16 @@ void ShowError(QWidget* parent, const QString& text)
         return;
     }
     QMessageBox::warning(parent, QStringLiteral("提示"), text);
+}
+
+void ShowCritical(QWidget* parent, const QString& text, const QString& caption)
+{
+    g_last = text;
+    if (g_auto) {
+        g_errors << text;
+        return;
+    }
+    QMessageBox::critical(parent, caption, text);
 }
 
 void ShowError(QWidget* parent, const Error& e) { ShowError(parent, e.text()); }

@@ -2,6 +2,7 @@
 // Message boxes, the wait window and the error convention of every window:
 // an action's error is shown as its text ("错误:" + message).
 
+#include <QList>
 #include <QString>
 
 class QWidget;
@@ -11,9 +12,11 @@ namespace hl {
 class Error;
 
 void ShowInfo(QWidget* parent, const QString& text, const QString& caption = QStringLiteral("提示"));
-bool Confirm(QWidget* parent, const QString& text);
+bool Confirm(QWidget* parent, const QString& text, const QString& caption = QStringLiteral("提示"));
 void ShowError(QWidget* parent, const Error& e);
 void ShowError(QWidget* parent, const QString& text);
+// With the error icon and a caption of its own.
+void ShowCritical(QWidget* parent, const QString& text, const QString& caption);
 
 // Runs f; an hl::Error (or any std::exception) is shown and false returned.
 template <class F>
@@ -43,6 +46,8 @@ private:
 // the last text shown is remembered.
 namespace MessageLog {
 void setAutoAnswer(bool on, bool confirmAnswer = true);
+// The answers to the next questions, in turn, before the one above.
+void queueAnswers(const QList<bool>& answers);
 QString last();
 void clear();
 // The error texts shown (and answered automatically) since the last call.

@@ -29,16 +29,27 @@ BackupProgressWindow::BackupProgressWindow(QWidget* parent, const QString& text)
     bar_->setRange(0, 0);
     bar_->setMinimumWidth(320);
     layout->addWidget(bar_);
-    auto* cancel = new QPushButton(QStringLiteral("取消"), this);
-    connect(cancel, &QPushButton::clicked, this, [this, cancel] {
+    cancel_ = new QPushButton(QStringLiteral("取消"), this);
+    connect(cancel_, &QPushButton::clicked, this, [this] {
         cancelled_ = true;
-        cancel->setEnabled(false);
+        cancel_->setEnabled(false);
     });
-    layout->addWidget(cancel, 0, Qt::AlignRight);
+    layout->addWidget(cancel_, 0, Qt::AlignRight);
+}
+
+void BackupProgressWindow::reject()
+{
+    if (cancel_->isEnabled())
+        cancelled_ = true;
 }
 
 void BackupProgressWindow::setProgress(qint64 done, qint64 total)
 {
+    if (total < 0) {
+        // Committing: a cancel now could no longer undo anything.
+        cancel_->setEnabled(false);
+        cancelled_ = false;
+    }
     if (total <= 0) {
         bar_->setRange(0, 0);  // a tool at work: how far is not known
         return;
@@ -61,12 +72,17 @@ namespace {
 
 const QString kFailed = QStringLiteral("系统异常错误，请联系系统管理员！");
 
-void ShowFailure(QWidget* parent, const QString& reason) { ShowError(parent, kFailed + QStringLiteral("\n") + reason); }
+void ShowFailure(QWidget* parent, const QString& reason)
+{
+    ShowCritical(parent, kFailed + QStringLiteral("\n") + reason, QStringLiteral("错误"));
+}
 
-// Runs f with a progress window open; false (and the failure shown) on an error.
+// Runs f with a progress window open; false on an error, shown unless the
+// caller takes it in `why`. A cancel is the user's choice: nothing is shown.
 template <class F>
 bool WithProgress(QWidget* parent, const QString& text, F&& f, QString* why = nullptr)
 {
+    QString failure;
     try {
         BackupProgressWindow w(parent, text);
         w.show();
@@ -74,11 +90,16 @@ bool WithProgress(QWidget* parent, const QString& text, F&& f, QString* why = nu
         f(w.callback());
         return true;
     } catch (const Error& e) {
-        if (why)
-            *why = e.message();
-        else
-            ShowFailure(parent, e.message());
+        failure = e.message();
+    } catch (const std::exception& e) {
+        failure = QString::fromUtf8(e.what());
+    } catch (...) {
+        failure = QStringLiteral("未知错误");
     }
+    if (why)
+        *why = failure;
+    else if (failure != BackupCancelledText())
+        ShowFailure(parent, failure);
     return false;
 }
 
@@ -88,7 +109,7 @@ void RunBackup(QWidget* parent, const QString& file)
 {
     if (file.isEmpty())
         return;
-    if (QFileInfo::exists(file) && !Confirm(parent, QStringLiteral("文件已经存在，是否覆盖？")))
+    if (QFileInfo::exists(file) && !Confirm(parent, QStringLiteral("文件已经存在，是否覆盖？"), QStringLiteral("错误")))
         return;
     const ConnectionSettings s = App().db->settings();
     if (WithProgress(parent, QStringLiteral("正在备份数据,请稍候..."), [&](const BackupProgress& p) { BackupDatabase(s, file, p); }))
@@ -106,7 +127,7 @@ bool RunRestore(QWidget* parent, const QString& file, const QString& safetyFolde
     Database& db = *App().db;
     const ConnectionSettings s = db.settings();
     // A file that cannot be restored is refused before any question.
-    if (!WithProgress(parent, QStringLiteral("正在检查备份文件,请稍候..."), [&](const BackupProgress&) { CheckBackupFile(s, file); }))
+    if (!WithProgress(parent, QStringLiteral("正在检查备份文件,请稍候..."), [&](const BackupProgress& p) { CheckBackupFile(s, file, p); }))
         return false;
     if (!Confirm(parent, QStringLiteral("恢复将覆盖当前全部数据，确定吗？")))
         return false;
@@ -115,28 +136,36 @@ bool RunRestore(QWidget* parent, const QString& file, const QString& safetyFolde
     if (WithProgress(parent, QStringLiteral("正在备份数据,请稍候..."),
                      [&](const BackupProgress& p) { MakeSafetyBackup(s, safetyFolder, p); }, &why))
         ShowInfo(parent, QStringLiteral("备份完成!!!"));
+    else if (why == BackupCancelledText())
+        return false;  // cancelling the safety backup ends the command
     else if (!Confirm(parent, QStringLiteral("恢复前的备份没有成功:\n%1\n\n不备份当前数据，仍然恢复吗？").arg(why)))
         return false;
 
-    // The restore needs the database to itself, this connection included.
+    // The restore needs the database to itself, this connection included;
+    // whatever happens, the connection is opened again after.
     db.close();
     why.clear();
-    const bool restored = WithProgress(parent, QStringLiteral("正在恢复请稍候!!!"),
-                                       [&](const BackupProgress& p) { RestoreDatabase(s, file, p); }, &why);
+    const bool ok = WithProgress(parent, QStringLiteral("正在恢复请稍候!!!"),
+                                 [&](const BackupProgress& p) { RestoreDatabase(s, file, p, true); }, &why);
     QString reopenFailure;
     const bool reopened = db.open(&reopenFailure);
+    const bool restored = ok || IsRestoredBut(why);
     if (!restored) {
-        ShowFailure(parent, why);
+        if (why != BackupCancelledText())
+            ShowFailure(parent, why);
         if (reopened)
-            return false;
+            return false;  // nothing was replaced: the session goes on
+    } else if (!ok) {
+        ShowFailure(parent, why);
     }
     if (!reopened) {
         // Without a connection the session cannot go on.
         ShowFailure(parent, QStringLiteral("连接失败: ") + reopenFailure);
-    } else {
+    } else if (ok) {
         ShowInfo(parent, QStringLiteral("恢复完成！"));
-        ShowInfo(parent, QStringLiteral("请关闭程序重新启动!!!"));
     }
+    // Replaced data (or a lost connection): the session ends.
+    ShowInfo(parent, QStringLiteral("请关闭程序重新启动!!!"));
     if (QWidget* main = MainWidget())
         main->close();
     return restored;

@@ -7,6 +7,7 @@
 #include <QDialog>
 
 class QProgressBar;
+class QPushButton;
 
 namespace hl {
 
@@ -19,16 +20,18 @@ public:
     BackupProgress callback();
     bool cancelled() const { return cancelled_; }
     // Escape or the close button cancel too; the window goes when the work has stopped.
-    void reject() override { cancelled_ = true; }
+    void reject() override;
 
 private:
     QProgressBar* bar_;
+    QPushButton* cancel_;
     bool cancelled_ = false;
 };
 
 void RunBackup(QWidget* parent, const QString& file);
 // True when the data was replaced; the main window is closed then (and when
-// the connection could not be opened again).
+// the connection could not be opened again). A failed restore leaves the
+// session going on.
 bool RunRestore(QWidget* parent, const QString& file, const QString& safetyFolder);
 
 }  // namespace hl

@@ -204,6 +204,61 @@ private slots:
         QVERIFY(snapshot(*db) != before);
     }
 
+    // psql's own commands never pass outside the rows of a COPY, whatever
+    // the chunks the script arrives in.
+    void scriptFilter_data()
+    {
+        QTest::addColumn<QByteArray>("script");
+        QTest::addColumn<QByteArray>("passed");  // "refused" when refused
+        const QByteArray copy = "COPY public.t (a, b) FROM stdin;\n\\N\t\\\\! not a command\n\\! data too\n\\.\n";
+        QTest::newRow("plain statements") << QByteArray("CREATE TABLE t (a text);\nSELECT 1;\n") << QByteArray("CREATE TABLE t (a text);\nSELECT 1;\n");
+        QTest::newRow("rows of a COPY") << copy << copy;
+        QTest::newRow("tool's restrict lines dropped")
+            << QByteArray("\\restrict abc\nSELECT 1;\n\\unrestrict abc\n") << QByteArray("SELECT 1;\n");
+        QTest::newRow("shell command") << QByteArray("SELECT 1;\n\\! touch x\n") << QByteArray("refused");
+        QTest::newRow("indented command") << QByteArray("SELECT 1;\n  \\set x 1\n") << QByteArray("refused");
+        QTest::newRow("command after a COPY ended") << copy + "\\! touch x\n" << QByteArray("refused");
+        QTest::newRow("command on the last line") << QByteArray("SELECT 1;\n\\! touch x") << QByteArray("refused");
+        QTest::newRow("COPY without its end") << QByteArray("COPY public.t (a) FROM stdin;\n1\n") << QByteArray("refused");
+    }
+
+    void scriptFilter()
+    {
+        QFETCH(QByteArray, script);
+        QFETCH(QByteArray, passed);
+        for (const int chunk : {1, 7, 4096}) {
+            RestoreScriptFilter filter;
+            QByteArray out;
+            const QString why = test::failure([&] {
+                for (qsizetype at = 0; at < script.size(); at += chunk)
+                    out += filter.feed(script.mid(at, chunk));
+                out += filter.finish();
+            });
+            if (passed == "refused")
+                QVERIFY2(!why.isEmpty(), qPrintable(QString::number(chunk)));
+            else
+                QCOMPARE(out, passed);
+        }
+    }
+
+    // A file whose script would run a shell command is refused and changes nothing.
+    void craftedArchiveRefused()
+    {
+        if (test::currentEngine() != Engine::PostgreSQL)
+            QSKIP("only the server's script goes through psql");
+        auto db = test::fresh();
+        const QString marker = path(QStringLiteral("ran"));
+        db->execRaw(QStringLiteral("COMMENT ON TABLE JC_WPINFO IS E'x\\n\\\\! touch %1\\n'").arg(marker));
+        const QString file = path(QStringLiteral("crafted.bak"));
+        BackupDatabase(db->settings(), file);
+        changeData(*db);
+        const Snapshot before = snapshot(*db);
+        const QString why = test::failure([&] { restoreClosed(*db, file); });
+        QVERIFY2(why.contains(QStringLiteral("不允许的命令")), qPrintable(why));
+        QVERIFY(!QFileInfo::exists(marker));
+        QVERIFY(snapshot(*db) == before);
+    }
+
     void safetyBackup()
     {
         auto db = test::fresh();

@@ -11,6 +11,8 @@
 #include "testdb.h"
 
 #include <QDir>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -83,6 +85,61 @@ private slots:
         QCOMPARE(MessageLog::last(), QStringLiteral("恢复将覆盖当前全部数据，确定吗？"));
         QVERIFY(!QFileInfo::exists(folder));
         QCOMPARE(items(), before);
+    }
+
+    // The safety backup cannot be made (a plain file where its folder would
+    // be): the second question names the reason, and a No replaces nothing.
+    void safetyBackupFails()
+    {
+        const QString blocked = dir.filePath(QStringLiteral("blocked"));
+        QFile f(blocked);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.close();
+        main->show();
+        const qint64 before = items();
+        MessageLog::setAutoAnswer(true, true);
+        MessageLog::queueAnswers({true, false});
+        QVERIFY(!RunRestore(main, dir.filePath(QStringLiteral("good")), blocked + QStringLiteral("/backup")));
+        QVERIFY2(MessageLog::last().startsWith(QStringLiteral("恢复前的备份没有成功:\n无法建立文件夹")), qPrintable(MessageLog::last()));
+        QCOMPARE(items(), before);
+        QVERIFY(db->isOpen());
+        QVERIFY(!main->isHidden());
+    }
+
+    // A restore that fails on its way opens the connection again and the session goes on.
+    void failedRestoreGoesOn()
+    {
+        QString file = dir.filePath(QStringLiteral("good"));
+        std::unique_ptr<Database> other;
+        if (test::currentEngine() == Engine::PostgreSQL) {
+            other = test::connectAgain(*db);  // a second session refuses the restore
+        } else {
+            // A page size the live database cannot take.
+            const QString copy = dir.filePath(QStringLiteral("other-page-size"));
+            QVERIFY(QFile::copy(file, copy));
+            {
+                QSqlDatabase lite = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("page-size"));
+                lite.setDatabaseName(copy);
+                QVERIFY(lite.open());
+                QSqlQuery q(lite);
+                QVERIFY(q.exec(QStringLiteral("PRAGMA page_size=16384")));
+                QVERIFY(q.exec(QStringLiteral("VACUUM")));
+                lite.close();
+            }
+            QSqlDatabase::removeDatabase(QStringLiteral("page-size"));
+            file = copy;
+        }
+        main->show();
+        const qint64 before = items();
+        MessageLog::setAutoAnswer(true, true);
+        MessageLog::takeErrors();
+        QVERIFY(!RunRestore(main, file, dir.filePath(QStringLiteral("safety-failed"))));
+        const QStringList errors = MessageLog::takeErrors();
+        QCOMPARE(errors.size(), 1);
+        QVERIFY2(errors.first().startsWith(QStringLiteral("系统异常错误，请联系系统管理员！\n")), qPrintable(errors.first()));
+        QVERIFY(db->isOpen());
+        QCOMPARE(items(), before);
+        QVERIFY(!main->isHidden());
     }
 
     // A yes: a safety backup in a folder made for it, the data replaced, the
