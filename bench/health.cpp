@@ -10,6 +10,7 @@
 #include "db/schema.h"
 #include "maintenance/demodata.h"
 #include "maintenance/health.h"
+#include "db/dblink.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -34,6 +35,18 @@ void run(const char* engine, const ConnectionSettings& s, double factor, int rep
     gen.start();
     const SyntheticResult made = GenerateSyntheticData(db, SyntheticScale::byFactor(factor));
     const double genMs = gen.elapsed();
+    // Generated rows skip posting; the repairs make them what the program
+    // would have written, so the check is timed on sound data as a company
+    // has it.
+    gen.restart();
+    const Session admin{1, QStringLiteral("管理员"), QStringLiteral("001"), QString(), true};
+    for (HealthRepair r : {HealthRepair::RecostLines, HealthRepair::MaintainRegisters, HealthRepair::RebuildLedgers}) {
+        QElapsedTimer t;
+        t.start();
+        RunHealthRepair(db, admin, r);
+        std::printf("%-10s  repair %s: %lld ms\n", engine, qPrintable(HealthRepairName(r)), t.elapsed());
+    }
+    const double repairMs = gen.elapsed();
     if (db.engine() == Engine::PostgreSQL)
         db.execRaw(QStringLiteral("ANALYZE"));
     else
@@ -55,8 +68,8 @@ void run(const char* engine, const ConnectionSettings& s, double factor, int rep
         });
     });
 
-    std::printf("%-10s  %7lld lines %6lld documents (generated in %.0f ms), %lld breaches\n", engine, made.lines, made.documents,
-                genMs, qint64(breaches.size()));
+    std::printf("%-10s  %7lld lines %6lld documents (generated in %.0f ms, repaired in %.0f ms), %lld breaches\n", engine, made.lines,
+                made.documents, genMs, repairMs, qint64(breaches.size()));
     std::printf("  whole health check: %9.2f ms   bare SUM over lines %8.2f ms   ratio %.1f\n", whole, bare, whole / bare);
     for (const auto& [check, ms] : perCheck)
         std::printf("    %-24s %9.2f ms (last run)\n", qPrintable(check), ms);

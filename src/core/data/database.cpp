@@ -288,6 +288,7 @@ void Database::rollback()
         return;
     }
     const QString sp = savepointName(levels_.size() - 1);
+    scratch_.clear();
     levels_.back()->undone_ = true;
     levels_.pop_back();
     // Back to the savepoint and rid of it; the outer level goes on as it was.
@@ -304,6 +305,7 @@ void Database::endOutermost(bool keep)
 {
     const std::shared_ptr<TxLevel> level = levels_.front();
     levels_.clear();
+    scratch_.clear();
     if (keep && (level->failed_ || !transientFailure_.isEmpty())) {
         execQuietly(QStringLiteral("ROLLBACK"));
         level->undone_ = true;

@@ -120,6 +120,12 @@ public:
 
     QStringList tableNames() const;
 
+    // Values remembered for the open outermost transaction (for example a
+    // block of ids taken under a row lock). Dropped when it ends and whenever
+    // a savepoint inside it is rolled back, since what they describe may have
+    // been undone with it.
+    QHash<QString, QVariant>& transactionScratch() { return scratch_; }
+
     // How many times runAction ran an action again after a transient failure.
     int retries() const { return retries_; }
 
@@ -146,6 +152,7 @@ private:
     QString transientFailure_;                      // in the open transaction, even if caught
     int retries_ = 0;
     QHash<QString, std::vector<QSqlQuery*>> idle_;
+    QHash<QString, QVariant> scratch_;
 };
 
 // Begins a transaction, or a savepoint inside the one already open. Rolls

@@ -22,10 +22,34 @@ qint64 NextId(Database& db, const QString& table, const QString& column)
     const db::TableDef* t = db::findTable(table);
     const QString bm = t ? t->name : checkedIdentifier(table);
     const QString col = checkedIdentifier(column);
+
+    // Within one transaction the counter row stays locked after its first
+    // use, so further ids come from a block taken then. The block doubles
+    // with each refill: a transaction writing thousands of rows updates the
+    // counter a few times instead of once per row (on PostgreSQL every
+    // update of one row in one transaction lengthens what the next must
+    // walk), and no more ids are skipped than the transaction has used.
+    const QString key = QStringLiteral("id:") + bm;
+    if (db.inTransaction()) {
+        const QVariantList block = db.transactionScratch().value(key).toList();
+        qint64 id = block.value(0).toLongLong();
+        const qint64 end = block.value(1).toLongLong();
+        // A row written with an id of its own in this transaction keeps it.
+        const QString taken = QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ?").arg(bm, col);
+        while (block.size() == 3 && id <= end && db.exec(taken, {id}).next())
+            ++id;
+        if (block.size() == 3 && id <= end) {
+            db.transactionScratch().insert(key, QVariantList{id + 1, end, block.at(2)});
+            return id;
+        }
+    }
+    const qint64 size = db.inTransaction() ? std::min<qint64>(db.transactionScratch().value(key).toList().value(2, 0).toLongLong() * 2, 256)
+                                           : 0;
+    const qint64 take = std::max<qint64>(size, 1);
     const QString lock = QStringLiteral("SELECT js FROM sys_js WHERE bm = ?") + db.dialect().forUpdate();
 
     qint64 result = 0;
-    db.runAction([&] {
+    auto allocate = [&] {
         for (int attempt = 0; attempt < 5; ++attempt) {
             Rows r = db.exec(lock, {bm});
             if (!r.next()) {
@@ -39,11 +63,18 @@ qint64 NextId(Database& db, const QString& table, const QString& column)
             const qint64 last = r.value(0).toLongLong();
             const qint64 top = db.queryInt(QStringLiteral("SELECT COALESCE(MAX(%1), 0) FROM %2").arg(col, bm));
             result = std::max(last, top) + 1;
-            db.exec(QStringLiteral("UPDATE sys_js SET js = ?, %1 WHERE bm = ?").arg(BumpRowVersion()), {result, bm});
+            db.exec(QStringLiteral("UPDATE sys_js SET js = ?, %1 WHERE bm = ?").arg(BumpRowVersion()), {result + take - 1, bm});
             return;
         }
         RaiseError(QStringLiteral("无法取得新编号: ") + bm);
-    });
+    };
+    if (db.inTransaction()) {
+        // No savepoint of its own: nothing here fails but what fails the action.
+        allocate();
+        db.transactionScratch().insert(key, QVariantList{result + 1, result + take - 1, take});
+    } else {
+        db.runAction(allocate);
+    }
     return result;
 }
 
