@@ -4,6 +4,7 @@
 
 #include "data/connectionsettings.h"
 #include "data/database.h"
+#include "db/schema.h"
 
 #include <QElapsedTimer>
 #include <QString>
@@ -77,5 +78,27 @@ inline double MedianMs(int repeat, const std::function<void()>& setup, const std
     return t[t.size() / 2];
 }
 inline double MedianMs(int repeat, const std::function<void()>& f) { return MedianMs(repeat, [] {}, f); }
+
+// The value after "--name" on the command line, else the fallback.
+inline double Option(int argc, char** argv, const char* name, double fallback)
+{
+    for (int i = 1; i + 1 < argc; ++i)
+        if (qstrcmp(argv[i], name) == 0)
+            return atof(argv[i + 1]);
+    return fallback;
+}
+
+// Opens the benchmark database with the current schema; false, with a line
+// saying why, when it cannot.
+inline bool OpenWithSchema(Database& db, const char* engine)
+{
+    QString why;
+    if (!db.open(&why)) {
+        std::fprintf(stderr, "%s: %s\n", engine, qPrintable(why));
+        return false;
+    }
+    db::ensureSchema(db);
+    return true;
+}
 
 }  // namespace hl::bench

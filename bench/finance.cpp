@@ -38,12 +38,8 @@ void fetchAll(Database& db, const QString& sql, const QVariantList& values)
 void run(const char* engine, const ConnectionSettings& s, int journalRows, int repeat)
 {
     Database db(s);
-    QString why;
-    if (!db.open(&why)) {
-        std::fprintf(stderr, "%s: %s\n", engine, qPrintable(why));
+    if (!bench::OpenWithSchema(db, engine))
         return;
-    }
-    db::ensureSchema(db);
     qint64 customer = 0;
     QList<qint64> accounts;
     db.runAction([&] {
@@ -119,14 +115,8 @@ void run(const char* engine, const ConnectionSettings& s, int journalRows, int r
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    int rows = 20000;
-    int repeat = 7;
-    for (int i = 1; i + 1 < argc; ++i) {
-        if (qstrcmp(argv[i], "--rows") == 0)
-            rows = atoi(argv[++i]);
-        else if (qstrcmp(argv[i], "--repeat") == 0)
-            repeat = std::max(1, atoi(argv[++i]));
-    }
+    const int rows = int(bench::Option(argc, argv, "--rows", 20000));
+    const int repeat = std::max(1, int(bench::Option(argc, argv, "--repeat", 7)));
     std::printf("median of %d runs\n", repeat);
     bench::OnBothEngines(QStringLiteral("hanlin_bench_finance"),
                          [&](const char* engine, const ConnectionSettings& s) { run(engine, s, rows, repeat); });

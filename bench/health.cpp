@@ -25,12 +25,8 @@ namespace {
 void run(const char* engine, const ConnectionSettings& s, double factor, int repeat)
 {
     Database db(s);
-    QString why;
-    if (!db.open(&why)) {
-        std::fprintf(stderr, "%s: %s\n", engine, qPrintable(why));
+    if (!bench::OpenWithSchema(db, engine))
         return;
-    }
-    db::ensureSchema(db);
     QElapsedTimer gen;
     gen.start();
     const SyntheticResult made = GenerateSyntheticData(db, SyntheticScale::byFactor(factor));
@@ -80,14 +76,8 @@ void run(const char* engine, const ConnectionSettings& s, double factor, int rep
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    double factor = 10;
-    int repeat = 3;
-    for (int i = 1; i + 1 < argc; ++i) {
-        if (qstrcmp(argv[i], "--factor") == 0)
-            factor = atof(argv[++i]);
-        else if (qstrcmp(argv[i], "--repeat") == 0)
-            repeat = std::max(1, atoi(argv[++i]));
-    }
+    const double factor = bench::Option(argc, argv, "--factor", 10);
+    const int repeat = std::max(1, int(bench::Option(argc, argv, "--repeat", 3)));
     std::printf("scale factor %.2f, median of %d runs\n", factor, repeat);
     bench::OnBothEngines(QStringLiteral("hanlin_bench_health"),
                          [&](const char* engine, const ConnectionSettings& s) { run(engine, s, factor, repeat); });

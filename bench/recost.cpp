@@ -140,12 +140,8 @@ qint64 generate(Database& db, int lines, int items)
 void run(const char* engine, const ConnectionSettings& s, int lines, int items, int repeat)
 {
     Database db(s);
-    QString why;
-    if (!db.open(&why)) {
-        std::fprintf(stderr, "%s: %s\n", engine, qPrintable(why));
+    if (!bench::OpenWithSchema(db, engine))
         return;
-    }
-    db::ensureSchema(db);
     const qint64 item = generate(db, lines, items);
 
     // The back-dated receipt: before every line of the item, at another price.
@@ -210,15 +206,9 @@ void run(const char* engine, const ConnectionSettings& s, int lines, int items, 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    int lines = 10000, items = 1000, repeat = 5;
-    for (int i = 1; i + 1 < argc; ++i) {
-        if (qstrcmp(argv[i], "--lines") == 0)
-            lines = atoi(argv[++i]);
-        else if (qstrcmp(argv[i], "--items") == 0)
-            items = atoi(argv[++i]);
-        else if (qstrcmp(argv[i], "--repeat") == 0)
-            repeat = atoi(argv[++i]);
-    }
+    const int lines = int(bench::Option(argc, argv, "--lines", 10000));
+    const int items = int(bench::Option(argc, argv, "--items", 1000));
+    const int repeat = int(bench::Option(argc, argv, "--repeat", 5));
     std::printf("re-costing, median of %d runs\n", repeat);
 
     bench::OnBothEngines(QStringLiteral("hanlin_bench_recost"),

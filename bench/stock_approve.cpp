@@ -118,12 +118,8 @@ struct BarePg : Bare {
 void run(const char* engine, const ConnectionSettings& s, int lineCount, int repeat)
 {
     Database db(s);
-    QString why;
-    if (!db.open(&why)) {
-        std::fprintf(stderr, "%s: %s\n", engine, qPrintable(why));
+    if (!bench::OpenWithSchema(db, engine))
         return;
-    }
-    db::ensureSchema(db);
     db.exec(QStringLiteral("UPDATE sys_xtcs SET value1 = 0 WHERE ID = 5"));
     qint64 warehouse = 0;
     QList<qint64> items;
@@ -201,14 +197,8 @@ void run(const char* engine, const ConnectionSettings& s, int lineCount, int rep
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    int lines = 200;
-    int repeat = 7;
-    for (int i = 1; i + 1 < argc; ++i) {
-        if (qstrcmp(argv[i], "--lines") == 0)
-            lines = atoi(argv[++i]);
-        else if (qstrcmp(argv[i], "--repeat") == 0)
-            repeat = std::max(1, atoi(argv[++i]));
-    }
+    const int lines = int(bench::Option(argc, argv, "--lines", 200));
+    const int repeat = std::max(1, int(bench::Option(argc, argv, "--repeat", 7)));
     std::printf("median of %d approvals\n", repeat);
 
     bench::OnBothEngines(QStringLiteral("hanlin_bench_approve"),
