@@ -12,12 +12,15 @@ QList<InvariantBreach> CheckStockBalance(Database& db)
     const QString name = QStringLiteral("库存余额");
     QList<InvariantBreach> out;
     // Both sides per pair in one grouping (a pair missing on one side reads
-    // as 0 there): joining two grouped sets is quadratic on SQLite.
+    // as 0 there): joining two grouped sets is quadratic on SQLite. Only
+    // pairs apart by more than a little under the tolerance come back (a
+    // sound database has none); the comparison below decides.
     Rows r = db.exec(QStringLiteral(
         "SELECT ckid, wpid, COALESCE(SUM(stored), 0), COALESCE(SUM(moved), 0) FROM "
         "(SELECT ckid, wpid, quantity AS stored, NULL AS moved FROM hl_stock_balance "
         " UNION ALL SELECT COALESCE(sub_ckid, 0), COALESCE(sub_wpid, 0), NULL, sub_fg * sub_wpsl FROM dbjlsub WHERE sub_sh = 1) k "
-        "GROUP BY ckid, wpid ORDER BY ckid, wpid"));
+        "GROUP BY ckid, wpid HAVING ABS(COALESCE(SUM(stored), 0) - COALESCE(SUM(moved), 0)) >= ? ORDER BY ckid, wpid"),
+                     {0.8 * Tolerance(kQuantityScale - 2)});
     while (r.next()) {
         const double stored = r.value(2).toDouble();
         const double lines = r.value(3).toDouble();
