@@ -69,6 +69,7 @@ public:
     {
         return QStringLiteral("CAST(%1 AS TEXT) LIKE ? ESCAPE '\\'").arg(expr);
     }
+    QString unindexed(const QString& column) const override { return QLatin1Char('+') + column; }
 };
 
 class PostgresDialect final : public Dialect {
@@ -117,6 +118,7 @@ public:
     {
         return QStringLiteral("CAST(%1 AS text) ILIKE ? ESCAPE '\\'").arg(expr);
     }
+    QString unindexed(const QString& column) const override { return column; }
 };
 
 }  // namespace

@@ -38,6 +38,10 @@ public:
     // Condition: expr, read as text, contains the bound LIKE pattern (escaped
     // with '\'), ignoring case as far as the engine can.
     virtual QString containsText(const QString& expr) const = 0;
+    // The column as an expression no index serves: where one scan and a sort
+    // of a whole table beat walking an index in random order (SQLite), and
+    // the column itself where the planner weighs that on its own.
+    virtual QString unindexed(const QString& column) const = 0;
     virtual QString literal(const QVariant& v) const;  // for DDL defaults only
 
     static std::unique_ptr<Dialect> create(Engine e);

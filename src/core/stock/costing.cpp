@@ -405,22 +405,16 @@ QList<LineOffCost> AllLinesOffTheirCost(Database& db)
     };
     // A return's delivery line comes with it: no second statement while
     // this one streams.
-    // On SQLite one scan and a sort beat walking the item index, which
-    // fetches the lines in random order, and the header's kind is read only
-    // for a line without its own; PostgreSQL plans the join better itself.
-    const bool lite = db.engine() == Engine::SQLite;
-    Rows r = db.exec(lite ? QStringLiteral(
-                                "SELECT s.sub_wpid, s.autoid, s.sub_blxh, s.sub_ckid, s.sub_wpsl, s.sub_fg, s.sub_cbj, s.sub_sh, "
-                                "COALESCE(s.sub_djlx, (SELECT h.DJLX FROM dbjl h WHERE h.ID = s.sub_id)), "
-                                "s.sub_wpdj, s.sub_xsddsubid, s.sub_djrq, d.autoid, COALESCE(d.sub_cbj, 0) "
-                                "FROM dbjlsub s LEFT JOIN dbjlsub d ON d.autoid = s.sub_xsddsubid AND d.sub_djlx = 21 "
-                                "WHERE +s.sub_wpid IS NOT NULL ORDER BY +s.sub_wpid, s.sub_blxh, s.autoid")
-                          : QStringLiteral(
-                                "SELECT s.sub_wpid, s.autoid, s.sub_blxh, s.sub_ckid, s.sub_wpsl, s.sub_fg, s.sub_cbj, s.sub_sh, COALESCE(s.sub_djlx, h.DJLX), "
-                                "s.sub_wpdj, s.sub_xsddsubid, s.sub_djrq, d.autoid, COALESCE(d.sub_cbj, 0) "
-                                "FROM dbjlsub s LEFT JOIN dbjl h ON h.ID = s.sub_id "
-                                "LEFT JOIN dbjlsub d ON d.autoid = s.sub_xsddsubid AND d.sub_djlx = 21 "
-                                "WHERE s.sub_wpid IS NOT NULL ORDER BY s.sub_wpid, s.sub_blxh, s.autoid"));
+    // The item order comes from one scan and a sort where that beats
+    // walking the item index in random order.
+    const QString itemColumn = db.dialect().unindexed(QStringLiteral("s.sub_wpid"));
+    Rows r = db.exec(QStringLiteral("SELECT s.sub_wpid, s.autoid, s.sub_blxh, s.sub_ckid, s.sub_wpsl, s.sub_fg, s.sub_cbj, s.sub_sh, "
+                                    "COALESCE(s.sub_djlx, h.DJLX), "
+                                    "s.sub_wpdj, s.sub_xsddsubid, s.sub_djrq, d.autoid, COALESCE(d.sub_cbj, 0) "
+                                    "FROM dbjlsub s LEFT JOIN dbjl h ON h.ID = s.sub_id "
+                                    "LEFT JOIN dbjlsub d ON d.autoid = s.sub_xsddsubid AND d.sub_djlx = 21 "
+                                    "WHERE %1 IS NOT NULL ORDER BY %1, s.sub_blxh, s.autoid")
+                         .arg(itemColumn));
     while (r.next()) {
         const qint64 lineItem = r.value(0).toLongLong();
         if (!started || lineItem != item) {
