@@ -49,12 +49,14 @@ inline void RecreateDatabase(const ConnectionSettings& pg)
 
 // Runs the benchmark on a new SQLite file, then, when a cluster is
 // configured, on the PostgreSQL database `pgName` made anew.
+// HANLIN_BENCH_ENGINE=postgresql leaves SQLite out (for long runs).
 inline void OnBothEngines(const QString& pgName, const std::function<void(const char* engine, const ConnectionSettings&)>& run)
 {
     QTemporaryDir dir;
     ConnectionSettings lite;
     lite.sqlitePath = dir.filePath(QStringLiteral("bench.db"));
-    run("SQLite", lite);
+    if (qEnvironmentVariable("HANLIN_BENCH_ENGINE") != QLatin1String("postgresql"))
+        run("SQLite", lite);
     if (const auto pg = PostgresSettings(pgName)) {
         RecreateDatabase(*pg);
         run("PostgreSQL", *pg);
