@@ -23,6 +23,8 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include <functional>
+
 namespace hl {
 
 namespace {
@@ -52,6 +54,16 @@ bool reportResult(QWidget* parent, const QString& result)
         return true;
     ShowInfo(parent, result);
     return result == kDone;
+}
+
+// Runs a dispatching action on the row and shows its answer; true when it
+// went through and the list is to be read again.
+bool runOnRow(QWidget* parent, qint64 id, const std::function<QString()>& action)
+{
+    if (id == 0 || !HasApp())
+        return false;
+    QString result;
+    return Guarded(parent, [&] { result = action(); }) && reportResult(parent, result);
 }
 
 }  // namespace
@@ -117,13 +129,8 @@ void DraftsWindow::reload()
 void DraftsWindow::approve()
 {
     const qint64 id = currentId();
-    if (id == 0 || !HasApp())
-        return;
     const int kind = currentKind();
-    QString result;
-    if (!Guarded(this, [&] { result = ApproveDraft(*App().db, App().session, kind, id); }))
-        return;
-    if (reportResult(this, result))
+    if (runOnRow(this, id, [&] { return ApproveDraft(*App().db, App().session, kind, id); }))
         reload();
 }
 
@@ -268,13 +275,8 @@ void JournalWindow::search()
 void JournalWindow::cancelApproval()
 {
     const qint64 id = currentId();
-    if (id == 0 || !HasApp())
-        return;
     const int kind = currentKind();
-    QString result;
-    if (!Guarded(this, [&] { result = CancelJournalEntry(*App().db, App().session, kind, id); }))
-        return;
-    if (reportResult(this, result))
+    if (runOnRow(this, id, [&] { return CancelJournalEntry(*App().db, App().session, kind, id); }))
         search();
 }
 
