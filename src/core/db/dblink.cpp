@@ -21,10 +21,10 @@ void tdblink::reloadParameters()
             values_.insert(id, r.value(2).toString());
         }
     }
-    const QString wh = values_.value(9).trimmed();
+    const QString wh = parameter(Param::DefaultWarehouse).trimmed();
     defaultWarehouse_ = wh.isEmpty() ? 0 : int(WarehouseIdByCode(wh));
-    priceFormat_ = values_.value(25).trimmed().isEmpty() ? QStringLiteral("0.0") : values_.value(25).trimmed();
-    amountFormat_ = values_.value(26).trimmed().isEmpty() ? QStringLiteral("0.0") : values_.value(26).trimmed();
+    priceFormat_ = parameter(Param::PriceFormat).trimmed().isEmpty() ? QStringLiteral("0.0") : parameter(Param::PriceFormat).trimmed();
+    amountFormat_ = parameter(Param::AmountFormat).trimmed().isEmpty() ? QStringLiteral("0.0") : parameter(Param::AmountFormat).trimmed();
 }
 
 double tdblink::roundPrice(double v) const { return TKVRTOOL::RoundByFormat(priceFormat_, v); }

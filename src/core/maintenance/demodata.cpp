@@ -4,6 +4,7 @@
 #include "data/bulkinsert.h"
 #include "data/database.h"
 #include "data/doctypes.h"
+#include "data/parameters.h"
 #include "data/toolkit.h"
 #include "finance/receipts.h"
 #include "finance/transfers.h"
@@ -552,7 +553,7 @@ void LoadDemoCompany(Database& db)
         }
         drawings.flush();
 
-        db.exec(QStringLiteral("UPDATE sys_xtcs SET defvalue = ?, %1 WHERE ID = 9").arg(BumpRowVersion()), {QStringLiteral("01")});
+        SetSystemValue(db, Param::DefaultWarehouse, QStringLiteral("01"));
 
         LoadDemoStockTake(db);
         addDemoStockLimits(db);

@@ -3,6 +3,7 @@
 #include "data/amounts.h"
 #include "data/doctypes.h"
 #include "data/error.h"
+#include "data/parameters.h"
 #include "data/toolkit.h"
 #include "masterdata/items.h"
 #include "security/permissions.h"
@@ -21,11 +22,6 @@ namespace {
 
 const QString kHeader = QStringLiteral("dbjl");
 const QString kLine = QStringLiteral("dbjlsub");
-
-bool switchOn(Database& db, int id)
-{
-    return db.queryInt(QStringLiteral("SELECT COALESCE(value1, 0) FROM sys_xtcs WHERE ID = ?"), {id}) != 0;
-}
 
 // The next value of a daily series under the lock of its row. `floor` is
 // the least value to hand out (the first of the day, or one past what the
@@ -74,7 +70,7 @@ void Tdbjl::DefaultValues()
 bool Tdbjl::zeroPriceAllowed() const
 {
     if (zeroPrice_ < 0)
-        zeroPrice_ = switchOn(db(), 6) ? 1 : 0;
+        zeroPrice_ = SystemSwitch(db(), Param::AllowZeroPrice) ? 1 : 0;
     return zeroPrice_ == 1;
 }
 
@@ -374,7 +370,7 @@ QList<StockMove> approvedMoves(Database& db, qint64 documentId, int sign)
 // With parameter 22 on, items must exist: the line stays without one.
 qint64 itemForTypedLine(Database& db, const Tdbjl& h, const StockLine& s)
 {
-    if (switchOn(db, 22))
+    if (SystemSwitch(db, Param::MasterDataRequired))
         return 0;
     const QString region =
         db.scalar(QStringLiteral("SELECT dw_mc FROM JC_DWINFO WHERE ID = ?"), {h.integer(QStringLiteral("DWID"))}).toString();
@@ -469,7 +465,7 @@ qint64 saveInAction(Database& db, const Session& who, const StockDocument& d)
     if (savedApproved) {
         LockItems(db, items.keys());
         moves += approvedMoves(db, id, +1);
-        MoveStock(db, moves, !switchOn(db, 5));
+        MoveStock(db, moves, !SystemSwitch(db, Param::AllowNegativeStock));
     }
     if (savedApproved || returned || DocumentLinesReturned(db, id)) {
         // Approved lines move the averages of the lines after them; returns
@@ -666,7 +662,7 @@ void DeleteStockDocument(Database& db, const Session& who, qint64 id)
         const ItemSequences items = DocumentItemSequences(db, id);
         if (savedApproved) {
             LockItems(db, items.keys());
-            MoveStock(db, approvedMoves(db, id, -1), !switchOn(db, 5));
+            MoveStock(db, approvedMoves(db, id, -1), !SystemSwitch(db, Param::AllowNegativeStock));
         }
         for (qint64 lineId : h.lineIds()) {
             Tdbjlsub l(db);

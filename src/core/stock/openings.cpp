@@ -4,6 +4,7 @@
 #include "data/database.h"
 #include "data/doctypes.h"
 #include "data/error.h"
+#include "data/parameters.h"
 #include "stock/documents.h"
 #include "stock/ledger.h"
 #include "security/permissions.h"
@@ -195,8 +196,7 @@ void writeJournalOpening(Database& db, const UnitOpening& o, const QDate& date)
 
 QDate OpeningDate(Database& db)
 {
-    const QString text =
-        db.scalar(QStringLiteral("SELECT defvalue FROM sys_xtcs WHERE ID = ?"), {kOpeningDateParameter}).toString().trimmed();
+    const QString text = SystemValue(db, Param::OpeningDate).trimmed();
     return QDate::fromString(text, kDateFormat);
 }
 
@@ -222,11 +222,11 @@ void SetOpeningDate(Database& db, const Session& who, const QDate& date)
     db.runAction([&] {
         // Locked for the action, so two workstations never set two dates.
         Rows r = db.exec(QStringLiteral("SELECT defvalue FROM sys_xtcs WHERE ID = ?") + db.dialect().forUpdate(),
-                         {kOpeningDateParameter});
+                         {int(Param::OpeningDate)});
         if (!r.next()) {
             // A database from before the parameter existed.
             TRow p(db, QStringLiteral("sys_xtcs"));
-            p.setValue(QStringLiteral("ID"), kOpeningDateParameter);
+            p.setValue(QStringLiteral("ID"), int(Param::OpeningDate));
             p.setValue(QStringLiteral("NAME1"), QStringLiteral("启用日期"));
             p.setValue(QStringLiteral("SM1"), QStringLiteral("期初余额的日期，设定后不能修改"));
             p.setValue(QStringLiteral("defvalue"), date.toString(kDateFormat));
@@ -240,8 +240,7 @@ void SetOpeningDate(Database& db, const Session& who, const QDate& date)
                 RaiseError(QStringLiteral("启用日期已经设定为 %1，不能修改").arg(current.toString(kDateFormat)));
             return;
         }
-        db.exec(QStringLiteral("UPDATE sys_xtcs SET defvalue = ?, %1 WHERE ID = ?").arg(BumpRowVersion()),
-                {date.toString(kDateFormat), kOpeningDateParameter});
+        SetSystemValue(db, Param::OpeningDate, date.toString(kDateFormat));
     });
 }
 

@@ -3,6 +3,7 @@
 #include "data/amounts.h"
 #include "data/doctypes.h"
 #include "data/error.h"
+#include "data/parameters.h"
 #include "masterdata/prices.h"
 #include "security/workflow.h"
 #include "stock/balance.h"
@@ -20,7 +21,7 @@ namespace {
 
 bool negativeStockAllowed(Database& db)
 {
-    return db.queryInt(QStringLiteral("SELECT COALESCE(value1, 0) FROM sys_xtcs WHERE ID = 5"), {}) != 0;
+    return SystemSwitch(db, Param::AllowNegativeStock);
 }
 
 QList<StockMove> linesMoves(Database& db, qint64 documentId, int sign)
