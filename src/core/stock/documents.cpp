@@ -217,7 +217,9 @@ void RecountReturned(Database& db, qint64 deliveryLine)
         return;
     const double delivered = r.value(0).toDouble();
     const double returned = db.queryDouble(
-        QStringLiteral("SELECT COALESCE(SUM(sub_wpsl), 0) FROM dbjlsub WHERE sub_xsddsubid = ? AND sub_djlx = 22"), {deliveryLine});
+        QStringLiteral("SELECT COALESCE(SUM(sub_wpsl), 0) FROM dbjlsub WHERE sub_xsddsubid = ? AND sub_djlx = %1")
+            .arg(DocKinds::SalesReturn),
+        {deliveryLine});
     if (Less(delivered, returned, kQuantityScale))
         RaiseError(QStringLiteral("退货数量不能大于销售数量,请重新选单"));
     db.exec(QStringLiteral("UPDATE dbjlsub SET sub_thsl = ?, %1 WHERE autoid = ?").arg(BumpRowVersion()), {returned, deliveryLine});
@@ -238,12 +240,14 @@ void CheckReturnedOnOrderLine(Database& db, qint64 orderLine)
     if (!r.next())
         return;
     const double delivered = db.queryDouble(
-        QStringLiteral("SELECT COALESCE(SUM(sub_wpsl), 0) FROM dbjlsub WHERE sub_ddsubid = ? AND sub_djlx = 21 AND sub_sh = 1"),
+        QStringLiteral("SELECT COALESCE(SUM(sub_wpsl), 0) FROM dbjlsub WHERE sub_ddsubid = ? AND sub_djlx = %1 AND sub_sh = 1")
+            .arg(DocKinds::SalesDelivery),
         {orderLine});
     const double returned = db.queryDouble(
-        QStringLiteral("SELECT (SELECT COALESCE(SUM(sub_wpsl), 0) FROM dbjlsub WHERE sub_ddsubid = ? AND sub_djlx = 22)"
-                       " + (SELECT COALESCE(SUM(s.sub_wpsl), 0) FROM dbjlsub s WHERE s.sub_djlx = 22 AND COALESCE(s.sub_ddsubid, 0) = 0"
-                       " AND s.sub_xsddsubid IN (SELECT d.autoid FROM dbjlsub d WHERE d.sub_ddsubid = ? AND d.sub_djlx = 21))"),
+        QStringLiteral("SELECT (SELECT COALESCE(SUM(sub_wpsl), 0) FROM dbjlsub WHERE sub_ddsubid = ? AND sub_djlx = %1)"
+                       " + (SELECT COALESCE(SUM(s.sub_wpsl), 0) FROM dbjlsub s WHERE s.sub_djlx = %1 AND COALESCE(s.sub_ddsubid, 0) = 0"
+                       " AND s.sub_xsddsubid IN (SELECT d.autoid FROM dbjlsub d WHERE d.sub_ddsubid = ? AND d.sub_djlx = %2))")
+            .arg(DocKinds::SalesReturn).arg(DocKinds::SalesDelivery),
         {orderLine, orderLine});
     if (Less(delivered, returned, kQuantityScale))
         RaiseError(QStringLiteral("退货数量不能大于订单已发货数量,请重新选单"));

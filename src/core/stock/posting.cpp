@@ -58,8 +58,8 @@ void RegisterStockDocument(const Tdbjl& h)
 
 bool DocumentLinesReturned(Database& db, qint64 documentId)
 {
-    return db.queryInt(QStringLiteral("SELECT COUNT(*) FROM dbjlsub r WHERE r.sub_djlx = 22 AND r.sub_xsddsubid IN "
-                                      "(SELECT d.autoid FROM dbjlsub d WHERE d.sub_id = ?)"),
+    return db.queryInt(QStringLiteral("SELECT COUNT(*) FROM dbjlsub r WHERE r.sub_djlx = %1 AND r.sub_xsddsubid IN "
+                                      "(SELECT d.autoid FROM dbjlsub d WHERE d.sub_id = ?)").arg(DocKinds::SalesReturn),
                        {documentId})
            > 0;
 }
