@@ -1,5 +1,6 @@
 #include "db/dblink.h"
 
+#include "data/doctypes.h"
 #include "db/ids.h"
 #include "data/toolkit.h"
 
@@ -106,7 +107,7 @@ double tdblink::UnitBalance(qint64 unitId)
 
 qint64 tdblink::LastWarehouse(int kind)
 {
-    if (kind == 1 || kind == 2)
+    if (const DocKind* k = DocKinds::find(kind); k && k->isOrder())
         return db_.queryInt(QStringLiteral("SELECT CKID FROM XS_DD WHERE djlx = ? ORDER BY DJRQ DESC NULLS LAST, ID DESC LIMIT 1"), {kind});
     return db_.queryInt(QStringLiteral("SELECT ckid FROM dbjl WHERE DJLX = ? ORDER BY ID DESC LIMIT 1"), {kind});
 }

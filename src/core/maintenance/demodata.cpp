@@ -89,7 +89,7 @@ public:
     void add(int kind, qint64 unit, qint64 warehouse, const QDate& day, const QList<Line>& lines)
     {
         const qint64 id = next_++;
-        const int fg = (kind == 0 || kind == 11 || kind == 13 || kind == 22 || kind == 62) ? 1 : -1;
+        const int fg = DocKinds::direction(kind) > 0 ? 1 : -1;
         const QString number = QStringLiteral("G%1%2").arg(TKVRTOOL::DateCode(day)).arg(id, 7, 10, QLatin1Char('0'));
         docs_.add({id, kind, unit, day, 1, number, warehouse, QStringLiteral("管理员"), QString(), 1, day, QStringLiteral("管理员")});
         int n = 0;
