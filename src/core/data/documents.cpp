@@ -1,6 +1,7 @@
 #include "data/documents.h"
 
 #include "data/database.h"
+#include "data/doctypes.h"
 
 namespace hl {
 
@@ -33,9 +34,9 @@ bool DocumentRegistry::OpenDocument(Database& db, int kind, qint64 id, OpenMode 
 
 qint64 DocumentIdForOpening(Database& db, int kind, qint64 stockDocumentId)
 {
-    if (kind == 301)
+    if (kind == DocKinds::QuotaRequisition)
         return db.queryInt(QStringLiteral("SELECT yelldid FROM dbjl WHERE ID = ?"), {stockDocumentId});
-    if (kind == 302)
+    if (kind == DocKinds::CompletionReceipt)
         return db.queryInt(QStringLiteral("SELECT wgrkdid FROM dbjl WHERE ID = ?"), {stockDocumentId});
     return stockDocumentId;
 }

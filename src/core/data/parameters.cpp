@@ -2,12 +2,27 @@
 
 namespace hl {
 
+bool SystemSwitch(Database& db, Param p)
+{
+    return db.queryInt(QStringLiteral("SELECT COALESCE(value1, 0) FROM sys_xtcs WHERE ID = ?"), {int(p)}) != 0;
+}
+
+QString SystemValue(Database& db, Param p)
+{
+    return db.scalar(QStringLiteral("SELECT defvalue FROM sys_xtcs WHERE ID = ?"), {int(p)}).toString();
+}
+
+void SetSystemValue(Database& db, Param p, const QString& value)
+{
+    db.exec(QStringLiteral("UPDATE sys_xtcs SET defvalue = ?, %1 WHERE ID = ?").arg(BumpRowVersion()), {value, int(p)});
+}
+
 static QList<ParameterRow> rows(Database& db, int zt)
 {
     QList<ParameterRow> out;
-    Rows r = db.exec(QStringLiteral("SELECT ID, NAME1, SM1, value1, defvalue, %1 FROM sys_xtcs WHERE zt = ? AND ID <> 8 ORDER BY ID")
+    Rows r = db.exec(QStringLiteral("SELECT ID, NAME1, SM1, value1, defvalue, %1 FROM sys_xtcs WHERE zt = ? AND ID <> ? ORDER BY ID")
                          .arg(QLatin1String(kRowVersion)),
-                     {zt});
+                     {zt, int(Param::CostMethod)});
     while (r.next())
         out.append({r.value(0).toInt(), r.value(1).toString(), r.value(2).toString(), r.value(3).toInt() != 0, r.value(4).toString(),
                     r.value(5).toLongLong()});
@@ -17,7 +32,8 @@ static QList<ParameterRow> rows(Database& db, int zt)
 ParameterSet LoadParameters(Database& db)
 {
     ParameterSet s;
-    Rows r = db.exec(QStringLiteral("SELECT defvalue, %1 FROM sys_xtcs WHERE ID = 8").arg(QLatin1String(kRowVersion)));
+    Rows r = db.exec(QStringLiteral("SELECT defvalue, %1 FROM sys_xtcs WHERE ID = ?").arg(QLatin1String(kRowVersion)),
+                     {int(Param::CostMethod)});
     const QString method = r.next() ? r.value(0).toString() : QString();
     s.costMethodVersion = r.value(1).toLongLong();
     s.costMethod = method == QStringLiteral("移动加权平均法") ? method : QStringLiteral("设定成本");
@@ -39,7 +55,7 @@ void SaveParameters(Database& db, const ParameterSet& s)
         RaiseError(QStringLiteral("此记录已被其他用户修改，请重新打开后再保存"));
     };
     db.runAction([&] {
-        write(QStringLiteral("defvalue"), s.costMethod, 8, s.costMethodVersion);
+        write(QStringLiteral("defvalue"), s.costMethod, int(Param::CostMethod), s.costMethodVersion);
         for (const ParameterRow& p : s.switches)
             write(QStringLiteral("value1"), p.on ? 1 : 0, p.id, p.version);
         for (const ParameterRow& p : s.values)

@@ -1,5 +1,6 @@
 #include "db/dblink.h"
 
+#include "data/doctypes.h"
 #include "db/ids.h"
 #include "data/toolkit.h"
 
@@ -21,10 +22,10 @@ void tdblink::reloadParameters()
             values_.insert(id, r.value(2).toString());
         }
     }
-    const QString wh = values_.value(9).trimmed();
+    const QString wh = parameter(Param::DefaultWarehouse).trimmed();
     defaultWarehouse_ = wh.isEmpty() ? 0 : int(WarehouseIdByCode(wh));
-    priceFormat_ = values_.value(25).trimmed().isEmpty() ? QStringLiteral("0.0") : values_.value(25).trimmed();
-    amountFormat_ = values_.value(26).trimmed().isEmpty() ? QStringLiteral("0.0") : values_.value(26).trimmed();
+    priceFormat_ = parameter(Param::PriceFormat).trimmed().isEmpty() ? QStringLiteral("0.0") : parameter(Param::PriceFormat).trimmed();
+    amountFormat_ = parameter(Param::AmountFormat).trimmed().isEmpty() ? QStringLiteral("0.0") : parameter(Param::AmountFormat).trimmed();
 }
 
 double tdblink::roundPrice(double v) const { return TKVRTOOL::RoundByFormat(priceFormat_, v); }
@@ -106,7 +107,7 @@ double tdblink::UnitBalance(qint64 unitId)
 
 qint64 tdblink::LastWarehouse(int kind)
 {
-    if (kind == 1 || kind == 2)
+    if (const DocKind* k = DocKinds::find(kind); k && k->isOrder())
         return db_.queryInt(QStringLiteral("SELECT CKID FROM XS_DD WHERE djlx = ? ORDER BY DJRQ DESC NULLS LAST, ID DESC LIMIT 1"), {kind});
     return db_.queryInt(QStringLiteral("SELECT ckid FROM dbjl WHERE DJLX = ? ORDER BY ID DESC LIMIT 1"), {kind});
 }

@@ -3,6 +3,7 @@
 // permission probes, approval-record clean-up and look-ups.
 
 #include "data/database.h"
+#include "data/parameters.h"
 #include "db/record.h"
 
 #include <QHash>
@@ -32,26 +33,26 @@ public:
 
     Database& db() const { return db_; }
 
-    bool switchOn(int id) const { return switches_.value(id, false); }
-    QString parameter(int id) const { return values_.value(id); }
+    bool switchOn(Param p) const { return switches_.value(int(p), false); }
+    QString parameter(Param p) const { return values_.value(int(p)); }
 
-    bool instantOrderSearch() const { return switchOn(2); }
-    bool negativeStockAllowed() const { return switchOn(5); }
-    bool zeroPriceAllowed() const { return switchOn(6); }
-    bool confirmOrderApproval() const { return switchOn(7); }
-    QString costMethod() const { return parameter(8); }
+    bool instantOrderSearch() const { return switchOn(Param::InstantOrderSearch); }
+    bool negativeStockAllowed() const { return switchOn(Param::AllowNegativeStock); }
+    bool zeroPriceAllowed() const { return switchOn(Param::AllowZeroPrice); }
+    bool confirmOrderApproval() const { return switchOn(Param::ConfirmOrderApproval); }
+    QString costMethod() const { return parameter(Param::CostMethod); }
     int defaultWarehouseId() const { return defaultWarehouse_; }
-    bool salesDiscountPanel() const { return switchOn(10); }
-    bool otherIssueItemWarehouse() const { return switchOn(16); }
-    bool salesReturnLinksOrder() const { return switchOn(17); }
-    bool otherIssueLinksOrder() const { return switchOn(19); }
-    bool priceDeleteStopsItem() const { return switchOn(21); }
-    bool masterDataRequired() const { return switchOn(22); }
-    bool salesPriceFromItem() const { return switchOn(23); }
-    bool purchasePriceFromItem() const { return switchOn(24); }
+    bool salesDiscountPanel() const { return switchOn(Param::SalesDiscountPanel); }
+    bool otherIssueItemWarehouse() const { return switchOn(Param::OtherIssueItemWarehouse); }
+    bool salesReturnLinksOrder() const { return switchOn(Param::SalesReturnLinksOrder); }
+    bool otherIssueLinksOrder() const { return switchOn(Param::OtherIssueLinksOrder); }
+    bool priceDeleteStopsItem() const { return switchOn(Param::PriceDeleteStopsItem); }
+    bool masterDataRequired() const { return switchOn(Param::MasterDataRequired); }
+    bool salesPriceFromItem() const { return switchOn(Param::SalesPriceFromItem); }
+    bool purchasePriceFromItem() const { return switchOn(Param::PurchasePriceFromItem); }
     QString priceFormat() const { return priceFormat_; }
     QString amountFormat() const { return amountFormat_; }
-    bool hideTaxLabel() const { return parameter(27).trimmed().toInt() != 0; }
+    bool hideTaxLabel() const { return parameter(Param::HideTaxLabel).trimmed().toInt() != 0; }
 
     double roundPrice(double v) const;
     double roundAmount(double v) const;

@@ -2,6 +2,7 @@
 #include "data/bulkinsert.h"
 #include "data/database.h"
 #include "data/doctypes.h"
+#include "data/parameters.h"
 #include "db/schemadef.h"
 #include "db/seed.h"
 
@@ -17,36 +18,36 @@ void seedSystemRows(SeedSink& s)
     // System parameters: zt 1 = switch (value1), zt 0 = valued (defvalue),
     // zt 2 = valued but kept out of the parameter window (the opening date is
     // set once, through its own function).
-    struct Param {
-        int id;
+    struct ParamRow {
+        Param id;
         const char* name;
         const char* desc;
         int value1;
         const char* defvalue;
         int zt;
     };
-    static const Param params[] = {
-        {2, "订单即时查询", "订单查询窗口在条件改变时立即查询", 1, "", 1},
-        {5, "允许负库存", "审核出入库单时允许库存为负数", 0, "", 1},
-        {6, "允许零单价", "出入库单允许单价为零", 1, "", 1},
-        {7, "订单审核提示", "销售订单保存并审核后提示保存成功", 1, "", 1},
-        {8, "成本核算方法", "成本核算方法", 0, "移动加权平均法", 0},
-        {9, "默认仓库", "默认仓库编号", 0, "", 0},
-        {10, "销售折扣", "销售单显示折扣栏", 0, "", 1},
-        {16, "其他出库默认仓库", "其他出库单选择物品时取物品的默认仓库", 1, "", 1},
-        {17, "销售退货关联订单", "销售退货单输入物品时关联客户未完成的销售订单", 0, "", 1},
-        {19, "其他出库关联订单", "其他出库单输入物品时关联订单并带出未完成数量", 0, "", 1},
-        {21, "删除价格停用物品", "删除客户价格记录时停用该物品", 0, "", 1},
-        {22, "必须选择基础资料", "单据中的物品和单位必须从基础资料中选择", 1, "", 1},
-        {23, "销售取物品售价", "销售单的单价取物品的销售价（否则取客户价格记忆）", 0, "", 1},
-        {24, "采购取物品进价", "采购入库单的单价取物品的进价（否则取供应商价格记忆）", 0, "", 1},
-        {25, "单价格式", "单价的小数格式", 0, "0.00", 0},
-        {26, "金额格式", "金额的小数格式", 0, "0.00", 0},
-        {27, "隐藏含税标志", "销售单隐藏含税价标志（1 隐藏，0 显示）", 0, "0", 0},
-        {28, "启用日期", "期初余额的日期，设定后不能修改", 0, "", 2},
+    static const ParamRow params[] = {
+        {Param::InstantOrderSearch, "订单即时查询", "订单查询窗口在条件改变时立即查询", 1, "", 1},
+        {Param::AllowNegativeStock, "允许负库存", "审核出入库单时允许库存为负数", 0, "", 1},
+        {Param::AllowZeroPrice, "允许零单价", "出入库单允许单价为零", 1, "", 1},
+        {Param::ConfirmOrderApproval, "订单审核提示", "销售订单保存并审核后提示保存成功", 1, "", 1},
+        {Param::CostMethod, "成本核算方法", "成本核算方法", 0, "移动加权平均法", 0},
+        {Param::DefaultWarehouse, "默认仓库", "默认仓库编号", 0, "", 0},
+        {Param::SalesDiscountPanel, "销售折扣", "销售单显示折扣栏", 0, "", 1},
+        {Param::OtherIssueItemWarehouse, "其他出库默认仓库", "其他出库单选择物品时取物品的默认仓库", 1, "", 1},
+        {Param::SalesReturnLinksOrder, "销售退货关联订单", "销售退货单输入物品时关联客户未完成的销售订单", 0, "", 1},
+        {Param::OtherIssueLinksOrder, "其他出库关联订单", "其他出库单输入物品时关联订单并带出未完成数量", 0, "", 1},
+        {Param::PriceDeleteStopsItem, "删除价格停用物品", "删除客户价格记录时停用该物品", 0, "", 1},
+        {Param::MasterDataRequired, "必须选择基础资料", "单据中的物品和单位必须从基础资料中选择", 1, "", 1},
+        {Param::SalesPriceFromItem, "销售取物品售价", "销售单的单价取物品的销售价（否则取客户价格记忆）", 0, "", 1},
+        {Param::PurchasePriceFromItem, "采购取物品进价", "采购入库单的单价取物品的进价（否则取供应商价格记忆）", 0, "", 1},
+        {Param::PriceFormat, "单价格式", "单价的小数格式", 0, "0.00", 0},
+        {Param::AmountFormat, "金额格式", "金额的小数格式", 0, "0.00", 0},
+        {Param::HideTaxLabel, "隐藏含税标志", "销售单隐藏含税价标志（1 隐藏，0 显示）", 0, "0", 0},
+        {Param::OpeningDate, "启用日期", "期初余额的日期，设定后不能修改", 0, "", 2},
     };
-    for (const Param& p : params)
-        s.row(QStringLiteral("sys_xtcs"), {{"ID", p.id},
+    for (const ParamRow& p : params)
+        s.row(QStringLiteral("sys_xtcs"), {{"ID", int(p.id)},
                                            {"NAME1", QString::fromUtf8(p.name)},
                                            {"SM1", QString::fromUtf8(p.desc)},
                                            {"value1", p.value1},

@@ -1,6 +1,7 @@
 // Stock tables: stock documents and their lines, sales and purchase orders,
 // order price history, fixed cost sheets, stock-take, stock limits and the
 // print scratch shape of the purchase receipt.
+#include "data/doctypes.h"
 #include "db/schemadef.h"
 
 namespace hl::db {
@@ -151,7 +152,7 @@ void defineStockTables(SchemaBuilder& b)
         .flag("chk")
         .index({"djlx", "DWID"})
         // A customer's order number names one sales order.
-        .uniqueWhere({"khddh"}, QStringLiteral("djlx = 1 AND khddh <> ''"), QStringLiteral("客户订单号已经存在"));
+        .uniqueWhere({"khddh"}, QStringLiteral("djlx = %1 AND khddh <> ''").arg(DocKinds::SalesOrder), QStringLiteral("客户订单号已经存在"));
 
     // Order line; the progress quantities take part in open-quantity
     // arithmetic, so they start at 0 rather than NULL.

@@ -7,9 +7,16 @@
 // - nullable quantities are wrapped in COALESCE before arithmetic.
 #include "db/views.h"
 
+#include "data/doctypes.h"
+
 namespace hl::db {
 
 namespace {
+
+// The view texts are static DDL, kept readable with the kind codes written
+// out; these tie each code they name to its kind.
+static_assert(DocKinds::SalesOrder == 1 && DocKinds::PurchaseOrder == 2, "order kinds in the views");
+static_assert(DocKinds::PurchaseReceipt == 11 && DocKinds::PurchaseReturn == 12, "purchase kinds in view_cgddwd");
 
 // Stock document line with its header and item. Column list and order are
 // fixed: reports and the main window read it by these names.
@@ -74,8 +81,8 @@ JOIN XS_DD h ON h.ID = d.SUB_FID
 )SQL";
 
 // Actual and projected stock per warehouse and item. Actual: approved lines.
-// Projected: actual plus what approved open purchase orders still bring in,
-// less what approved open sales orders still take out; an order line's open
+// Projected: actual plus what approved open purchase orders (2) still bring
+// in, less what approved open sales orders (1) still take out; an order line's open
 // quantity is ordered - approved delivered + approved returned, never below 0.
 const char* const kViewKc = R"SQL(
 SELECT m.ckid, m.sub_wpid, SUM(m.xn) AS sub_xnkc, SUM(m.sj) AS sub_sjkc
@@ -257,9 +264,9 @@ WHERE s.sub_sh = 1 AND s.sub_wpid IS NOT NULL
 GROUP BY s.sub_wpid
 )SQL";
 
-// Line of an approved, open purchase order with what has arrived: shsl is the
-// net of approved receipt (and return) lines drawn from it, wdsl what is
-// still to come (never below 0). Shared by the in-transit view and the
+// Line of an approved, open purchase order (2) with what has arrived: shsl is
+// the net of approved receipt (11) and return (12) lines drawn from it, wdsl
+// what is still to come (never below 0). Shared by the in-transit view and the
 // outstanding purchase summaries.
 // Open quantities are compared with a small tolerance, so that floating
 // residue of sums never keeps a line open.

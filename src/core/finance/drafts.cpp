@@ -40,15 +40,7 @@ Family familyOf(int kind)
 }
 
 // Kinds each list can show, whatever the operator holds.
-const QList<int> kDraftKinds{11, 12, 13, 21, 22, 23, 31, 32, 33, 41, 61, 62, 188};
-
-QString kindList(const QList<int>& kinds)
-{
-    QStringList parts;
-    for (int k : kinds)
-        parts << QString::number(k);
-    return parts.join(QLatin1Char(','));
-}
+const QList<int> kDraftKinds = DocKinds::codesWhere(&DocKind::isListed);
 
 QList<int> journalCodes()
 {
@@ -62,7 +54,7 @@ QList<int> journalCodes()
 // holds; binds the operator into `values` when it needs him.
 QString heldKinds(const Session& who, const QString& column, const QList<int>& listed, QVariantList& values)
 {
-    QString c = QStringLiteral("%1 IN (%2)").arg(column, kindList(listed));
+    QString c = QStringLiteral("%1 IN (%2)").arg(column, DocKinds::sqlList(listed));
     if (!who.administrator) {
         c += QStringLiteral(" AND %1 IN (SELECT djlx FROM SYS_CZYQXB WHERE ryid = ? AND qxzt = 1 AND djlx > 0)").arg(column);
         values << who.operatorId;
@@ -116,10 +108,12 @@ void deleteProductionDocument(Database& db, const Session& who, int kind, qint64
 const QList<JournalKind>& JournalKinds()
 {
     static const QList<JournalKind> kinds{
-        {11, QStringLiteral("采购入库单")}, {21, QStringLiteral("销售单")},     {31, QStringLiteral("收款单")},
-        {32, QStringLiteral("付款单")},     {22, QStringLiteral("销售退货单")}, {12, QStringLiteral("采购退货单")},
-        {61, QStringLiteral("报损单")},     {62, QStringLiteral("报溢单")},     {23, QStringLiteral("其他出库单")},
-        {13, QStringLiteral("其他入库单")}, {33, QStringLiteral("提现或转账")},
+        {DocKinds::PurchaseReceipt, QStringLiteral("采购入库单")}, {DocKinds::SalesDelivery, QStringLiteral("销售单")},
+        {DocKinds::Receipt, QStringLiteral("收款单")},             {DocKinds::Payment, QStringLiteral("付款单")},
+        {DocKinds::SalesReturn, QStringLiteral("销售退货单")},     {DocKinds::PurchaseReturn, QStringLiteral("采购退货单")},
+        {DocKinds::LossReport, QStringLiteral("报损单")},          {DocKinds::OverflowReport, QStringLiteral("报溢单")},
+        {DocKinds::OtherIssue, QStringLiteral("其他出库单")},      {DocKinds::OtherReceipt, QStringLiteral("其他入库单")},
+        {DocKinds::Transfer, QStringLiteral("提现或转账")},
     };
     return kinds;
 }
@@ -149,7 +143,7 @@ ListQuery DraftsQuery(const Session& who)
         }
         return c + QStringLiteral(" ELSE '' END");
     };
-    const QList<int> stockKinds{11, 12, 13, 21, 22, 23, 41, 61, 62, 188};
+    const QList<int> stockKinds = DocKinds::codesWhere([](const DocKind& k) { return k.isListed() && k.isStockTable(); });
     // Values are bound in the order the placeholders appear: one piece at a time.
     QString sql = QStringLiteral("SELECT a.ID AS id, a.DJLX AS djlx, ");
     sql += kindName(QStringLiteral("a.DJLX"), stockKinds);
@@ -158,15 +152,15 @@ ListQuery DraftsQuery(const Session& who)
                           " FROM dbjl a LEFT JOIN JC_DWINFO b ON a.DWID = b.ID WHERE COALESCE(a.sh, 0) = 0 AND ");
     sql += heldKinds(who, QStringLiteral("a.DJLX"), stockKinds, values);
     sql += QStringLiteral(" UNION ALL SELECT a.ID, a.DJLX, ");
-    sql += kindName(QStringLiteral("a.DJLX"), {31, 32});
+    sql += kindName(QStringLiteral("a.DJLX"), {DocKinds::Receipt, DocKinds::Payment});
     sql += QStringLiteral(", a.DWID, a.djrq, a.SH, a.DJBH, a.BZ, b.dw_no, b.dw_mc, 0, a.zdr"
                           " FROM sfd a LEFT JOIN JC_DWINFO b ON a.DWID = b.ID WHERE COALESCE(a.SH, 0) = 0 AND ");
-    sql += heldKinds(who, QStringLiteral("a.DJLX"), {31, 32}, values);
-    sql += QStringLiteral(" UNION ALL SELECT ID, 33, CAST(? AS VARCHAR(20)), 0, DJRQ, SH, DJBH, BZ, '', '', 0, ZDR"
-                          " FROM QL_TXZZ WHERE COALESCE(SH, 0) = 0");
+    sql += heldKinds(who, QStringLiteral("a.DJLX"), {DocKinds::Receipt, DocKinds::Payment}, values);
+    sql += QStringLiteral(" UNION ALL SELECT ID, %1, CAST(? AS VARCHAR(20)), 0, DJRQ, SH, DJBH, BZ, '', '', 0, ZDR"
+                          " FROM QL_TXZZ WHERE COALESCE(SH, 0) = 0").arg(DocKinds::Transfer);
     values << DraftKindName(DocKinds::Transfer);
     if (!who.administrator) {
-        sql += QStringLiteral(" AND 33 IN (SELECT djlx FROM SYS_CZYQXB WHERE ryid = ? AND qxzt = 1)");
+        sql += QStringLiteral(" AND %1 IN (SELECT djlx FROM SYS_CZYQXB WHERE ryid = ? AND qxzt = 1)").arg(DocKinds::Transfer);
         values << who.operatorId;
     }
     sql += QStringLiteral(" ORDER BY djrq, djlx, id");
@@ -219,12 +213,12 @@ ListQuery JournalQuery(const Session& who, const QDate& from, const QDate& to, i
         parts << p;
     }
     if (wanted.contains(DocKinds::Transfer)) {
-        QString p = QStringLiteral("SELECT ID AS id, 33 AS djlx, 0 AS dwid, DJRQ AS djrq, SH AS sh, DJBH AS djbh, BZ AS bz, '' AS dw_no,"
+        QString p = QStringLiteral("SELECT ID AS id, %1 AS djlx, 0 AS dwid, DJRQ AS djrq, SH AS sh, DJBH AS djbh, BZ AS bz, '' AS dw_no,"
                                    " '' AS dw_mc, 0 AS shzt, 0 AS crlx, CAST(? AS VARCHAR(20)) AS lxmc, COALESCE(chk, 0) AS chk, ZDR AS zdr"
-                                   " FROM QL_TXZZ WHERE DJRQ >= ? AND DJRQ <= ? AND COALESCE(SH, 0) = 1");
+                                   " FROM QL_TXZZ WHERE DJRQ >= ? AND DJRQ <= ? AND COALESCE(SH, 0) = 1").arg(DocKinds::Transfer);
         values << JournalKindName(DocKinds::Transfer) << from << to;
         if (!who.administrator) {
-            p += QStringLiteral(" AND 33 IN (SELECT djlx FROM SYS_CZYQXB WHERE ryid = ? AND qxzt = 1)");
+            p += QStringLiteral(" AND %1 IN (SELECT djlx FROM SYS_CZYQXB WHERE ryid = ? AND qxzt = 1)").arg(DocKinds::Transfer);
             values << who.operatorId;
         }
         parts << p;

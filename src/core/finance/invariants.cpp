@@ -2,6 +2,7 @@
 
 #include "data/amounts.h"
 #include "data/database.h"
+#include "data/doctypes.h"
 #include "finance/invoices.h"
 
 #include <QDate>
@@ -44,13 +45,22 @@ QList<InvariantBreach> CheckMoneyLedgers(Database& db)
     qint64 docId = 0;
     int docKind = 0;
     auto breach = [&](const QString& what) { out << InvariantBreach{kMoney, what, docId, docKind}; };
+    const QString moneyKinds = DocKinds::sqlList({DocKinds::Receipt, DocKinds::Payment});
+    const QString moneyJournalKinds =
+        DocKinds::sqlList({DocKinds::Receipt, DocKinds::Payment, DocKinds::OldReceiptJournal, DocKinds::OldPaymentJournal});
 
     auto accounts = rowsOf(db, QStringLiteral("SELECT djid, zkid, COALESCE(zjje, 0), COALESCE(jsje, 0), djlx FROM ZW_ZKJL"
-                                              " WHERE djlx IN (31, 32, 91, 92)"));
-    auto goods = rowsOf(db, QStringLiteral("SELECT DJID, DWID, COALESCE(ZJJE, 0), COALESCE(JSJE, 0), DJLX FROM ZW_ZWJL WHERE DJLX IN (31, 32)"));
-    auto invoiced = rowsOf(db, QStringLiteral("SELECT DJID, DWID, COALESCE(ZJJE, 0), COALESCE(JSJE, 0), DJLX FROM ZW_ZWJLF WHERE DJLX IN (31, 32)"));
-    auto sales = rowsOf(db, QStringLiteral("SELECT fid, dwid, COALESCE(skje, 0), COALESCE(yhje, 0), djlx FROM CW_JCJL WHERE djlx IN (31, 32, 311, 321)"));
-    auto purchase = rowsOf(db, QStringLiteral("SELECT fid, dwid, COALESCE(fkje, 0), COALESCE(yhje, 0), djlx FROM CW_JCJL1 WHERE djlx IN (31, 32, 311, 321)"));
+                                              " WHERE djlx IN (%1)")
+                                   .arg(DocKinds::sqlList(
+                                       {DocKinds::Receipt, DocKinds::Payment, DocKinds::TransferOut, DocKinds::TransferIn})));
+    auto goods = rowsOf(db, QStringLiteral("SELECT DJID, DWID, COALESCE(ZJJE, 0), COALESCE(JSJE, 0), DJLX FROM ZW_ZWJL WHERE DJLX IN (%1)")
+                                .arg(moneyKinds));
+    auto invoiced = rowsOf(db, QStringLiteral("SELECT DJID, DWID, COALESCE(ZJJE, 0), COALESCE(JSJE, 0), DJLX FROM ZW_ZWJLF WHERE DJLX IN (%1)")
+                                   .arg(moneyKinds));
+    auto sales = rowsOf(db, QStringLiteral("SELECT fid, dwid, COALESCE(skje, 0), COALESCE(yhje, 0), djlx FROM CW_JCJL WHERE djlx IN (%1)")
+                                .arg(moneyJournalKinds));
+    auto purchase = rowsOf(db, QStringLiteral("SELECT fid, dwid, COALESCE(fkje, 0), COALESCE(yhje, 0), djlx FROM CW_JCJL1 WHERE djlx IN (%1)")
+                                   .arg(moneyJournalKinds));
 
     // Read whole before the lines are read: one open result at a time.
     QList<QVariantList> headers;
@@ -79,7 +89,7 @@ QList<InvariantBreach> CheckMoneyLedgers(Database& db)
         const qint64 unit = h.at(3).toLongLong();
         const double discount = h.at(4).toDouble();
         const QString who = h.at(5).toString();
-        const bool receipt = kind == 31;
+        const bool receipt = kind == DocKinds::Receipt;
         double sum = 0;
         for (const auto& [line, account, amount] : linesOf.value(id)) {
             sum += amount;
@@ -87,7 +97,7 @@ QList<InvariantBreach> CheckMoneyLedgers(Database& db)
             accounts.remove(line);
             QList<LedgerRow> mine;
             for (const LedgerRow& r : rows)
-                if (r.kind == 31 || r.kind == 32)
+                if (r.kind == DocKinds::Receipt || r.kind == DocKinds::Payment)
                     mine << r;
                 else
                     accounts.insert(line, r);  // a transfer's rows with the same number
@@ -129,14 +139,14 @@ QList<InvariantBreach> CheckMoneyLedgers(Database& db)
         const qint64 id = t.value(0).toLongLong();
         const bool approved = t.value(1).toInt() == 1;
         docId = id;
-        docKind = 33;
+        docKind = DocKinds::Transfer;
         const double amount = t.value(4).toDouble();
         const QString who = t.value(5).toString();
         QList<LedgerRow> mine;
         const QList<LedgerRow> all = accounts.values(id);
         accounts.remove(id);
         for (const LedgerRow& r : all)
-            if (r.kind == 91 || r.kind == 92)
+            if (r.kind == DocKinds::TransferOut || r.kind == DocKinds::TransferIn)
                 mine << r;
             else
                 accounts.insert(id, r);
@@ -147,9 +157,9 @@ QList<InvariantBreach> CheckMoneyLedgers(Database& db)
         }
         bool paid = false, received = false;
         for (const LedgerRow& r : mine) {
-            if (r.kind == 91 && r.other == t.value(2).toLongLong() && near(r.out, amount) && near(r.in, 0))
+            if (r.kind == DocKinds::TransferOut && r.other == t.value(2).toLongLong() && near(r.out, amount) && near(r.in, 0))
                 paid = !paid;
-            else if (r.kind == 92 && r.other == t.value(3).toLongLong() && near(r.in, amount) && near(r.out, 0))
+            else if (r.kind == DocKinds::TransferIn && r.other == t.value(3).toLongLong() && near(r.in, amount) && near(r.out, 0))
                 received = !received;
             else
                 paid = received = false;

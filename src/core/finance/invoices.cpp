@@ -2,6 +2,7 @@
 
 #include "data/amounts.h"
 #include "data/database.h"
+#include "data/doctypes.h"
 #include "data/error.h"
 #include "masterdata/prices.h"
 #include "security/datascope.h"
@@ -14,12 +15,18 @@ namespace {
 
 const QString kHeader = QStringLiteral("KP");
 const QString kLine = QStringLiteral("KPSUB");
-constexpr int kSalesJournalKind = 210;
-constexpr int kPurchaseJournalKind = 110;
+constexpr int kSalesJournalKind = DocKinds::SalesInvoiceLine;
+constexpr int kPurchaseJournalKind = DocKinds::PurchaseInvoiceLine;
 
 bool isSales(const QString& kind) { return kind == InvoiceKind::Sales; }
-int sourceKind(const QString& kind) { return isSales(kind) ? 21 : 11; }
-int returnKind(int source) { return source == 21 ? 22 : 12; }
+int sourceKind(const QString& kind) { return isSales(kind) ? DocKinds::SalesDelivery : DocKinds::PurchaseReceipt; }
+int returnKind(int source) { return DocKinds::reversalOf(source); }
+// Deliveries and purchase receipts: the stock documents invoices are made from.
+bool isInvoiceSource(int kind)
+{
+    const DocKind* k = DocKinds::find(kind);
+    return k && k->isPartnerMove();
+}
 
 // What is left to invoice per source line: the line's delivered (received)
 // quantity less its approved returns less what invoices hold, capped by the
@@ -85,8 +92,8 @@ void recountSource(Database& db, qint64 line, bool adding)
     // but never below nothing invoiced.
     if (adding && Less(s.value(0).toDouble(), 0, kQuantityScale))
         RaiseError(QStringLiteral("冲减数量不能大于已开票数量"));
-    if (adding && (kind == 21 || kind == 11) && Less(invoiceableOf(db, kind, line), 0, kQuantityScale))
-        RaiseError(kind == 21 ? QStringLiteral("开票数量不能大于发货数量减退货数量") : QStringLiteral("开票数量不能大于入库数量减退货数量"));
+    if (adding && isInvoiceSource(kind) && Less(invoiceableOf(db, kind, line), 0, kQuantityScale))
+        RaiseError(kind == DocKinds::SalesDelivery ? QStringLiteral("开票数量不能大于发货数量减退货数量") : QStringLiteral("开票数量不能大于入库数量减退货数量"));
 }
 
 void removeJournals(Database& db, qint64 id)
@@ -252,7 +259,7 @@ qint64 SaveInvoice(Database& db, const Session& who, const InvoiceForm& form)
         e.date = form.date;
         e.unit = form.unit;
         e.number = number;
-        e.kind = 0;
+        e.kind = DocKinds::InvoicePosting;
         e.sourceId = id;
         e.summary = sales ? QStringLiteral("销售开票") : QStringLiteral("采购开票");
         (sales ? e.increase : e.settlement) = total;
@@ -331,7 +338,7 @@ double InvoiceableQuantity(Database& db, qint64 sourceLineId)
 {
     const int kind = int(db.queryInt(QStringLiteral("SELECT h.DJLX FROM dbjlsub s JOIN dbjl h ON h.ID = s.sub_id WHERE s.autoid = ?"),
                                      {sourceLineId}));
-    if (kind != 21 && kind != 11)
+    if (!isInvoiceSource(kind))
         return 0;
     return Round(invoiceableOf(db, kind, sourceLineId), kQuantityScale);
 }
@@ -466,6 +473,7 @@ LineValues RecalculateInvoiceLine(const QString& kind, LineValues v, LineCell ch
 QList<InvariantBreach> CheckInvoiceLedgers(Database& db)
 {
     const QString name = QStringLiteral("开票");
+    const QString invoiceLineKinds = DocKinds::sqlList({kSalesJournalKind, kPurchaseJournalKind});
     QList<InvariantBreach> out;
     // Source totals = the sums of their invoice lines.
     Rows r = db.exec(QStringLiteral(
@@ -485,7 +493,7 @@ QList<InvariantBreach> CheckInvoiceLedgers(Database& db)
     while (orphans.next())
         out.append({name, QStringLiteral("发票明细 %1 的来源明细不存在").arg(orphans.value(0).toLongLong())});
     // Never above delivered (received) less returns.
-    for (int source : {21, 11}) {
+    for (int source : DocKinds::codesWhere(&DocKind::isPartnerMove)) {
         const ListQuery q = remainingLines(source, QStringLiteral("q.autoid, q.kpsl"),
                                            QStringLiteral("s.autoid IN (SELECT fdhsubid FROM KPSUB)"), {});
         Rows over = db.exec(q.sql, q.values);
@@ -498,14 +506,14 @@ QList<InvariantBreach> CheckInvoiceLedgers(Database& db)
         "SELECT a.ID, a.lx, COALESCE(a.KPJE, 0), a.DWID, "
         "(SELECT COALESCE(SUM(KPJE), 0) FROM KPSUB l WHERE l.FID = a.ID), "
         "(SELECT COUNT(*) FROM KPSUB l WHERE l.FID = a.ID), "
-        "(SELECT COUNT(*) FROM ZW_ZWJLF z WHERE z.DJLX = 0 AND z.DJID = a.ID), "
-        "(SELECT COALESCE(SUM(z.ZJJE), 0) FROM ZW_ZWJLF z WHERE z.DJLX = 0 AND z.DJID = a.ID AND z.DWID = a.DWID), "
-        "(SELECT COALESCE(SUM(z.JSJE), 0) FROM ZW_ZWJLF z WHERE z.DJLX = 0 AND z.DJID = a.ID AND z.DWID = a.DWID), "
-        "(SELECT COUNT(*) FROM CW_JCJL j WHERE j.fid = a.ID AND j.djlx IN (210, 110) AND j.dwid = a.DWID), "
-        "(SELECT COALESCE(SUM(j.kpje), 0) FROM CW_JCJL j WHERE j.fid = a.ID AND j.djlx IN (210, 110)), "
-        "(SELECT COUNT(*) FROM CW_JCJL1 j WHERE j.fid = a.ID AND j.djlx IN (210, 110) AND j.dwid = a.DWID), "
-        "(SELECT COALESCE(SUM(j.kpje), 0) FROM CW_JCJL1 j WHERE j.fid = a.ID AND j.djlx IN (210, 110)) "
-        "FROM KP a ORDER BY a.ID"));
+        "(SELECT COUNT(*) FROM ZW_ZWJLF z WHERE z.DJLX = %1 AND z.DJID = a.ID), "
+        "(SELECT COALESCE(SUM(z.ZJJE), 0) FROM ZW_ZWJLF z WHERE z.DJLX = %1 AND z.DJID = a.ID AND z.DWID = a.DWID), "
+        "(SELECT COALESCE(SUM(z.JSJE), 0) FROM ZW_ZWJLF z WHERE z.DJLX = %1 AND z.DJID = a.ID AND z.DWID = a.DWID), "
+        "(SELECT COUNT(*) FROM CW_JCJL j WHERE j.fid = a.ID AND j.djlx IN (%2) AND j.dwid = a.DWID), "
+        "(SELECT COALESCE(SUM(j.kpje), 0) FROM CW_JCJL j WHERE j.fid = a.ID AND j.djlx IN (%2)), "
+        "(SELECT COUNT(*) FROM CW_JCJL1 j WHERE j.fid = a.ID AND j.djlx IN (%2) AND j.dwid = a.DWID), "
+        "(SELECT COALESCE(SUM(j.kpje), 0) FROM CW_JCJL1 j WHERE j.fid = a.ID AND j.djlx IN (%2)) "
+        "FROM KP a ORDER BY a.ID").arg(DocKinds::InvoicePosting).arg(invoiceLineKinds));
     while (inv.next()) {
         const qint64 id = inv.value(0).toLongLong();
         const bool sales = inv.value(1).toString() == InvoiceKind::Sales;
@@ -529,9 +537,10 @@ QList<InvariantBreach> CheckInvoiceLedgers(Database& db)
     }
     // Rows of invoices that are gone.
     Rows stray = db.exec(QStringLiteral(
-        "SELECT 'ZW_ZWJLF', DJID FROM ZW_ZWJLF WHERE DJLX = 0 AND DJID > 0 AND DJID NOT IN (SELECT ID FROM KP) "
-        "UNION ALL SELECT 'CW_JCJL', fid FROM CW_JCJL WHERE djlx IN (210, 110) AND fid NOT IN (SELECT ID FROM KP) "
-        "UNION ALL SELECT 'CW_JCJL1', fid FROM CW_JCJL1 WHERE djlx IN (210, 110) AND fid NOT IN (SELECT ID FROM KP)"));
+        "SELECT 'ZW_ZWJLF', DJID FROM ZW_ZWJLF WHERE DJLX = %1 AND DJID > 0 AND DJID NOT IN (SELECT ID FROM KP) "
+        "UNION ALL SELECT 'CW_JCJL', fid FROM CW_JCJL WHERE djlx IN (%2) AND fid NOT IN (SELECT ID FROM KP) "
+        "UNION ALL SELECT 'CW_JCJL1', fid FROM CW_JCJL1 WHERE djlx IN (%2) AND fid NOT IN (SELECT ID FROM KP)")
+                                  .arg(DocKinds::InvoicePosting).arg(invoiceLineKinds));
     while (stray.next())
         out.append({name, QStringLiteral("%1: 发票 %2 已不存在").arg(stray.value(0).toString()).arg(stray.value(1).toLongLong())});
     return out;

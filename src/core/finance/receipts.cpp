@@ -49,7 +49,8 @@ QList<StoredLine> storedLines(Database& db, qint64 id)
 
 QVariant accountRowOf(Database& db, const StoredLine& l)
 {
-    return db.scalar(QStringLiteral("SELECT autoid FROM ZW_ZKJL WHERE (djlx = 31 OR djlx = 32) AND djid = ? AND zkid = ?"),
+    return db.scalar(QStringLiteral("SELECT autoid FROM ZW_ZKJL WHERE (djlx = %1 OR djlx = %2) AND djid = ? AND zkid = ?")
+                          .arg(MoneyKind::Receipt).arg(MoneyKind::Payment),
                      {l.id, l.account});
 }
 
@@ -422,7 +423,7 @@ ListQuery AccountStatementQuery(qint64 accountId, const QDate& from, const QDate
 
 DocumentRef SourceOfAccountRow(Database& db, int rowKind, qint64 rowSourceId)
 {
-    if (rowKind == 0 || rowSourceId == 0)
+    if (rowKind == DocKinds::OpeningBalance || rowSourceId == 0)
         return {};
     if (isMoneyKind(rowKind)) {
         Rows r = db.exec(QStringLiteral("SELECT h.DJLX, h.ID FROM sfdsub s JOIN sfd h ON h.ID = s.sub_fid WHERE s.autoid = ?"), {rowSourceId});

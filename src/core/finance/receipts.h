@@ -4,6 +4,7 @@
 // writes its ledger rows (money accounts, unit ledgers, sales or purchase
 // journal) and cancelling removes exactly those.
 
+#include "data/doctypes.h"
 #include "db/dblink.h"
 #include "db/record.h"
 #include "masterdata/listquery.h"
@@ -14,8 +15,8 @@
 namespace hl {
 
 namespace MoneyKind {
-inline constexpr int Receipt = 31;
-inline constexpr int Payment = 32;
+inline constexpr int Receipt = DocKinds::Receipt;
+inline constexpr int Payment = DocKinds::Payment;
 }  // namespace MoneyKind
 
 class Tsfd : public Tbase {

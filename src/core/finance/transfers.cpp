@@ -24,7 +24,8 @@ void loadLocked(TQL_TXZZ& t, qint64 id)
 
 bool hasAccountRows(Database& db, qint64 id)
 {
-    return db.queryInt(QStringLiteral("SELECT COUNT(*) FROM ZW_ZKJL WHERE djid = ? AND (djlx = 91 OR djlx = 92)"), {id}) > 0;
+    return db.queryInt(QStringLiteral("SELECT COUNT(*) FROM ZW_ZKJL WHERE djid = ? AND (djlx = %1 OR djlx = %2)")
+                              .arg(DocKinds::TransferOut).arg(DocKinds::TransferIn), {id}) > 0;
 }
 
 void postLoaded(Database& db, TQL_TXZZ& t);

@@ -4,6 +4,7 @@
 #include "data/bulkinsert.h"
 #include "data/database.h"
 #include "data/doctypes.h"
+#include "data/parameters.h"
 #include "data/toolkit.h"
 #include "finance/receipts.h"
 #include "finance/transfers.h"
@@ -88,7 +89,7 @@ public:
     void add(int kind, qint64 unit, qint64 warehouse, const QDate& day, const QList<Line>& lines)
     {
         const qint64 id = next_++;
-        const int fg = (kind == 0 || kind == 11 || kind == 13 || kind == 22 || kind == 62) ? 1 : -1;
+        const int fg = DocKinds::direction(kind) > 0 ? 1 : -1;
         const QString number = QStringLiteral("G%1%2").arg(TKVRTOOL::DateCode(day)).arg(id, 7, 10, QLatin1Char('0'));
         docs_.add({id, kind, unit, day, 1, number, warehouse, QStringLiteral("管理员"), QString(), 1, day, QStringLiteral("管理员")});
         int n = 0;
@@ -552,7 +553,7 @@ void LoadDemoCompany(Database& db)
         }
         drawings.flush();
 
-        db.exec(QStringLiteral("UPDATE sys_xtcs SET defvalue = ?, %1 WHERE ID = 9").arg(BumpRowVersion()), {QStringLiteral("01")});
+        SetSystemValue(db, Param::DefaultWarehouse, QStringLiteral("01"));
 
         LoadDemoStockTake(db);
         addDemoStockLimits(db);

@@ -1,5 +1,6 @@
 #include "masterdata/reference.h"
 
+#include "data/doctypes.h"
 #include "security/datascope.h"
 
 namespace hl
@@ -258,7 +259,7 @@ void TJC_ZKINFO::BeforeDelete()
 void TJC_ZKINFO::AfterDelete()
 {
     // The opening balance belongs to the account alone.
-    db().exec(QStringLiteral("DELETE FROM ZW_ZKJL WHERE zkid = ? AND djlx = 0 AND djid = 0"), { id() });
+    db().exec(QStringLiteral("DELETE FROM ZW_ZKJL WHERE zkid = ? AND djlx = %1 AND djid = 0").arg(DocKinds::OpeningBalance), { id() });
 }
 
 MoneyAccountForm LoadMoneyAccount(Database& db, qint64 id)
@@ -339,8 +340,9 @@ void TJC_QTCRLX::BeforeWrite()
 
 void TJC_QTCRLX::BeforeDelete()
 {
-    // Other receipts (13) and issues (23) name their type by id.
-    CheckNone(QStringLiteral("dbjl"), QStringLiteral("crlx = ? AND DJLX IN (13, 23)"), { id() },
+    // Other receipts and issues name their type by id.
+    const QString kinds = DocKinds::sqlListWhere([](const DocKind& k) { return k.has(KindFlag::InOutType); });
+    CheckNone(QStringLiteral("dbjl"), QStringLiteral("crlx = ? AND DJLX IN (%1)").arg(kinds), { id() },
         QStringLiteral("已经在单据中使用，不能删除"));
 }
 

@@ -1,5 +1,6 @@
 #include "masterdata/units.h"
 
+#include "data/doctypes.h"
 #include "db/ids.h"
 #include "data/toolkit.h"
 #include "masterdata/codetree.h"
@@ -152,14 +153,14 @@ void TJC_DWINFO::refuseWhileUsed()
 {
     struct Use {
         const char* table;
-        const char* condition;
+        QString condition;
         QString message;
     };
     static const QList<Use> uses = {
         {"KP", "DWID = ?", QStringLiteral("在开票单中已经有发生，估不能删除")},
         {"dbjl", "DWID = ?", QStringLiteral("在单据中已经有发生，估不能删除")},
-        {"XS_DD", "DWID = ? AND COALESCE(djlx, 0) <> 2", QStringLiteral("销售订单中已经有发生，估不能删除")},
-        {"XS_DD", "DWID = ? AND djlx = 2", QStringLiteral("采购订单中已经有发生，估不能删除")},
+        {"XS_DD", QStringLiteral("DWID = ? AND COALESCE(djlx, 0) <> %1").arg(DocKinds::PurchaseOrder), QStringLiteral("销售订单中已经有发生，估不能删除")},
+        {"XS_DD", QStringLiteral("DWID = ? AND djlx = %1").arg(DocKinds::PurchaseOrder), QStringLiteral("采购订单中已经有发生，估不能删除")},
         {"ZW_ZWJL", "DWID = ?", QStringLiteral("在应收应付账中已经有发生，估不能删除")},
         {"ZW_ZWJLF", "DWID = ?", QStringLiteral("在发票应收应付账中已经有发生，估不能删除")},
         {"CW_JCJL", "dwid = ?", QStringLiteral("在销售明细账中已经有发生，估不能删除")},
@@ -169,7 +170,7 @@ void TJC_DWINFO::refuseWhileUsed()
         {"JC_GKJGB", "DWID = ?", QStringLiteral("在订单价格记录中已经有发生，估不能删除")},
     };
     for (const Use& u : uses)
-        CheckNone(QString::fromLatin1(u.table), QString::fromLatin1(u.condition), {id()}, u.message);
+        CheckNone(QString::fromLatin1(u.table), u.condition, {id()}, u.message);
 }
 
 // A customer's items are filed under a top-level category of its name; the

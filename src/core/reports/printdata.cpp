@@ -518,7 +518,8 @@ PrintData SamplePrintData(const QString& templateName)
 QList<PrintSample> DocumentsWithMostLines(Database& db)
 {
     QList<PrintSample> out;
-    for (int kind : {21, 11, 12, 22, 13, 23, 61, 62}) {
+    for (int kind : {DocKinds::SalesDelivery, DocKinds::PurchaseReceipt, DocKinds::PurchaseReturn, DocKinds::SalesReturn,
+                     DocKinds::OtherReceipt, DocKinds::OtherIssue, DocKinds::LossReport, DocKinds::OverflowReport}) {
         const qint64 id = db.queryInt(QStringLiteral("SELECT sub_id FROM dbjlsub WHERE sub_djlx = ? GROUP BY sub_id "
                                                      "ORDER BY COUNT(*) DESC, sub_id LIMIT 1"),
                                       {kind});

@@ -1,6 +1,7 @@
 #include "reports/printtemplate.h"
 
 #include "data/database.h"
+#include "data/doctypes.h"
 #include "data/error.h"
 #include "db/record.h"
 
@@ -295,16 +296,16 @@ void RestoreDefaultPrintTemplate(Database& db, const QString& name, qint64 versi
 QString TemplateNameOfKind(int kind)
 {
     switch (kind) {
-        case 1: return QStringLiteral("销售订单");
-        case 2: return QStringLiteral("采购订单");
-        case 11: return QStringLiteral("采购入库单");
-        case 12: return QStringLiteral("入库单退货单");
-        case 13: return QStringLiteral("其他入库单");
-        case 21: return QStringLiteral("销售单");
-        case 22: return QStringLiteral("销售退货单");
-        case 23: return QStringLiteral("其他出库单");
-        case 61: return QStringLiteral("报损单");
-        case 62: return QStringLiteral("报溢单");
+        case DocKinds::SalesOrder: return QStringLiteral("销售订单");
+        case DocKinds::PurchaseOrder: return QStringLiteral("采购订单");
+        case DocKinds::PurchaseReceipt: return QStringLiteral("采购入库单");
+        case DocKinds::PurchaseReturn: return QStringLiteral("入库单退货单");
+        case DocKinds::OtherReceipt: return QStringLiteral("其他入库单");
+        case DocKinds::SalesDelivery: return QStringLiteral("销售单");
+        case DocKinds::SalesReturn: return QStringLiteral("销售退货单");
+        case DocKinds::OtherIssue: return QStringLiteral("其他出库单");
+        case DocKinds::LossReport: return QStringLiteral("报损单");
+        case DocKinds::OverflowReport: return QStringLiteral("报溢单");
         default: return {};
     }
 }

@@ -2,6 +2,7 @@
 
 #include "data/amounts.h"
 #include "data/database.h"
+#include "data/doctypes.h"
 #include "db/dblink.h"
 #include "security/datascope.h"
 
@@ -76,14 +77,14 @@ ListQuery projected(qint64 warehouse, const Session* who = nullptr)
     q.sql += balance.sql;
     q.values << balance.values;
     q.sql += QStringLiteral(
-        " UNION ALL SELECT o.wpid, CAST(0 AS DOUBLE PRECISION), CASE WHEN o.djlx = 2 THEN o.qty ELSE 0 END,"
-        " CASE WHEN o.djlx = 1 THEN o.qty ELSE 0 END FROM ("
+        " UNION ALL SELECT o.wpid, CAST(0 AS DOUBLE PRECISION), CASE WHEN o.djlx = %1 THEN o.qty ELSE 0 END,"
+        " CASE WHEN o.djlx = %2 THEN o.qty ELSE 0 END FROM ("
         " SELECT d.SUB_WPID AS wpid, h.djlx,"
         " CASE WHEN COALESCE(d.sub_ckid, 0) > 0 THEN d.sub_ckid ELSE COALESCE(h.CKID, 0) END AS ckid,"
         " COALESCE(d.SUB_DDSL, 0) - COALESCE(d.sub_sjfhsl, 0) + COALESCE(d.sub_sjthsl, 0) AS qty"
         " FROM XS_DDSUB d JOIN XS_DD h ON h.ID = d.SUB_FID"
-        " WHERE h.djlx IN (1, 2) AND h.shzt = 1 AND COALESCE(h.DJZT, 0) = 0 AND d.SUB_WPID IS NOT NULL) o"
-        " WHERE o.qty >= ?");
+        " WHERE h.djlx IN (%2, %1) AND h.shzt = 1 AND COALESCE(h.DJZT, 0) = 0 AND d.SUB_WPID IS NOT NULL) o"
+        " WHERE o.qty >= ?").arg(DocKinds::PurchaseOrder).arg(DocKinds::SalesOrder);
     q.values << Tolerance(kQuantityScale);
     const SqlCondition orders = scope(QStringLiteral("o.ckid"));
     q.sql += orders.sql;

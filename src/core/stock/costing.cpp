@@ -148,7 +148,8 @@ private:
 
 double deliveryLineCost(Database& db, qint64 deliveryLine, bool* found)
 {
-    const QVariant v = db.scalar(QStringLiteral("SELECT COALESCE(sub_cbj, 0) FROM dbjlsub WHERE autoid = ? AND sub_djlx = 21"),
+    const QVariant v = db.scalar(QStringLiteral("SELECT COALESCE(sub_cbj, 0) FROM dbjlsub WHERE autoid = ? AND sub_djlx = %1")
+                                     .arg(DocKinds::SalesDelivery),
                                  {deliveryLine});
     *found = v.isValid();
     return v.toDouble();
@@ -412,9 +413,9 @@ QList<LineOffCost> AllLinesOffTheirCost(Database& db)
                                     "COALESCE(s.sub_djlx, h.DJLX), "
                                     "s.sub_wpdj, s.sub_xsddsubid, s.sub_djrq, d.autoid, COALESCE(d.sub_cbj, 0) "
                                     "FROM dbjlsub s LEFT JOIN dbjl h ON h.ID = s.sub_id "
-                                    "LEFT JOIN dbjlsub d ON d.autoid = s.sub_xsddsubid AND d.sub_djlx = 21 "
+                                    "LEFT JOIN dbjlsub d ON d.autoid = s.sub_xsddsubid AND d.sub_djlx = %2 "
                                     "WHERE %1 IS NOT NULL ORDER BY %1, s.sub_blxh, s.autoid")
-                         .arg(itemColumn));
+                         .arg(itemColumn, QString::number(DocKinds::SalesDelivery)));
     while (r.next()) {
         const qint64 lineItem = r.value(0).toLongLong();
         if (!started || lineItem != item) {

@@ -3,6 +3,7 @@
 #include "data/amounts.h"
 #include "data/doctypes.h"
 #include "data/error.h"
+#include "data/parameters.h"
 #include "data/toolkit.h"
 #include "masterdata/items.h"
 #include "security/permissions.h"
@@ -21,11 +22,6 @@ namespace {
 
 const QString kHeader = QStringLiteral("dbjl");
 const QString kLine = QStringLiteral("dbjlsub");
-
-bool switchOn(Database& db, int id)
-{
-    return db.queryInt(QStringLiteral("SELECT COALESCE(value1, 0) FROM sys_xtcs WHERE ID = ?"), {id}) != 0;
-}
 
 // The next value of a daily series under the lock of its row. `floor` is
 // the least value to hand out (the first of the day, or one past what the
@@ -74,7 +70,7 @@ void Tdbjl::DefaultValues()
 bool Tdbjl::zeroPriceAllowed() const
 {
     if (zeroPrice_ < 0)
-        zeroPrice_ = switchOn(db(), 6) ? 1 : 0;
+        zeroPrice_ = SystemSwitch(db(), Param::AllowZeroPrice) ? 1 : 0;
     return zeroPrice_ == 1;
 }
 
@@ -221,7 +217,9 @@ void RecountReturned(Database& db, qint64 deliveryLine)
         return;
     const double delivered = r.value(0).toDouble();
     const double returned = db.queryDouble(
-        QStringLiteral("SELECT COALESCE(SUM(sub_wpsl), 0) FROM dbjlsub WHERE sub_xsddsubid = ? AND sub_djlx = 22"), {deliveryLine});
+        QStringLiteral("SELECT COALESCE(SUM(sub_wpsl), 0) FROM dbjlsub WHERE sub_xsddsubid = ? AND sub_djlx = %1")
+            .arg(DocKinds::SalesReturn),
+        {deliveryLine});
     if (Less(delivered, returned, kQuantityScale))
         RaiseError(QStringLiteral("退货数量不能大于销售数量,请重新选单"));
     db.exec(QStringLiteral("UPDATE dbjlsub SET sub_thsl = ?, %1 WHERE autoid = ?").arg(BumpRowVersion()), {returned, deliveryLine});
@@ -242,12 +240,14 @@ void CheckReturnedOnOrderLine(Database& db, qint64 orderLine)
     if (!r.next())
         return;
     const double delivered = db.queryDouble(
-        QStringLiteral("SELECT COALESCE(SUM(sub_wpsl), 0) FROM dbjlsub WHERE sub_ddsubid = ? AND sub_djlx = 21 AND sub_sh = 1"),
+        QStringLiteral("SELECT COALESCE(SUM(sub_wpsl), 0) FROM dbjlsub WHERE sub_ddsubid = ? AND sub_djlx = %1 AND sub_sh = 1")
+            .arg(DocKinds::SalesDelivery),
         {orderLine});
     const double returned = db.queryDouble(
-        QStringLiteral("SELECT (SELECT COALESCE(SUM(sub_wpsl), 0) FROM dbjlsub WHERE sub_ddsubid = ? AND sub_djlx = 22)"
-                       " + (SELECT COALESCE(SUM(s.sub_wpsl), 0) FROM dbjlsub s WHERE s.sub_djlx = 22 AND COALESCE(s.sub_ddsubid, 0) = 0"
-                       " AND s.sub_xsddsubid IN (SELECT d.autoid FROM dbjlsub d WHERE d.sub_ddsubid = ? AND d.sub_djlx = 21))"),
+        QStringLiteral("SELECT (SELECT COALESCE(SUM(sub_wpsl), 0) FROM dbjlsub WHERE sub_ddsubid = ? AND sub_djlx = %1)"
+                       " + (SELECT COALESCE(SUM(s.sub_wpsl), 0) FROM dbjlsub s WHERE s.sub_djlx = %1 AND COALESCE(s.sub_ddsubid, 0) = 0"
+                       " AND s.sub_xsddsubid IN (SELECT d.autoid FROM dbjlsub d WHERE d.sub_ddsubid = ? AND d.sub_djlx = %2))")
+            .arg(DocKinds::SalesReturn).arg(DocKinds::SalesDelivery),
         {orderLine, orderLine});
     if (Less(delivered, returned, kQuantityScale))
         RaiseError(QStringLiteral("退货数量不能大于订单已发货数量,请重新选单"));
@@ -374,7 +374,7 @@ QList<StockMove> approvedMoves(Database& db, qint64 documentId, int sign)
 // With parameter 22 on, items must exist: the line stays without one.
 qint64 itemForTypedLine(Database& db, const Tdbjl& h, const StockLine& s)
 {
-    if (switchOn(db, 22))
+    if (SystemSwitch(db, Param::MasterDataRequired))
         return 0;
     const QString region =
         db.scalar(QStringLiteral("SELECT dw_mc FROM JC_DWINFO WHERE ID = ?"), {h.integer(QStringLiteral("DWID"))}).toString();
@@ -469,7 +469,7 @@ qint64 saveInAction(Database& db, const Session& who, const StockDocument& d)
     if (savedApproved) {
         LockItems(db, items.keys());
         moves += approvedMoves(db, id, +1);
-        MoveStock(db, moves, !switchOn(db, 5));
+        MoveStock(db, moves, !SystemSwitch(db, Param::AllowNegativeStock));
     }
     if (savedApproved || returned || DocumentLinesReturned(db, id)) {
         // Approved lines move the averages of the lines after them; returns
@@ -666,7 +666,7 @@ void DeleteStockDocument(Database& db, const Session& who, qint64 id)
         const ItemSequences items = DocumentItemSequences(db, id);
         if (savedApproved) {
             LockItems(db, items.keys());
-            MoveStock(db, approvedMoves(db, id, -1), !switchOn(db, 5));
+            MoveStock(db, approvedMoves(db, id, -1), !SystemSwitch(db, Param::AllowNegativeStock));
         }
         for (qint64 lineId : h.lineIds()) {
             Tdbjlsub l(db);

@@ -2,6 +2,7 @@
 // Look-ups of the document entry windows: the in-grid item search, the item
 // a row takes, and the pickers' lists. Reading only, bound values only.
 
+#include "data/doctypes.h"
 #include "masterdata/listquery.h"
 
 #include <QDate>
@@ -81,7 +82,7 @@ EntryPrice SalesEntryPrice(Database& db, qint64 customer, qint64 item, const QDa
 // autoid, sub_fid, sub_wpid, sub_fhsl, sub_thsl, sub_wpsl (tax rate),
 // sub_wpbhsdj, sub_ph, sub_xflh, sub_xsddsubid, sub_bz, khddh, bbfh, dwid.
 struct OrderLineFilter {
-    int orderKind = 1;
+    int orderKind = DocKinds::SalesOrder;
     qint64 unit = 0;
     QString itemText;  // in the item's number or name
     QString number;    // part of the order number

@@ -2,6 +2,7 @@
 
 #include "data/amounts.h"
 #include "data/database.h"
+#include "data/doctypes.h"
 #include "stock/costing.h"
 #include "stock/orderprogress.h"
 
@@ -55,10 +56,11 @@ QList<InvariantBreach> CheckDocumentLedgers(Database& db)
         "(SELECT COALESCE(SUM(COALESCE(z.ZJJE, 0) + COALESCE(z.JSJE, 0)), 0) FROM ZW_ZWJL z WHERE z.DJLX = d.DJLX AND z.DJID = d.ID), "
         "(SELECT COUNT(*) FROM ZW_ZWJL z WHERE z.DJLX = d.DJLX AND z.DJID = d.ID), "
         "CASE WHEN d.sh = 1 THEN (SELECT COALESCE(SUM(s.sub_wpsl), 0) FROM dbjlsub s WHERE s.sub_id = d.ID) ELSE 0 END, "
-        "CASE WHEN d.DJLX IN (21, 22) "
+        "CASE WHEN d.DJLX IN (%1) "
         "     THEN (SELECT COALESCE(SUM(COALESCE(j.fhsl, 0) + COALESCE(j.thsl, 0)), 0) FROM CW_JCJL j WHERE j.djlx = d.DJLX AND j.fid = d.ID) "
         "     ELSE (SELECT COALESCE(SUM(COALESCE(j.cgrksl, 0) + COALESCE(j.cgthsl, 0)), 0) FROM CW_JCJL1 j WHERE j.djlx = d.DJLX AND j.fid = d.ID) END "
-        "FROM dbjl d WHERE d.DJLX IN (11, 12, 21, 22) ORDER BY d.ID"));
+        "FROM dbjl d WHERE d.DJLX IN (%2) ORDER BY d.ID")
+                         .arg(DocKinds::sqlListWhere(&DocKind::isSales), DocKinds::sqlListWhere(&DocKind::isTrading)));
     while (r.next()) {
         const qint64 id = r.value(0).toLongLong();
         const double owed = r.value(2).toDouble();

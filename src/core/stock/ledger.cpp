@@ -112,9 +112,9 @@ void WriteJournal(Database& db, Journal journal, const QList<JournalEntry>& rows
         row.setValue(QStringLiteral("djlx"), e.kind);
         row.setValue(QStringLiteral("fid"), e.sourceId);
         QString summary = e.summary;
-        if (sales && e.kind == 31)
+        if (sales && e.kind == DocKinds::Receipt)
             summary = QStringLiteral("销售收款");
-        else if (!sales && e.kind == 32)
+        else if (!sales && e.kind == DocKinds::Payment)
             summary = QStringLiteral("采购付款");
         row.setValue(sales ? QStringLiteral("zysm") : QStringLiteral("ZYSM"), summary);
         row.setValue(sales ? QStringLiteral("fhsl") : QStringLiteral("cgrksl"), e.movedQuantity);
@@ -179,7 +179,7 @@ namespace {
 // the unit's row while they count, so the return takes it too.
 void checkReturnAgainstInvoices(Database& db, qint64 documentId, int kind, qint64 unit)
 {
-    const int source = kind == 22 ? 21 : 11;
+    const int source = DocKinds::reversalOf(kind);
     const QString refusal = QStringLiteral("退货数量超过了未开票数量，请先冲减发票");
     db.exec(QStringLiteral("SELECT ID FROM JC_DWINFO WHERE ID = ?") + db.dialect().forUpdate(), {unit});
     Rows items = db.exec(QStringLiteral("SELECT DISTINCT sub_wpid FROM dbjlsub WHERE sub_id = ?"), {documentId});

@@ -4,6 +4,7 @@
 #include "data/database.h"
 #include "data/doctypes.h"
 #include "data/error.h"
+#include "data/parameters.h"
 #include "stock/documents.h"
 #include "stock/ledger.h"
 #include "security/permissions.h"
@@ -35,7 +36,8 @@ int laterStockDocuments(Database& db, const QDate& opening, const QList<qint64>&
     QSet<qint64> documents;
     for (qint64 item : items) {
         Rows r = db.exec(QStringLiteral("SELECT DISTINCT h.ID FROM dbjl h JOIN dbjlsub l ON l.sub_id = h.ID "
-                                        "WHERE h.DJLX <> 0 AND h.sh = 1 AND h.DJRQ >= ? AND l.sub_wpid = ?"),
+                                        "WHERE h.DJLX <> %1 AND h.sh = 1 AND h.DJRQ >= ? AND l.sub_wpid = ?")
+                             .arg(DocKinds::OpeningStock),
                          {opening, item});
         while (r.next())
             documents.insert(r.value(0).toLongLong());
@@ -56,7 +58,8 @@ const QString kGroupRefused = QStringLiteral("物品 %1 是分类，不能登记
 
 qint64 openingDocument(Database& db, qint64 warehouse)
 {
-    return db.queryInt(QStringLiteral("SELECT COALESCE(MIN(ID), 0) FROM dbjl WHERE DJLX = 0 AND ckid = ?"), {warehouse});
+    return db.queryInt(QStringLiteral("SELECT COALESCE(MIN(ID), 0) FROM dbjl WHERE DJLX = %1 AND ckid = ?").arg(DocKinds::OpeningStock),
+                       {warehouse});
 }
 
 // Merges the figures into the warehouse's opening document and saves it
@@ -180,7 +183,7 @@ void writeJournalOpening(Database& db, const UnitOpening& o, const QDate& date)
     JournalEntry e;
     e.date = date;
     e.unit = o.unit;
-    e.kind = 0;
+    e.kind = DocKinds::OpeningBalance;
     e.sourceId = 0;
     e.summary = QStringLiteral("期初余额");
     e.movedAmount = customer ? o.receivable : o.payable;
@@ -195,8 +198,7 @@ void writeJournalOpening(Database& db, const UnitOpening& o, const QDate& date)
 
 QDate OpeningDate(Database& db)
 {
-    const QString text =
-        db.scalar(QStringLiteral("SELECT defvalue FROM sys_xtcs WHERE ID = ?"), {kOpeningDateParameter}).toString().trimmed();
+    const QString text = SystemValue(db, Param::OpeningDate).trimmed();
     return QDate::fromString(text, kDateFormat);
 }
 
@@ -222,11 +224,11 @@ void SetOpeningDate(Database& db, const Session& who, const QDate& date)
     db.runAction([&] {
         // Locked for the action, so two workstations never set two dates.
         Rows r = db.exec(QStringLiteral("SELECT defvalue FROM sys_xtcs WHERE ID = ?") + db.dialect().forUpdate(),
-                         {kOpeningDateParameter});
+                         {int(Param::OpeningDate)});
         if (!r.next()) {
             // A database from before the parameter existed.
             TRow p(db, QStringLiteral("sys_xtcs"));
-            p.setValue(QStringLiteral("ID"), kOpeningDateParameter);
+            p.setValue(QStringLiteral("ID"), int(Param::OpeningDate));
             p.setValue(QStringLiteral("NAME1"), QStringLiteral("启用日期"));
             p.setValue(QStringLiteral("SM1"), QStringLiteral("期初余额的日期，设定后不能修改"));
             p.setValue(QStringLiteral("defvalue"), date.toString(kDateFormat));
@@ -240,8 +242,7 @@ void SetOpeningDate(Database& db, const Session& who, const QDate& date)
                 RaiseError(QStringLiteral("启用日期已经设定为 %1，不能修改").arg(current.toString(kDateFormat)));
             return;
         }
-        db.exec(QStringLiteral("UPDATE sys_xtcs SET defvalue = ?, %1 WHERE ID = ?").arg(BumpRowVersion()),
-                {date.toString(kDateFormat), kOpeningDateParameter});
+        SetSystemValue(db, Param::OpeningDate, date.toString(kDateFormat));
     });
 }
 
@@ -251,7 +252,8 @@ UnitOpening LoadUnitOpening(Database& db, qint64 unitId)
 {
     UnitOpening o;
     o.unit = unitId;
-    Rows r = db.exec(QStringLiteral("SELECT ZJJE, JSJE FROM ZW_ZWJL WHERE DJLX = 0 AND DJID = 0 AND DWID = ?"), {unitId});
+    Rows r = db.exec(QStringLiteral("SELECT ZJJE, JSJE FROM ZW_ZWJL WHERE DJLX = %1 AND DJID = 0 AND DWID = ?").arg(DocKinds::OpeningBalance),
+                     {unitId});
     if (r.next()) {
         o.receivable = r.value(0).toDouble();
         o.payable = r.value(1).toDouble();
@@ -281,7 +283,8 @@ OpeningOutcome SetUnitOpening(Database& db, const Session& who, const UnitOpenin
             return;
         }
         outcome.laterDocuments = int(db.queryInt(
-            QStringLiteral("SELECT COUNT(*) FROM ZW_ZWJL WHERE DWID = ? AND DJLX <> 0 AND DJRQ >= ?"), {opening.unit, date}));
+            QStringLiteral("SELECT COUNT(*) FROM ZW_ZWJL WHERE DWID = ? AND DJLX <> %1 AND DJRQ >= ?").arg(DocKinds::OpeningBalance),
+            {opening.unit, date}));
         if (outcome.laterDocuments > 0 && !confirmed)
             return;
         for (UnitLedger ledger : {UnitLedger::Goods, UnitLedger::Invoiced}) {
@@ -290,11 +293,12 @@ OpeningOutcome SetUnitOpening(Database& db, const Session& who, const UnitOpenin
             e.unit = opening.unit;
             e.increase = opening.receivable;
             e.settlement = opening.payable;
-            e.kind = 0;
+            e.kind = DocKinds::OpeningBalance;
             e.sourceId = 0;
             // The summary someone wrote on the row stays.
-            e.summary = db.scalar(QStringLiteral("SELECT ZY FROM %1 WHERE DJLX = 0 AND DJID = 0 AND DWID = ?")
-                                      .arg(ledger == UnitLedger::Goods ? QStringLiteral("ZW_ZWJL") : QStringLiteral("ZW_ZWJLF")),
+            e.summary = db.scalar(QStringLiteral("SELECT ZY FROM %1 WHERE DJLX = %2 AND DJID = 0 AND DWID = ?")
+                                      .arg(ledger == UnitLedger::Goods ? QStringLiteral("ZW_ZWJL") : QStringLiteral("ZW_ZWJLF"))
+                                      .arg(DocKinds::OpeningBalance),
                                   {opening.unit})
                             .toString();
             WriteUnitLedger(db, ledger, e);
@@ -309,7 +313,8 @@ OpeningOutcome SetUnitOpening(Database& db, const Session& who, const UnitOpenin
 
 double LoadAccountOpening(Database& db, qint64 accountId)
 {
-    return db.queryDouble(QStringLiteral("SELECT COALESCE(SUM(zjje - jsje), 0) FROM ZW_ZKJL WHERE djlx = 0 AND djid = 0 AND zkid = ?"),
+    return db.queryDouble(QStringLiteral("SELECT COALESCE(SUM(zjje - jsje), 0) FROM ZW_ZKJL WHERE djlx = %1 AND djid = 0 AND zkid = ?")
+                              .arg(DocKinds::OpeningBalance),
                           {accountId});
 }
 
@@ -329,19 +334,23 @@ OpeningOutcome SetAccountOpenings(Database& db, const Session& who, const QList<
         }
         for (const AccountOpening& o : changed)
             outcome.laterDocuments += int(db.queryInt(
-                QStringLiteral("SELECT COUNT(*) FROM ZW_ZKJL WHERE zkid = ? AND djlx <> 0 AND djrq >= ?"), {o.account, date}));
+                QStringLiteral("SELECT COUNT(*) FROM ZW_ZKJL WHERE zkid = ? AND djlx <> %1 AND djrq >= ?").arg(DocKinds::OpeningBalance),
+                {o.account, date}));
         if (outcome.laterDocuments > 0 && !confirmed)
             return;
         for (const AccountOpening& o : changed) {
             if (IsZero(o.balance, kAmountScale)) {
-                db.exec(QStringLiteral("DELETE FROM ZW_ZKJL WHERE djlx = 0 AND djid = 0 AND zkid = ?"), {o.account});
+                db.exec(QStringLiteral("DELETE FROM ZW_ZKJL WHERE djlx = %1 AND djid = 0 AND zkid = ?").arg(DocKinds::OpeningBalance),
+                        {o.account});
                 continue;
             }
             AccountEntry e;
             e.account = o.account;
             e.date = date;
             e.in = o.balance;
-            e.summary = db.scalar(QStringLiteral("SELECT zy FROM ZW_ZKJL WHERE djlx = 0 AND djid = 0 AND zkid = ?"), {o.account})
+            e.summary = db.scalar(QStringLiteral("SELECT zy FROM ZW_ZKJL WHERE djlx = %1 AND djid = 0 AND zkid = ?")
+                                      .arg(DocKinds::OpeningBalance),
+                                  {o.account})
                             .toString();
             WriteAccountLedger(db, e);
         }
@@ -357,7 +366,7 @@ StockOpening LoadStockOpening(Database& db, qint64 warehouse, qint64 item)
     StockOpening o;
     o.item = item;
     Rows r = db.exec(QStringLiteral("SELECT l.sub_wpsl, l.sub_wpdj FROM dbjlsub l JOIN dbjl h ON h.ID = l.sub_id "
-                                    "WHERE h.DJLX = 0 AND h.ckid = ? AND l.sub_wpid = ?"),
+                                    "WHERE h.DJLX = %1 AND h.ckid = ? AND l.sub_wpid = ?").arg(DocKinds::OpeningStock),
                      {warehouse, item});
     if (r.next()) {
         o.quantity = r.value(0).toDouble();
@@ -444,8 +453,8 @@ ListQuery UnitOpeningListQuery(const QString& unitKind, const QString& parentCod
     ListQuery q;
     q.sql = QStringLiteral("SELECT a.ID, a.dw_bcbm, a.dw_sfxj, a.dw_no, a.dw_mc, a.dw_lxr, a.dw_lxdh, b.DJRQ AS djrq, b.ZY AS zy, "
                            "b.ZJJE AS zjje, b.JSJE AS jsje FROM JC_DWINFO a "
-                           "LEFT JOIN ZW_ZWJL b ON b.DWID = a.ID AND b.DJLX = 0 AND b.DJID = 0 "
-                           "WHERE a.dw_lx = ? AND a.dw_sjbm = ?");
+                           "LEFT JOIN ZW_ZWJL b ON b.DWID = a.ID AND b.DJLX = %1 AND b.DJID = 0 "
+                           "WHERE a.dw_lx = ? AND a.dw_sjbm = ?").arg(DocKinds::OpeningBalance);
     q.values = {unitKind, parentCode};
     if (!keyword.trimmed().isEmpty()) {
         q.sql += QStringLiteral(" AND (%1 OR %2)").arg(ContainsCondition(QStringLiteral("a.dw_no")), ContainsCondition(QStringLiteral("a.dw_mc")));
@@ -458,7 +467,8 @@ ListQuery UnitOpeningListQuery(const QString& unitKind, const QString& parentCod
 ListQuery AccountOpeningListQuery()
 {
     return {QStringLiteral("SELECT a.ID, a.zk_mc, b.zjje FROM JC_ZKINFO a "
-                           "LEFT JOIN ZW_ZKJL b ON b.zkid = a.ID AND b.djlx = 0 AND b.djid = 0 ORDER BY a.ID"),
+                           "LEFT JOIN ZW_ZKJL b ON b.zkid = a.ID AND b.djlx = %1 AND b.djid = 0 ORDER BY a.ID")
+                .arg(DocKinds::OpeningBalance),
             {}};
 }
 
@@ -470,10 +480,10 @@ ListQuery StockOpeningListQuery(qint64 warehouse, const QString& parentCode, con
                            "CASE WHEN b.sub_wpsl <> 0 THEN b.sub_wpje / b.sub_wpsl ELSE b.sub_wpdj END AS sub_wpdj, b.sub_wpje "
                            "FROM JC_WPINFO a LEFT JOIN ("
                            "SELECT l.sub_wpid, SUM(l.sub_wpsl) AS sub_wpsl, MAX(l.sub_wpdj) AS sub_wpdj, SUM(l.sub_wpje) AS sub_wpje "
-                           "FROM dbjlsub l JOIN dbjl h ON h.ID = l.sub_id WHERE h.DJLX = 0 %1"
+                           "FROM dbjlsub l JOIN dbjl h ON h.ID = l.sub_id WHERE h.DJLX = %2 %1"
                            "GROUP BY l.sub_wpid) b ON b.sub_wpid = a.ID "
                            "WHERE a.WP_SJBM = ?")
-                .arg(warehouse > 0 ? QStringLiteral("AND h.ckid = ? ") : QString());
+                .arg(warehouse > 0 ? QStringLiteral("AND h.ckid = ? ") : QString(), QString::number(DocKinds::OpeningStock));
     if (warehouse > 0)
         q.values << warehouse;
     q.values << parentCode;

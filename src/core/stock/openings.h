@@ -26,9 +26,6 @@
 namespace hl {
 class Database;
 
-// System parameter holding the opening date (yyyy-MM-dd in defvalue).
-inline constexpr int kOpeningDateParameter = 28;
-
 // The opening date; invalid while it is not set.
 QDate OpeningDate(Database& db);
 // The rights of the four opening commands.

@@ -2,6 +2,7 @@
 
 #include "data/amounts.h"
 #include "data/database.h"
+#include "data/doctypes.h"
 #include "data/error.h"
 
 #include <QMap>
@@ -47,19 +48,21 @@ QString lineSql(bool one)
                " COALESCE(b.bought, 0) AS a4"
                " FROM XS_DDSUB l"
                " LEFT JOIN (SELECT sub_ddsubid AS k,"
-               "  SUM(CASE WHEN sub_djlx IN (21, 11) THEN sub_wpsl ELSE 0 END) AS drawn,"
-               "  SUM(CASE WHEN sub_djlx IN (21, 11) AND sub_sh = 1 THEN sub_wpsl ELSE 0 END) AS drawnok,"
-               "  SUM(CASE WHEN sub_djlx = 22 THEN sub_wpsl ELSE 0 END) AS ret,"
-               "  SUM(CASE WHEN sub_djlx = 22 AND sub_sh = 1 THEN sub_wpsl ELSE 0 END) AS retok"
-               "  FROM dbjlsub WHERE sub_djlx IN (11, 21, 22)%1 GROUP BY sub_ddsubid) d ON d.k = l.AUTOID"
+               "  SUM(CASE WHEN sub_djlx IN (%5) THEN sub_wpsl ELSE 0 END) AS drawn,"
+               "  SUM(CASE WHEN sub_djlx IN (%5) AND sub_sh = 1 THEN sub_wpsl ELSE 0 END) AS drawnok,"
+               "  SUM(CASE WHEN sub_djlx = %6 THEN sub_wpsl ELSE 0 END) AS ret,"
+               "  SUM(CASE WHEN sub_djlx = %6 AND sub_sh = 1 THEN sub_wpsl ELSE 0 END) AS retok"
+               "  FROM dbjlsub WHERE sub_djlx IN (%9)%1 GROUP BY sub_ddsubid) d ON d.k = l.AUTOID"
                " LEFT JOIN (SELECT v.sub_ddsubid AS k, SUM(s.sub_wpsl) AS ret,"
                "  SUM(CASE WHEN s.sub_sh = 1 AND v.sub_sh = 1 THEN s.sub_wpsl ELSE 0 END) AS retok"
-               "  FROM dbjlsub s JOIN dbjlsub v ON v.autoid = s.sub_xsddsubid AND v.sub_djlx = 21"
-               "  WHERE s.sub_djlx = 22 AND COALESCE(s.sub_ddsubid, 0) = 0%2 GROUP BY v.sub_ddsubid) r ON r.k = l.AUTOID"
+               "  FROM dbjlsub s JOIN dbjlsub v ON v.autoid = s.sub_xsddsubid AND v.sub_djlx = %7"
+               "  WHERE s.sub_djlx = %6 AND COALESCE(s.sub_ddsubid, 0) = 0%2 GROUP BY v.sub_ddsubid) r ON r.k = l.AUTOID"
                " LEFT JOIN (SELECT sub_xsddsubid AS k, SUM(sub_wpsl) AS bought FROM dbjlsub"
-               "  WHERE sub_djlx = 11 AND sub_sh = 1%3 GROUP BY sub_xsddsubid) b ON b.k = l.AUTOID%4")
-        .arg(mine("sub_ddsubid"), mine("v.sub_ddsubid"), mine("sub_xsddsubid"),
-             one ? QStringLiteral(" WHERE l.SUB_FID = ?") : QString());
+               "  WHERE sub_djlx = %8 AND sub_sh = 1%3 GROUP BY sub_xsddsubid) b ON b.k = l.AUTOID%4")
+        .arg(mine("sub_ddsubid"), mine("v.sub_ddsubid"), mine("sub_xsddsubid"), one ? QStringLiteral(" WHERE l.SUB_FID = ?") : QString(),
+             DocKinds::sqlListWhere(&DocKind::drawsOrders), QString::number(DocKinds::SalesReturn),
+             QString::number(DocKinds::SalesDelivery), QString::number(DocKinds::PurchaseReceipt),
+             DocKinds::sqlListWhere(&DocKind::linksOrders));
 }
 
 // lineSql(true)'s values.
@@ -147,18 +150,20 @@ void OrdersOfDocument(Database& db, qint64 documentId, QSet<qint64>* orders, QSe
     // Returns: their order line, else the returned delivery line's order line
     // (sub_ddid of a return names the delivery, not an order).
     Rows r = db.exec(QStringLiteral(
-                         "SELECT l.sub_ddid FROM dbjlsub l WHERE l.sub_id = ? AND l.sub_djlx IN (11, 21) AND l.sub_ddid > 0 "
+                         "SELECT l.sub_ddid FROM dbjlsub l WHERE l.sub_id = ? AND l.sub_djlx IN (%1) AND l.sub_ddid > 0 "
                          "UNION SELECT o.SUB_FID FROM dbjlsub l JOIN XS_DDSUB o ON o.AUTOID = l.sub_ddsubid "
-                         "WHERE l.sub_id = ? AND l.sub_djlx IN (11, 21, 22) "
+                         "WHERE l.sub_id = ? AND l.sub_djlx IN (%2) "
                          "UNION SELECT o.SUB_FID FROM dbjlsub l JOIN dbjlsub d ON d.autoid = l.sub_xsddsubid "
                          "JOIN XS_DDSUB o ON o.AUTOID = d.sub_ddsubid "
-                         "WHERE l.sub_id = ? AND l.sub_djlx = 22 AND COALESCE(l.sub_ddsubid, 0) = 0"),
+                         "WHERE l.sub_id = ? AND l.sub_djlx = %3 AND COALESCE(l.sub_ddsubid, 0) = 0")
+                         .arg(DocKinds::sqlListWhere(&DocKind::drawsOrders), DocKinds::sqlListWhere(&DocKind::linksOrders),
+                              QString::number(DocKinds::SalesReturn)),
                      {documentId, documentId, documentId});
     while (r.next())
         if (r.value(0).toLongLong() > 0)
             orders->insert(r.value(0).toLongLong());
     Rows b = db.exec(QStringLiteral("SELECT DISTINCT o.SUB_FID FROM dbjlsub l JOIN XS_DDSUB o ON o.AUTOID = l.sub_xsddsubid "
-                                    "WHERE l.sub_id = ? AND l.sub_djlx = 11"),
+                                    "WHERE l.sub_id = ? AND l.sub_djlx = %1").arg(DocKinds::PurchaseReceipt),
                      {documentId});
     while (b.next())
         boughtFor->insert(b.value(0).toLongLong());

@@ -49,7 +49,8 @@ QList<OrderLineForm> LatestSalesOrderLines(Database& db, qint64 customerId)
     if (customerId <= 0)
         RaiseError(QStringLiteral("单位名称不能为空"));
     QList<OrderLineForm> lines;
-    const qint64 latest = db.queryInt(QStringLiteral("SELECT ID FROM XS_DD WHERE DWID = ? AND djlx = 1 ORDER BY DJRQ DESC, ID DESC LIMIT 1"),
+    const qint64 latest = db.queryInt(QStringLiteral("SELECT ID FROM XS_DD WHERE DWID = ? AND djlx = %1 ORDER BY DJRQ DESC, ID DESC LIMIT 1")
+                                          .arg(OrderKind::Sales),
                                       {customerId});
     if (latest <= 0)
         return lines;

@@ -43,7 +43,8 @@ void refuseDeleteOf(const TXS_DD& h)
 void rewritePriceHistory(Database& db, const TXS_DD& h)
 {
     const qint64 id = h.idValue();
-    db.exec(QStringLiteral("DELETE FROM JC_GKJGB WHERE (DJLX = 1 OR DJLX = 2) AND DJID = ?"), {id});
+    db.exec(QStringLiteral("DELETE FROM JC_GKJGB WHERE (DJLX = %1 OR DJLX = %2) AND DJID = ?").arg(OrderKind::Sales).arg(OrderKind::Purchase),
+            {id});
     Rows r = db.exec(QStringLiteral("SELECT SUB_WPID, SUB_WPDJ, sub_wpbhsdj, sub_wpsl, sub_dwid, sub_djrq FROM XS_DDSUB"
                                     " WHERE SUB_FID = ? ORDER BY AUTOID"),
                      {id});
@@ -70,9 +71,9 @@ void rewritePriceHistory(Database& db, const TXS_DD& h)
 void refreshPurchasedFor(Database& db, qint64 purchaseOrderId)
 {
     db.exec(QStringLiteral("UPDATE XS_DDSUB SET sub_cgddsl = (SELECT COALESCE(SUM(p.SUB_DDSL), 0) FROM XS_DDSUB p"
-                           " WHERE p.sub_xsddsubid = XS_DDSUB.AUTOID AND p.SUB_FID IN (SELECT ID FROM XS_DD WHERE shzt = 1 AND djlx = 2)), %1"
+                           " WHERE p.sub_xsddsubid = XS_DDSUB.AUTOID AND p.SUB_FID IN (SELECT ID FROM XS_DD WHERE shzt = 1 AND djlx = %2)), %1"
                            " WHERE AUTOID IN (SELECT sub_xsddsubid FROM XS_DDSUB WHERE SUB_FID = ? AND sub_xsddsubid > 0)")
-                .arg(BumpRowVersion()),
+                .arg(BumpRowVersion(), QString::number(OrderKind::Purchase)),
             {purchaseOrderId});
 }
 
@@ -148,7 +149,8 @@ void TXS_DD::BeforeWrite()
         if (customerNo.isEmpty())
             RaiseError(QStringLiteral("客户订单不能为空"));
         const qint64 self = state() == New ? 0 : idValue();
-        if (db().queryInt(QStringLiteral("SELECT COUNT(*) FROM XS_DD WHERE khddh = ? AND djlx = 1 AND ID <> ?"), {customerNo, self}) > 0)
+        if (db().queryInt(QStringLiteral("SELECT COUNT(*) FROM XS_DD WHERE khddh = ? AND djlx = %1 AND ID <> ?").arg(OrderKind::Sales),
+                          {customerNo, self}) > 0)
             RaiseError(QStringLiteral("客户订单号：") + customerNo + QStringLiteral(" 已经存在 "));
     }
     if (integer(QStringLiteral("DJZT")) > 0)
@@ -421,11 +423,14 @@ void CancelOrderApproval(Database& db, const Session& who, qint64 id)
             RaiseError(QStringLiteral("已经生成采购汇总表，不能取消审核"));
         // Deliveries and receipts by their order line; returns by theirs or
         // by the order line of the delivery line they return.
-        if (db.queryInt(QStringLiteral("SELECT COUNT(*) FROM dbjlsub s WHERE s.sub_djlx IN (21, 11, 22)"
+        if (db.queryInt(QStringLiteral("SELECT COUNT(*) FROM dbjlsub s WHERE s.sub_djlx IN (%1)"
                                        " AND (s.sub_ddsubid IN (SELECT AUTOID FROM XS_DDSUB WHERE SUB_FID = ?)"
-                                       " OR (s.sub_djlx IN (21, 11) AND s.sub_ddid = ?)"
-                                       " OR (s.sub_djlx = 22 AND s.sub_xsddsubid IN (SELECT d.autoid FROM dbjlsub d WHERE d.sub_djlx = 21"
-                                       " AND d.sub_ddsubid IN (SELECT AUTOID FROM XS_DDSUB WHERE SUB_FID = ?))))"),
+                                       " OR (s.sub_djlx IN (%2) AND s.sub_ddid = ?)"
+                                       " OR (s.sub_djlx = %3 AND s.sub_xsddsubid IN (SELECT d.autoid FROM dbjlsub d WHERE d.sub_djlx = %4"
+                                       " AND d.sub_ddsubid IN (SELECT AUTOID FROM XS_DDSUB WHERE SUB_FID = ?))))")
+                            .arg(DocKinds::sqlListWhere(&DocKind::linksOrders),
+                                 DocKinds::sqlListWhere(&DocKind::drawsOrders), QString::number(DocKinds::SalesReturn),
+                                 QString::number(DocKinds::SalesDelivery)),
                         {id, id, id}) > 0)
             RaiseError(QStringLiteral("已经在销售单中发生的记录，故不能反审"));
         if (kind == OrderKind::Sales) {
@@ -519,7 +524,10 @@ void deleteOrder(Database& db, qint64 id)
             loadOrThrow(line, lineId);
             line.Delete();
         }
-        db.exec(QStringLiteral("DELETE FROM JC_GKJGB WHERE (DJLX = 1 OR DJLX = 2) AND DJID = ?"), {id});
+        db.exec(QStringLiteral("DELETE FROM JC_GKJGB WHERE (DJLX = %1 OR DJLX = %2) AND DJID = ?")
+                    .arg(OrderKind::Sales)
+                    .arg(OrderKind::Purchase),
+                {id});
         const OrderHooks& hooks = CurrentOrderHooks();
         if (hooks.orderDeleting)
             hooks.orderDeleting(db, id, kind);
@@ -579,9 +587,9 @@ OrderPrice LastOrderPrice(Database& db, int kind, qint64 unitId, qint64 itemId, 
 OpenOrderLine OpenSalesOrderLine(Database& db, qint64 customerId, qint64 itemId)
 {
     Rows r = db.exec(QStringLiteral("SELECT AUTOID, SUB_FID, DJBH, SUB_WPID, sub_jhrq, COALESCE(SUB_DDSL, 0), %1, sub_wpdj"
-                                    " FROM VIEW_xsdd WHERE DWID = ? AND SUB_WPID = ? AND djzt = 0 AND djlx = 1 AND %1 > ?"
+                                    " FROM VIEW_xsdd WHERE DWID = ? AND SUB_WPID = ? AND djzt = 0 AND djlx = %2 AND %1 > ?"
                                     " ORDER BY jhrq, sub_jhrq, AUTOID LIMIT 1")
-                         .arg(QLatin1String(kOpenQuantity)),
+                         .arg(QLatin1String(kOpenQuantity), QString::number(OrderKind::Sales)),
                      {customerId, itemId, quantityTolerance()});
     return r.next() ? openLineFrom(r) : OpenOrderLine{};
 }
@@ -590,9 +598,10 @@ OpenOrderLine OpenSalesOrderLineForItem(Database& db, qint64 itemId)
 {
     Rows r = db.exec(QStringLiteral("SELECT l.AUTOID, l.SUB_FID, h.DJBH, l.SUB_WPID, l.sub_jhrq, COALESCE(l.SUB_DDSL, 0), %1, l.SUB_WPDJ"
                                     " FROM XS_DDSUB l JOIN XS_DD h ON h.ID = l.SUB_FID"
-                                    " WHERE l.SUB_WPID = ? AND %1 > ? AND h.djlx = 1 AND COALESCE(h.DJZT, 0) = 0 AND h.shzt = 1"
+                                    " WHERE l.SUB_WPID = ? AND %1 > ? AND h.djlx = %2 AND COALESCE(h.DJZT, 0) = 0 AND h.shzt = 1"
                                     " ORDER BY l.sub_jhrq, l.AUTOID LIMIT 1")
-                         .arg(QString::fromLatin1(kOpenQuantity).replace(QStringLiteral("SUB_"), QStringLiteral("l.SUB_"))),
+                         .arg(QString::fromLatin1(kOpenQuantity).replace(QStringLiteral("SUB_"), QStringLiteral("l.SUB_")),
+                              QString::number(OrderKind::Sales)),
                      {itemId, quantityTolerance()});
     return r.next() ? openLineFrom(r) : OpenOrderLine{};
 }

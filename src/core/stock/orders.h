@@ -4,6 +4,7 @@
 // moves no stock; deliveries (21) and receipts (11) drawn from its lines
 // move it, and their postings keep its progress (orderprogress.h).
 
+#include "data/doctypes.h"
 #include "db/dblink.h"
 #include "db/record.h"
 
@@ -14,8 +15,8 @@
 namespace hl {
 
 namespace OrderKind {
-inline constexpr int Sales = 1;
-inline constexpr int Purchase = 2;
+inline constexpr int Sales = DocKinds::SalesOrder;
+inline constexpr int Purchase = DocKinds::PurchaseOrder;
 }  // namespace OrderKind
 
 class TXS_DD : public Tbase {

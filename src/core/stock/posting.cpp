@@ -3,6 +3,7 @@
 #include "data/amounts.h"
 #include "data/doctypes.h"
 #include "data/error.h"
+#include "data/parameters.h"
 #include "masterdata/prices.h"
 #include "security/workflow.h"
 #include "stock/balance.h"
@@ -20,7 +21,7 @@ namespace {
 
 bool negativeStockAllowed(Database& db)
 {
-    return db.queryInt(QStringLiteral("SELECT COALESCE(value1, 0) FROM sys_xtcs WHERE ID = 5"), {}) != 0;
+    return SystemSwitch(db, Param::AllowNegativeStock);
 }
 
 QList<StockMove> linesMoves(Database& db, qint64 documentId, int sign)
@@ -57,8 +58,8 @@ void RegisterStockDocument(const Tdbjl& h)
 
 bool DocumentLinesReturned(Database& db, qint64 documentId)
 {
-    return db.queryInt(QStringLiteral("SELECT COUNT(*) FROM dbjlsub r WHERE r.sub_djlx = 22 AND r.sub_xsddsubid IN "
-                                      "(SELECT d.autoid FROM dbjlsub d WHERE d.sub_id = ?)"),
+    return db.queryInt(QStringLiteral("SELECT COUNT(*) FROM dbjlsub r WHERE r.sub_djlx = %1 AND r.sub_xsddsubid IN "
+                                      "(SELECT d.autoid FROM dbjlsub d WHERE d.sub_id = ?)").arg(DocKinds::SalesReturn),
                        {documentId})
            > 0;
 }

@@ -2,6 +2,7 @@
 
 #include "data/amounts.h"
 #include "data/database.h"
+#include "data/doctypes.h"
 #include "data/error.h"
 #include "stock/orders.h"
 #include "stock/stockquery.h"
@@ -28,14 +29,14 @@ PickedItem itemAt(const Rows& r, int first, qint64 id)
     return i;
 }
 
-const char* const kDeliveryLine =
+const QString kDeliveryLine = QStringLiteral(
     "SELECT s.autoid, s.sub_id, h.djbh, s.sub_shrq, s.sub_wpid,"
     " w.WP_NO, w.WP_MC, w.WP_XH, w.WP_GG, w.WP_JLDW,"
     " COALESCE(s.sub_wpsl, 0), COALESCE(s.sub_thsl, 0), COALESCE(s.sub_zqdj, 0), COALESCE(s.sub_zkl, 0),"
     " COALESCE(s.sub_wpdj, 0), COALESCE(s.sub_sl, 0), COALESCE(s.sub_bhsdj, 0), COALESCE(s.sub_wpje, 0), s.sub_bz"
     " FROM dbjlsub s JOIN dbjl h ON h.ID = s.sub_id LEFT JOIN JC_WPINFO w ON w.ID = s.sub_wpid"
-    " WHERE s.sub_dwid = ? AND s.sub_djlx = 21 AND s.sub_sh = 1"
-    " AND COALESCE(s.sub_wpsl, 0) - COALESCE(s.sub_thsl, 0) >= ?";
+    " WHERE s.sub_dwid = ? AND s.sub_djlx = %1 AND s.sub_sh = 1"
+    " AND COALESCE(s.sub_wpsl, 0) - COALESCE(s.sub_thsl, 0) >= ?").arg(DocKinds::SalesDelivery);
 
 ReturnableDeliveryLine deliveryLineFrom(const Rows& r)
 {
@@ -60,9 +61,9 @@ ReturnableDeliveryLine deliveryLineFrom(const Rows& r)
 
 // Returns recorded against a sales order line, approved or not, less those of
 // the document being edited (bound: its id), whose rows count instead.
-const char* const kReturnedByOthers =
+const QString kReturnedByOthers = QStringLiteral(
     "(COALESCE(d.SUB_THSL, 0) - (SELECT COALESCE(SUM(o.sub_wpsl), 0) FROM dbjlsub o"
-    " WHERE o.sub_id = ? AND o.sub_djlx = 22 AND o.sub_ddsubid = d.AUTOID))";
+    " WHERE o.sub_id = ? AND o.sub_djlx = %1 AND o.sub_ddsubid = d.AUTOID))").arg(DocKinds::SalesReturn);
 
 QString formatQuantity(double q)
 {
@@ -73,7 +74,7 @@ QString formatQuantity(double q)
 
 QList<ReturnableDeliveryLine> ReturnableDeliveryLines(Database& db, qint64 customer)
 {
-    Rows r = db.exec(QString::fromLatin1(kDeliveryLine) + QStringLiteral(" ORDER BY s.sub_shrq DESC, s.sub_id DESC, s.autoid"),
+    Rows r = db.exec(kDeliveryLine + QStringLiteral(" ORDER BY s.sub_shrq DESC, s.sub_id DESC, s.autoid"),
                      {customer, quantityTolerance()});
     QList<ReturnableDeliveryLine> lines;
     while (r.next())
@@ -83,7 +84,7 @@ QList<ReturnableDeliveryLine> ReturnableDeliveryLines(Database& db, qint64 custo
 
 ReturnableDeliveryLine LatestReturnableDeliveryLine(Database& db, qint64 customer, qint64 item)
 {
-    Rows r = db.exec(QString::fromLatin1(kDeliveryLine)
+    Rows r = db.exec(kDeliveryLine
                          + QStringLiteral(" AND s.sub_wpid = ? ORDER BY s.sub_shrq DESC, s.sub_id DESC, s.autoid DESC LIMIT 1"),
                      {customer, quantityTolerance(), item});
     return r.next() ? deliveryLineFrom(r) : ReturnableDeliveryLine{};
@@ -97,9 +98,9 @@ QList<ReturnableOrderLine> ReturnableOrderLines(Database& db, qint64 customer, c
                                     " COALESCE(d.sub_sjfhsl, 0), %1"
                                     " FROM XS_DDSUB d JOIN XS_DD h ON h.ID = d.SUB_FID"
                                     " LEFT JOIN JC_DWINFO u ON u.ID = h.DWID LEFT JOIN JC_WPINFO w ON w.ID = d.SUB_WPID"
-                                    " WHERE h.DWID = ? AND h.djlx = 1 AND h.shzt = 1 AND COALESCE(d.sub_sjfhsl, 0) - %1 >= ?"
+                                    " WHERE h.DWID = ? AND h.djlx = %2 AND h.shzt = 1 AND COALESCE(d.sub_sjfhsl, 0) - %1 >= ?"
                                     " ORDER BY h.DJRQ DESC, d.SUB_FID DESC, d.AUTOID")
-                         .arg(QLatin1String(kReturnedByOthers)),
+                         .arg(kReturnedByOthers, QString::number(OrderKind::Sales)),
                      {entry.document, customer, entry.document, quantityTolerance()});
     QList<ReturnableOrderLine> lines;
     while (r.next()) {
@@ -130,7 +131,7 @@ ReturnProposal ReturnProposalFromOrder(Database& db, qint64 customer, qint64 ite
         return {};
     Rows r = db.exec(QStringLiteral("SELECT COALESCE(d.sub_sjfhsl, 0) - %1, COALESCE(d.SUB_WPDJ, 0), COALESCE(d.sub_wpsl, 0),"
                                     " COALESCE(d.sub_wpbhsdj, 0) FROM XS_DDSUB d WHERE d.AUTOID = ?")
-                         .arg(QLatin1String(kReturnedByOthers)),
+                         .arg(kReturnedByOthers),
                      {entry.document, open.lineId});
     if (!r.next())
         return {};
@@ -162,7 +163,7 @@ QList<PriceHistoryEntry> SupplierPriceHistory(Database& db, qint64 supplier, qin
     }
     Rows r = db.exec(QStringLiteral("SELECT COALESCE(s.sub_wpdj, 0), h.DJRQ, COALESCE(s.sub_wpsl, 0), h.djbh, h.DJLX"
                                     " FROM dbjlsub s JOIN dbjl h ON h.ID = s.sub_id"
-                                    " WHERE h.DJLX IN (11, 12) AND h.DWID = ? AND ")
+                                    " WHERE h.DJLX IN (%1) AND h.DWID = ? AND ").arg(DocKinds::sqlListWhere(&DocKind::isPurchase))
                          + itemCondition + QStringLiteral(" ORDER BY h.DJRQ DESC, s.autoid DESC"),
                      values);
     QList<PriceHistoryEntry> entries;

@@ -3,6 +3,7 @@
 #include "data/amounts.h"
 #include "data/doctypes.h"
 #include "data/error.h"
+#include "data/parameters.h"
 #include "stock/costing.h"
 #include "stock/documents.h"
 
@@ -310,7 +311,7 @@ StockTakeAdjustment AdjustStockTake(Database& db, const Session& who, const QDat
             d->warehouse = warehouse;
             d->remark = QStringLiteral("盘点 %1").arg(date.toString(QStringLiteral("yyyy-MM-dd")));
         }
-        const bool zeroPriceAllowed = db.queryInt(QStringLiteral("SELECT COALESCE(value1, 0) FROM sys_xtcs WHERE ID = 6")) != 0;
+        const bool zeroPriceAllowed = SystemSwitch(db, Param::AllowZeroPrice);
         QStringList unpriced;
         for (const StockTakeRow& row : rows) {
             if (IsZero(row.difference, kQuantityScale))

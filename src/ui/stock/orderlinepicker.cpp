@@ -7,6 +7,7 @@
 #include "common/fieldsettings.h"
 #include "common/hostedwindow.h"
 #include "common/messages.h"
+#include "data/doctypes.h"
 #include "data/toolkit.h"
 #include "stock/entryqueries.h"
 
@@ -58,7 +59,7 @@ OrderLinePicker::OrderLinePicker(int orderKind, qint64 unit, QWidget* parent) : 
     filters->addWidget(to_);
     filters->addWidget(find);
 
-    const bool purchase = orderKind == 2;
+    const bool purchase = orderKind == DocKinds::PurchaseOrder;
     grid_ = new DataGrid(this);
     grid_->setObjectName(QStringLiteral("lines"));
     GridColumn tick{QStringLiteral("sub_xz"), QStringLiteral("选择"), 40};

@@ -97,6 +97,18 @@ private slots:
         QCOMPARE(link.amountFormat(), QStringLiteral("0.00"));
         QCOMPARE(link.roundAmount(2.675), 2.68);
         QCOMPARE(link.costMethod(), QStringLiteral("移动加权平均法"));
+
+        // The accessor reads the row as it stands now; the link keeps what it read.
+        QVERIFY(SystemSwitch(*db, Param::AllowNegativeStock));
+        const qint64 version = db->queryInt(QStringLiteral("SELECT hl_rowver FROM sys_xtcs WHERE ID = 9"));
+        SetSystemValue(*db, Param::DefaultWarehouse, QStringLiteral("02"));
+        QCOMPARE(SystemValue(*db, Param::DefaultWarehouse), QStringLiteral("02"));
+        QVERIFY(db->queryInt(QStringLiteral("SELECT hl_rowver FROM sys_xtcs WHERE ID = 9")) > version);
+        QCOMPARE(link.defaultWarehouseId(), 3);
+        // A database without the row reads the switch off and the value empty.
+        db->exec(QStringLiteral("DELETE FROM sys_xtcs WHERE ID IN (5, 9)"));
+        QVERIFY(!SystemSwitch(*db, Param::AllowNegativeStock));
+        QCOMPARE(SystemValue(*db, Param::DefaultWarehouse), QString());
     }
 
     void parameterWindowSave()

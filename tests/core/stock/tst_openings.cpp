@@ -100,13 +100,13 @@ private slots:
         QCOMPARE(OpeningDate(*db), opening);
         // The parameter window does not offer it for editing.
         for (const ParameterRow& p : LoadParameters(*db).values)
-            QVERIFY(p.id != kOpeningDateParameter);
+            QVERIFY(p.id != int(Param::OpeningDate));
         SetOpeningDate(*db, admin, opening);  // the same date again is no change
         QCOMPARE(failure([&] { SetOpeningDate(*db, admin, opening.addDays(1)); }), QStringLiteral("启用日期已经设定为 2025-01-01，不能修改"));
         QCOMPARE(OpeningDate(*db), opening);
 
         // A database whose parameter row is missing gets it.
-        fresh->exec(QStringLiteral("DELETE FROM sys_xtcs WHERE ID = ?"), {kOpeningDateParameter});
+        fresh->exec(QStringLiteral("DELETE FROM sys_xtcs WHERE ID = ?"), {int(Param::OpeningDate)});
         Session clerk;
         clerk.operatorId = 42;
         clerk.name = QStringLiteral("李四");
