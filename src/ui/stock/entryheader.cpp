@@ -8,6 +8,7 @@
 
 #include "common/appcontext.h"
 #include "common/choosers.h"
+#include "common/editguard.h"
 #include "common/enterkeys.h"
 #include "common/fieldfactory.h"
 #include "common/messages.h"
@@ -40,17 +41,7 @@ void DocumentEntry::addFooter(int row, int column, const QString& caption, QWidg
 
 void DocumentEntry::watchField(QWidget* field)
 {
-    auto mark = [this] { markDirty(); };
-    if (auto* e = qobject_cast<QLineEdit*>(field))
-        connect(e, &QLineEdit::textChanged, this, mark);
-    else if (auto* c = qobject_cast<QComboBox*>(field))
-        connect(c, &QComboBox::currentTextChanged, this, mark);
-    else if (auto* b = qobject_cast<QCheckBox*>(field))
-        connect(b, &QCheckBox::toggled, this, mark);
-    else if (auto* d = qobject_cast<QDoubleSpinBox*>(field))
-        connect(d, &QDoubleSpinBox::valueChanged, this, mark);
-    else if (auto* de = qobject_cast<QDateEdit*>(field))
-        connect(de, &QDateEdit::dateChanged, this, mark);
+    WatchEdits(field, this, [this] { markDirty(); });
 }
 
 QLineEdit* DocumentEntry::textField(const QString& name, int maxLength)
