@@ -16,6 +16,29 @@
 
 namespace hl {
 
+bool WatchEdits(QObject* o, QObject* context, const std::function<void()>& mark)
+{
+    if (auto* e = qobject_cast<QLineEdit*>(o))
+        QObject::connect(e, &QLineEdit::textChanged, context, mark);
+    else if (auto* c = qobject_cast<QComboBox*>(o))
+        QObject::connect(c, &QComboBox::currentTextChanged, context, mark);
+    else if (auto* b = qobject_cast<QCheckBox*>(o))
+        QObject::connect(b, &QCheckBox::toggled, context, mark);
+    else if (auto* d = qobject_cast<QDoubleSpinBox*>(o))
+        QObject::connect(d, &QDoubleSpinBox::valueChanged, context, mark);
+    else if (auto* s = qobject_cast<QSpinBox*>(o))
+        QObject::connect(s, &QSpinBox::valueChanged, context, mark);
+    else if (auto* de = qobject_cast<QDateEdit*>(o))
+        QObject::connect(de, &QDateEdit::dateChanged, context, mark);
+    else if (auto* p = qobject_cast<QPlainTextEdit*>(o))
+        QObject::connect(p, &QPlainTextEdit::textChanged, context, mark);
+    else if (auto* t = qobject_cast<QTextEdit*>(o))
+        QObject::connect(t, &QTextEdit::textChanged, context, mark);
+    else
+        return false;
+    return true;
+}
+
 EditGuard::EditGuard(QDialog* dialog) : QObject(dialog), dialog_(dialog) {}
 
 void EditGuard::watch(QObject* o)
@@ -27,23 +50,9 @@ void EditGuard::watch(QObject* o)
         if (armed_)
             dirty_ = true;
     };
-    if (auto* e = qobject_cast<QLineEdit*>(o))
-        connect(e, &QLineEdit::textChanged, this, mark);
-    else if (auto* c = qobject_cast<QComboBox*>(o))
-        connect(c, &QComboBox::currentTextChanged, this, mark);
-    else if (auto* b = qobject_cast<QCheckBox*>(o))
-        connect(b, &QCheckBox::toggled, this, mark);
-    else if (auto* d = qobject_cast<QDoubleSpinBox*>(o))
-        connect(d, &QDoubleSpinBox::valueChanged, this, mark);
-    else if (auto* s = qobject_cast<QSpinBox*>(o))
-        connect(s, &QSpinBox::valueChanged, this, mark);
-    else if (auto* de = qobject_cast<QDateEdit*>(o))
-        connect(de, &QDateEdit::dateChanged, this, mark);
-    else if (auto* p = qobject_cast<QPlainTextEdit*>(o))
-        connect(p, &QPlainTextEdit::textChanged, this, mark);
-    else if (auto* t = qobject_cast<QTextEdit*>(o))
-        connect(t, &QTextEdit::textChanged, this, mark);
-    else if (auto* v = qobject_cast<QAbstractItemView*>(o)) {
+    if (WatchEdits(o, this, mark))
+        return;
+    if (auto* v = qobject_cast<QAbstractItemView*>(o)) {
         if (QAbstractItemModel* m = v->model()) {
             connect(m, &QAbstractItemModel::dataChanged, this, mark);
             connect(m, &QAbstractItemModel::rowsInserted, this, mark);

@@ -1,9 +1,15 @@
 #pragma once
 #include <QObject>
+#include <functional>
 
 class QDialog;
 
 namespace hl {
+
+// Calls `onEdit` (in `context`) whenever the field's value changes: line
+// edits, drop-downs, check boxes, number, count and date boxes, text areas.
+// False for any other object.
+bool WatchEdits(QObject* field, QObject* context, const std::function<void()>& onEdit);
 
 // Notices edits in a dialog's fields and grids once armed, so that leaving
 // it ("取消", Esc, the close box) asks before the edits are lost.

@@ -2,37 +2,28 @@
 // "设计": the visual editor of a print template. Items are dragged on the
 // page, their properties edited in a panel, bands resized; the template is
 // saved to the database, previewed, restored to the default, exported to
-// and imported from a file.
+// and imported from a file. The page is a DesignerScene (designerscene.h),
+// the panels around it are in designerpanels.h.
 
 #include "reports/printdata.h"
 #include "reports/printtemplate.h"
 
 #include <QByteArray>
 #include <QDialog>
-#include <QHash>
 #include <QList>
-#include <QPointF>
 
-class QCheckBox;
-class QComboBox;
-class QDoubleSpinBox;
 class QGraphicsItem;
-class QGraphicsRectItem;
 class QGraphicsScene;
 class QGraphicsView;
-class QLabel;
-class QLineEdit;
-class QPushButton;
-class QSpinBox;
 class QStackedWidget;
-class QTreeWidget;
 
 namespace hl
 {
 
-class BandHandle;
-class DesignerBand;
-class DesignerItem;
+class DesignerScene;
+class FieldList;
+class ItemPanel;
+class PagePanel;
 
 class TemplateDesigner : public QDialog
 {
@@ -56,7 +47,7 @@ public:
     void deleteSelected();
 
     QGraphicsView* view() const { return view_; }
-    QGraphicsScene* scene() const { return scene_; }
+    QGraphicsScene* scene() const;
     // The drawn item `index` of a band (in template order), nullptr when none.
     QGraphicsItem* itemGraphic(BandKind band, int index) const;
     // The bottom edge of a band that the user drags to resize it.
@@ -67,29 +58,11 @@ public:
     void reject() override;
 
 private:
-    friend class BandHandle;
-    friend class DesignerBand;
-    friend class DesignerItem;
     void buildScene();
-    void layoutBands();
-    void syncTemplate();
-    DesignerBand* bandOf(BandKind kind) const;
-    DesignerBand* bandAt(double sceneY) const;
-    DesignerItem* currentItem() const;
-    QList<DesignerItem*> selectedItems() const;
-    void dragStarted();
-    // After a drag (dropped: snapped to the grid) or a nudge: each moved item
-    // joins the band it now lies in.
-    void itemsMoved(bool dropped);
-    void bandResized(DesignerBand* band, double height);
     void setZoom(double factor);
     PrintData previewData() const;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-    QWidget* makeItemPanel();
-    QWidget* makePagePanel();
-    QTreeWidget* makeFieldList();
-    void fillFieldList();
     void showProperties();
     void applyItemProperties();
     void applyPageProperties();
@@ -99,55 +72,15 @@ private:
     PrintTemplate t_;
     PrintData sample_;
     QByteArray savedJson_;
-    bool layingOut_ = false;
     bool showing_ = false;
     double zoom_ = 1;
-    int nextOrder_ = 0;
 
-    QGraphicsScene* scene_ = nullptr;
+    DesignerScene* scene_ = nullptr;
     QGraphicsView* view_ = nullptr;
-    QGraphicsRectItem* page_ = nullptr;
-    QGraphicsRectItem* margins_ = nullptr;
-    QList<DesignerBand*> bands_;
-    QList<BandHandle*> handles_;
-    QList<BandKind> bandOrder_; // as the template had them
-    QHash<DesignerItem*, QPointF> pressedAt_; // scene positions when a drag began
-    QTreeWidget* fields_ = nullptr;
+    FieldList* fields_ = nullptr;
     QStackedWidget* panels_ = nullptr;
-
-    // Item panel.
-    QComboBox* kind_ = nullptr;
-    QLabel* textLabel_ = nullptr;
-    QLineEdit* text_ = nullptr;
-    QDoubleSpinBox* x_ = nullptr;
-    QDoubleSpinBox* y_ = nullptr;
-    QDoubleSpinBox* w_ = nullptr;
-    QDoubleSpinBox* h_ = nullptr;
-    QComboBox* itemFont_ = nullptr;
-    QDoubleSpinBox* itemFontSize_ = nullptr;
-    QCheckBox* bold_ = nullptr;
-    QComboBox* hAlign_ = nullptr;
-    QComboBox* vAlign_ = nullptr;
-    QCheckBox* wrap_ = nullptr;
-    QLineEdit* format_ = nullptr;
-    QCheckBox* frame_ = nullptr;
-    QDoubleSpinBox* lineWidth_ = nullptr;
-    QPushButton* pictureButton_ = nullptr;
-
-    // Page panel.
-    QComboBox* paper_ = nullptr;
-    QDoubleSpinBox* pageW_ = nullptr;
-    QDoubleSpinBox* pageH_ = nullptr;
-    QComboBox* orientation_ = nullptr;
-    QDoubleSpinBox* marginL_ = nullptr;
-    QDoubleSpinBox* marginT_ = nullptr;
-    QDoubleSpinBox* marginR_ = nullptr;
-    QDoubleSpinBox* marginB_ = nullptr;
-    QComboBox* pageFont_ = nullptr;
-    QDoubleSpinBox* pageFontSize_ = nullptr;
-    QSpinBox* linesPerPage_ = nullptr;
-    QSpinBox* columns_ = nullptr;
-    QList<QDoubleSpinBox*> bandHeights_;
+    ItemPanel* itemPanel_ = nullptr;
+    PagePanel* pagePanel_ = nullptr;
 };
 
 // The designer as the screenshot tour shows it.

@@ -9,16 +9,25 @@
 //
 // The window is a HostedWindow, so it can sit in a navigation tab; execModal()
 // shows the same window as a modal dialog.
+//
+// Its parts: the columns (entrycolumn.h), the cell editors (entrydelegate.h),
+// the in-grid search (quicksearchpopup.h), the button row with the modes'
+// and permissions' states (entrybuttons.h); the header panel and its
+// standard fields are in entryheader.cpp.
 
 #include "common/hostedwindow.h"
 #include "data/documents.h"
 #include "masterdata/listquery.h"
 #include "print/printing.h"
+#include "stock/entrybuttons.h"
+#include "stock/entrycolumn.h"
+#include "stock/entrydelegate.h"
 #include "stock/entryqueries.h"
 #include "stock/linemath.h"
 
 #include <QVariantMap>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QCheckBox;
@@ -37,28 +46,7 @@ namespace hl {
 
 class DataGrid;
 class QuickSearchPopup;
-class EntryDelegate;
 struct PickedItem;
-
-// One column of the line grid.
-struct EntryColumn {
-    QString key;              // the line's field, e.g. "wp_no", "sub_wpsl" (case-insensitive)
-    QString caption;
-    bool editable = false;
-    bool hidden = false;      // hidden by design; the operator may show it ("字段设置")
-    int decimals = -1;        // numbers shown with these decimals; -1: text
-    bool sum = false;         // footer sum
-    bool picker = false;      // the cell's editor has a "..." that runs pickCell()
-    bool itemSearch = false;  // typing in the cell runs the quick item search
-    std::optional<LineCell> cell;  // the column's meaning in the line arithmetic
-    int width = 90;
-};
-
-// A numeric column that takes part in the line arithmetic.
-EntryColumn NumberColumn(const QString& key, const QString& caption, int decimals, std::optional<LineCell> cell = {},
-    bool editable = true, bool sum = false);
-// A text column.
-EntryColumn TextColumn(const QString& key, const QString& caption, bool editable = false, int width = 90);
 
 enum class EntryMode {
     New,       // tag 0: not saved yet
@@ -79,7 +67,7 @@ struct EntryTexts {
     QString closeQuestion = QStringLiteral("数据已经修改，没有保存，确定关闭吗？");
 };
 
-class DocumentEntry : public HostedWindow {
+class DocumentEntry : public HostedWindow, private EntryCells {
     Q_OBJECT
 public:
     // `name` is the window name (permissions "name_button", grid settings).
@@ -147,15 +135,15 @@ public:
     void takeQuickSearch(int resultRow);
 
     // ---- buttons ----
-    QPushButton* saveButton() const { return save_; }
-    QPushButton* postButton() const { return post_; }
-    QPushButton* cancelApprovalButton() const { return cancelApproval_; }
-    QPushButton* deleteButton() const { return deleteDocument_; }
-    QPushButton* deleteRowButton() const { return deleteRow_; }
-    QPushButton* insertRowButton() const { return insertRow_; }
-    QPushButton* printButton() const { return print_; }
-    QPushButton* closeButton() const { return close_; }
-    QCheckBox* addNewBox() const { return addNew_; }
+    QPushButton* saveButton() const { return buttons_->save; }
+    QPushButton* postButton() const { return buttons_->post; }
+    QPushButton* cancelApprovalButton() const { return buttons_->cancelApproval; }
+    QPushButton* deleteButton() const { return buttons_->deleteDocument; }
+    QPushButton* deleteRowButton() const { return buttons_->deleteRow; }
+    QPushButton* insertRowButton() const { return buttons_->insertRow; }
+    QPushButton* printButton() const { return buttons_->print; }
+    QPushButton* closeButton() const { return buttons_->close; }
+    QCheckBox* addNewBox() const { return buttons_->addNew; }
     QMenu* printMenu() const { return printMenu_; }
     QMenu* gridMenu() const { return gridMenu_; }
 
@@ -323,12 +311,17 @@ protected:
     void showEvent(QShowEvent* e) override;
 
 private:
-    friend class EntryDelegate;
-    friend class QuickSearchPopup;
     int columnOf(const QString& key) const;  // -1 when the key is carried with the row
     bool columnEditable(int row, int column) const;
-    void cellPicker(int row, int column);
-    void searchTyped(int row, const QString& text);
+    // ---- EntryCells: what the cell editors ask ----
+    const EntryColumn& cellColumn(int column) const override { return columns_.at(column); }
+    bool cellOpens(int row, int column) const override { return columnEditable(row, column); }
+    QVariant cellValue(int row, int column) const override;
+    void cellTyped(int row, const QString& key, const QVariant& value) override { editCell(row, key, value); }
+    void cellPickerPressed(int row, int column) override;
+    void searchTyped(int row, const QString& text) override;
+    QuickSearchPopup* searchPopup() const override { return popup_; }
+    void searchTaken(int resultRow) override { takeQuickSearch(resultRow); }
     bool confirmLeaving();
     bool store(bool post);
     QVariantMap extras(int row) const;
@@ -353,19 +346,9 @@ private:
     DataGrid* grid_;
     EntryDelegate* delegate_;
     QuickSearchPopup* popup_;
-    QHBoxLayout* pickers_;
-    QPushButton* save_;
-    QPushButton* post_;
-    QPushButton* cancelApproval_;
-    QPushButton* deleteDocument_;
-    QPushButton* deleteRow_;
-    QPushButton* insertRow_;
-    QPushButton* print_;
-    QPushButton* close_;
-    QCheckBox* addNew_;
+    std::unique_ptr<EntryButtons> buttons_;
     QMenu* printMenu_;
     QMenu* gridMenu_;
-    QList<QPushButton*> protectedPickers_;
 
     EntryUnit unit_;
     bool authorizedOnly_ = false;
