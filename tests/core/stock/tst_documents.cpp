@@ -646,20 +646,93 @@ private slots:
         OrdersOfDocument(*db, r2, &orders, &boughtFor);
         QVERIFY(orders.isEmpty());
 
-        // A delivery named by a return, even an unapproved one, keeps its approval and its rows.
+        // A delivery named by a return, even an unapproved one, keeps its approval.
         QCOMPARE(failure([&] { CancelStockDocumentApproval(*db, admin, out); }), QStringLiteral("已经有退货单据发生了，故不能反审"));
         QCOMPARE(col("dbjl", "sh", "ID", out).toInt(), 1);
+        // Only an approved delivery line of the same item is returned.
+        StockDocument other = ret(1);
+        other.lines[0].item = itemB;
+        QCOMPARE(failure([&] { save(other); }), QStringLiteral("商品代号有改动不一致,不能保存!!"));
         const qint64 draft = save(doc(21, {line(itemA, 3, 5)}));
         StockDocument back = doc(22, {line(itemA, 1, 5)});
         back.lines[0].linkedLineId = col("dbjlsub", "autoid", "sub_id", draft).toLongLong();
-        const qint64 r3 = save(back);
-        QCOMPARE(failure([&] { DeleteStockDocument(*db, admin, draft); }), QStringLiteral("已经有退货单据发生了，故不能删除"));
-        QCOMPARE(count("dbjlsub", "sub_id = ?", {draft}), 1);
-        DeleteStockDocument(*db, admin, r3);
+        QCOMPARE(failure([&] { save(back); }), QStringLiteral("所选单据没有审核"));
+        QCOMPARE(count("dbjl", "DJLX = 22"), 1);
         DeleteStockDocument(*db, admin, draft);
         DeleteStockDocument(*db, admin, r2);
         CancelStockDocumentApproval(*db, admin, out);
         noBreaches();
+    }
+
+    // A return of a delivery line posts after it and carries its cost: never
+    // dated before it; on its day it posts after it, whatever the order of
+    // entry (receipts otherwise sort before the day's issues). A receipt
+    // before both, cancelled and approved again, moves the delivery's cost
+    // and the return's with it in the same action, draft or approved.
+    void linkedReturnCarriesItsDeliveryCost_data()
+    {
+        QTest::addColumn<int>("days");      // the return's date after the delivery's
+        QTest::addColumn<bool>("approve");  // else saved as a draft
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("the day before") << -1 << false << QStringLiteral("退货日期不能早于发货日期");
+        QTest::newRow("same day") << 0 << true << QString();
+        QTest::newRow("same day, draft") << 0 << false << QString();
+        QTest::newRow("next day") << 1 << true << QString();
+    }
+    void linkedReturnCarriesItsDeliveryCost()
+    {
+        QFETCH(int, days);
+        QFETCH(bool, approve);
+        QFETCH(QString, refusal);
+        approved(doc(11, {line(itemA, 10, 4)}, wh1, day.addDays(-2)));
+        const qint64 earlier = approved(doc(11, {line(itemA, 10, 10)}, wh1, day.addDays(-1)));
+        const qint64 out = approved(doc(21, {line(itemA, 4, 9)}));
+        const qint64 outLine = col("dbjlsub", "autoid", "sub_id", out).toLongLong();
+        StockDocument back = doc(22, {line(itemA, 2, 9)}, wh2, day.addDays(days));
+        back.lines[0].orderId = out;
+        back.lines[0].linkedLineId = outLine;
+        qint64 ret = 0;
+        QCOMPARE(failure([&] { ret = approve ? approved(back) : save(back); }), refusal);
+        if (!refusal.isEmpty()) {
+            QCOMPARE(count("dbjl", "DJLX = 22"), 0);
+            QCOMPARE(col("dbjlsub", "sub_thsl", "autoid", outLine).toDouble(), 0.0);
+            return;
+        }
+        const qint64 retLine = col("dbjlsub", "autoid", "sub_id", ret).toLongLong();
+        QVERIFY(col("dbjlsub", "sub_blxh", "autoid", retLine).toLongLong() > col("dbjlsub", "sub_blxh", "autoid", outLine).toLongLong());
+        const auto carried = [&](double cost) {
+            QVERIFY(Equal(col("dbjlsub", "sub_cbj", "autoid", outLine).toDouble(), cost, kPriceScale));
+            QVERIFY(Equal(col("dbjlsub", "sub_cbj", "autoid", retLine).toDouble(), cost, kPriceScale));
+            noBreaches();
+        };
+        carried(7);
+        CancelStockDocumentApproval(*db, admin, earlier);
+        carried(4);
+        ApproveStockDocument(*db, admin, earlier);
+        carried(7);
+        // A draft saved again keeps its place.
+        if (!approve) {
+            const qint64 place = col("dbjlsub", "sub_blxh", "autoid", retLine).toLongLong();
+            save(LoadStockDocument(*db, ret));
+            QCOMPARE(col("dbjlsub", "sub_blxh", "autoid", retLine).toLongLong(), place);
+        }
+    }
+
+    // A line without a warehouse (a draft whose header has none) is costed
+    // among the lines without one, at its save as in the walks and the
+    // check: no false breach. Approval asks for the warehouse.
+    void lineWithoutWarehouse()
+    {
+        receive(itemA, 10, wh1, 5);
+        StockDocument d = doc(21, {line(itemA, 2, 9)});
+        d.warehouse = 0;
+        const qint64 draft = save(d);
+        QCOMPARE(col("dbjlsub", "sub_ckid", "sub_id", draft).toLongLong(), 0);
+        QVERIFY(IsZero(col("dbjlsub", "sub_cbj", "sub_id", draft).toDouble(), kPriceScale));
+        noBreaches();
+        approved(doc(11, {line(itemA, 10, 8)}, wh1, day.addDays(-1)));
+        noBreaches();
+        QCOMPARE(failure([&] { ApproveStockDocument(*db, admin, draft); }), QStringLiteral("仓库代号不能为空"));
     }
 
     // Returns against a sales order line never exceed its approved
