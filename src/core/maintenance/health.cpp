@@ -9,9 +9,7 @@
 #include "maintenance/registertables.h"
 #include "maintenance/repair.h"
 #include "masterdata/codetree.h"
-#include "security/permissions.h"
 #include "security/workflow.h"
-#include "stock/costing.h"
 #include "stock/invariants.h"
 
 #include <QSet>
@@ -215,20 +213,6 @@ const QList<Check>& checks()
     return all;
 }
 
-void recostLines(Database& db, const Session& who)
-{
-    RequirePermission(db, who, QStringLiteral("act_sjxf_ok"));
-    db.runAction([&] {
-        QList<qint64> items;
-        // One streaming pass finds the items; each is walked once, writing only the costs that change.
-        for (const LineOffCost& l : AllLinesOffTheirCost(db))
-            if (items.isEmpty() || items.last() != l.item)
-                items << l.item;
-        for (qint64 item : items)
-            RecostItemLines(db, item, 0);
-    });
-}
-
 }  // namespace
 
 QList<HealthCheckInfo> HealthChecks()
@@ -273,7 +257,7 @@ void RunHealthRepair(Database& db, const Session& who, HealthRepair repair)
     case HealthRepair::RepairData: RepairData(db, who); return;
     case HealthRepair::MaintainRegisters: MaintainApprovalRegisters(db, who); return;
     case HealthRepair::RepairCodeTrees: RepairCodeTrees(db, who); return;
-    case HealthRepair::RecostLines: recostLines(db, who); return;
+    case HealthRepair::RecostLines: RecostLines(db, who); return;
     case HealthRepair::RebuildLedgers: RebuildLedgers(db, who); return;
     }
 }

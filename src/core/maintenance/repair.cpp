@@ -7,7 +7,9 @@
 #include "security/permissions.h"
 #include "security/workflow.h"
 #include "stock/balance.h"
+#include "stock/costing.h"
 #include "stock/orderprogress.h"
+#include "stock/posting.h"
 
 namespace hl {
 
@@ -70,6 +72,22 @@ int MaintainApprovalRegisters(Database& db, const Session& who)
         }
     });
     return touched;
+}
+
+void RecostLines(Database& db, const Session& who)
+{
+    RequirePermission(db, who, QStringLiteral("act_sjxf_ok"));
+    db.runAction([&] {
+        QList<qint64> items;
+        // One streaming pass finds the items; each is costed once from its
+        // first line, writing only the costs that change.
+        for (const LineOffCost& l : AllLinesOffTheirCost(db))
+            if (items.isEmpty() || items.last() != l.item)
+                items << l.item;
+        LockItems(db, items);
+        for (qint64 item : items)
+            RecostItemFromScratch(db, item);
+    });
 }
 
 void RepairCodeTrees(Database& db, const Session& who)

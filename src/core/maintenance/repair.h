@@ -20,6 +20,12 @@ void RepairData(Database& db, const Session& who);
 // and 302 get no register rows. Returns how many documents it went through.
 int MaintainApprovalRegisters(Database& db, const Session& who);
 
+// "成本重算": every line whose cost differs from a computation from scratch
+// takes that cost, in one run. The items it rewrites are locked in id order
+// first, as approval locks them, so an approval of one of them and the
+// repair never interleave.
+void RecostLines(Database& db, const Session& who);
+
 // The code trees' marks recomputed from the rows: a node is marked as having
 // children ('*') exactly when it has some. Items and units, one action.
 void RepairCodeTrees(Database& db, const Session& who);

@@ -8,6 +8,9 @@
 #include <QHash>
 #include <algorithm>
 #include <iterator>
+#include <limits>
+#include <optional>
+#include <tuple>
 #include <vector>
 
 namespace hl {
@@ -46,6 +49,7 @@ struct Running {
 
 struct WalkLine {
     qint64 id = 0;
+    qint64 sequence = 0;
     qint64 warehouse = 0;
     double quantity = 0;
     int sign = 0;
@@ -60,11 +64,13 @@ struct WalkLine {
 // figures per warehouse and the cost each walked line got.
 struct Walker {
     QHash<qint64, Running> state;
-    QHash<qint64, double> written;  // costs given in this pass, for returns of its deliveries
+    QHash<qint64, double> written;  // delivery costs given in this pass, for their returns
 
     // Gives the line the cost its kind's rule gives at its place and counts
     // it in when approved; true when that differs from its stored cost.
-    // `storedDeliveryCost(id, &found)` reads a linked delivery line outside the walk.
+    // `storedDeliveryCost(id, &found)` reads a linked delivery line outside
+    // the walk; a line walked in this pass posts before the return by
+    // construction, so only those outside need the look.
     template<typename Lookup>
     bool step(const WalkLine& l, Lookup&& storedDeliveryCost, double* result)
     {
@@ -90,7 +96,8 @@ struct Walker {
             cost = Greater(l.price, 0, kPriceScale) ? l.price : w.average();
         }
         cost = Round(cost, kPriceScale);
-        written.insert(l.id, cost);
+        if (l.kind == DocKinds::SalesDelivery)
+            written.insert(l.id, cost);
         if (l.approved)
             w.add(l.quantity, l.sign, cost);
         *result = cost;
@@ -146,13 +153,69 @@ private:
     QHash<qint64, std::vector<Sheet>> sheets_;
 };
 
-double deliveryLineCost(Database& db, qint64 deliveryLine, bool* found)
+// The cost of the delivery line a return names, when it is a delivery line of
+// the return's item posted before it; a link to anything else counts as none,
+// so a return's cost never waits for a line the walk reaches after it.
+double deliveryLineCost(Database& db, qint64 deliveryLine, qint64 itemId, qint64 returnSequence, bool* found)
 {
-    const QVariant v = db.scalar(QStringLiteral("SELECT COALESCE(sub_cbj, 0) FROM dbjlsub WHERE autoid = ? AND sub_djlx = %1")
-                                     .arg(DocKinds::SalesDelivery),
-                                 {deliveryLine});
+    const QVariant v = db.scalar(QStringLiteral("SELECT COALESCE(sub_cbj, 0) FROM dbjlsub WHERE autoid = ? AND sub_djlx = ? "
+                                                "AND sub_wpid = ? AND sub_blxh < ?"),
+                                 {deliveryLine, DocKinds::SalesDelivery, itemId, returnSequence});
     *found = v.isValid();
     return v.toDouble();
+}
+
+// The moving average in one bucket of the item's approved lines before the
+// sequence (0: no bound). Lines without a warehouse (none or 0) are a bucket
+// of their own, as the stored balance keeps them; no bucket means all.
+double averageCost(Database& db, qint64 itemId, std::optional<qint64> warehouse, qint64 beforeSequence)
+{
+    QString where = QStringLiteral(" WHERE sub_wpid = ? AND sub_sh = 1");
+    QVariantList values{itemId};
+    if (beforeSequence > 0) {
+        where += QStringLiteral(" AND sub_blxh < ?");
+        values << beforeSequence;
+    }
+    if (warehouse && *warehouse > 0) {
+        where += QStringLiteral(" AND sub_ckid = ?");
+        values << *warehouse;
+    } else if (warehouse) {
+        where += QStringLiteral(" AND COALESCE(sub_ckid, 0) = 0");
+    }
+    {
+        Rows r = db.exec(QStringLiteral("SELECT SUM(sub_wpsl * sub_fg), SUM(COALESCE(sub_cbj, 0) * sub_wpsl * sub_fg) FROM dbjlsub") + where,
+                         values);
+        if (r.next()) {
+            const double quantity = r.value(0).toDouble();
+            if (Greater(quantity, 0, kQuantityScale))
+                return Round(r.value(1).toDouble() / quantity, kPriceScale);
+        }
+    }
+    return db.queryDouble(QStringLiteral("SELECT COALESCE(sub_cbj, 0) FROM dbjlsub") + where +
+                              QStringLiteral(" ORDER BY sub_blxh DESC, autoid DESC LIMIT 1"),
+                          values);
+}
+
+// The fixed-cost item's lines whose stored cost differs from the sheet in
+// force at their date, with that cost; lines before every sheet have none.
+std::vector<std::pair<qint64, double>> fixedCostChanges(Database& db, qint64 itemId)
+{
+    std::vector<std::pair<qint64, double>> out;
+    QList<std::tuple<qint64, QDate, double>> lines;
+    {
+        Rows r = db.exec(QStringLiteral("SELECT autoid, sub_djrq, COALESCE(sub_cbj, 0) FROM dbjlsub WHERE sub_wpid = ? "
+                                        "ORDER BY sub_blxh, autoid"),
+                         {itemId});
+        while (r.next())
+            lines.append({r.value(0).toLongLong(), r.value(1).toDate(), r.value(2).toDouble()});
+    }
+    for (const auto& [id, date, stored] : lines) {
+        bool found = false;
+        const double cost = FixedCostAt(db, itemId, date, &found);
+        if (offFixedCost(stored, found, cost))
+            out.emplace_back(id, Round(cost, kPriceScale));
+    }
+    return out;
 }
 
 // Writes the costs in statements of many rows each: a back-dated receipt
@@ -185,8 +248,9 @@ int walk(Database& db, qint64 itemId, qint64 from, qint64 until, QList<qint64>* 
 {
     QHash<qint64, Running> state;
     {
-        Rows r = db.exec(QStringLiteral("SELECT sub_ckid, SUM(sub_wpsl * sub_fg), SUM(COALESCE(sub_cbj, 0) * sub_wpsl * sub_fg) "
-                                        "FROM dbjlsub WHERE sub_wpid = ? AND sub_sh = 1 AND sub_blxh <= ? GROUP BY sub_ckid"),
+        // NULL and 0 are one bucket, as everywhere a line's warehouse is read.
+        Rows r = db.exec(QStringLiteral("SELECT COALESCE(sub_ckid, 0), SUM(sub_wpsl * sub_fg), SUM(COALESCE(sub_cbj, 0) * sub_wpsl * sub_fg) "
+                                        "FROM dbjlsub WHERE sub_wpid = ? AND sub_sh = 1 AND sub_blxh <= ? GROUP BY COALESCE(sub_ckid, 0)"),
                          {itemId, from});
         while (r.next()) {
             Running& w = state[r.value(0).toLongLong()];
@@ -213,7 +277,8 @@ int walk(Database& db, qint64 itemId, qint64 from, qint64 until, QList<qint64>* 
     std::vector<WalkLine> lines;
     {
         QString sql = QStringLiteral("SELECT s.autoid, s.sub_ckid, s.sub_wpsl, s.sub_fg, s.sub_cbj, s.sub_sh, "
-                                     "COALESCE(s.sub_djlx, (SELECT h.DJLX FROM dbjl h WHERE h.ID = s.sub_id)), s.sub_wpdj, s.sub_xsddsubid "
+                                     "COALESCE(s.sub_djlx, (SELECT h.DJLX FROM dbjl h WHERE h.ID = s.sub_id)), s.sub_wpdj, s.sub_xsddsubid, "
+                                     "s.sub_blxh "
                                      "FROM dbjlsub s WHERE s.sub_wpid = ? AND s.sub_blxh > ?");
         QVariantList values{itemId, from};
         if (until > 0) {
@@ -233,6 +298,7 @@ int walk(Database& db, qint64 itemId, qint64 from, qint64 until, QList<qint64>* 
             l.kind = r.value(6).toInt();
             l.price = r.value(7).toDouble();
             l.deliveryLine = r.value(8).toLongLong();
+            l.sequence = r.value(9).toLongLong();
             lines.push_back(l);
         }
     }
@@ -240,8 +306,8 @@ int walk(Database& db, qint64 itemId, qint64 from, qint64 until, QList<qint64>* 
     Walker walker;
     walker.state = std::move(state);
     std::vector<std::pair<qint64, double>> changes;
-    const auto stored = [&](qint64 line, bool* found) { return deliveryLineCost(db, line, found); };
     for (const WalkLine& l : lines) {
+        const auto stored = [&](qint64 line, bool* found) { return deliveryLineCost(db, line, itemId, l.sequence, found); };
         double cost = 0;
         if (walker.step(l, stored, &cost))
             changes.emplace_back(l.id, cost);
@@ -265,28 +331,7 @@ qint64 SequenceBeforeDate(const QDate& date)
 
 double MovingAverageCost(Database& db, qint64 itemId, qint64 warehouseId, qint64 beforeSequence)
 {
-    QString where = QStringLiteral(" WHERE sub_wpid = ? AND sub_sh = 1");
-    QVariantList values{itemId};
-    if (beforeSequence > 0) {
-        where += QStringLiteral(" AND sub_blxh < ?");
-        values << beforeSequence;
-    }
-    if (warehouseId > 0) {
-        where += QStringLiteral(" AND sub_ckid = ?");
-        values << warehouseId;
-    }
-    {
-        Rows r = db.exec(QStringLiteral("SELECT SUM(sub_wpsl * sub_fg), SUM(COALESCE(sub_cbj, 0) * sub_wpsl * sub_fg) FROM dbjlsub") + where,
-                         values);
-        if (r.next()) {
-            const double quantity = r.value(0).toDouble();
-            if (Greater(quantity, 0, kQuantityScale))
-                return Round(r.value(1).toDouble() / quantity, kPriceScale);
-        }
-    }
-    return db.queryDouble(QStringLiteral("SELECT COALESCE(sub_cbj, 0) FROM dbjlsub") + where +
-                              QStringLiteral(" ORDER BY sub_blxh DESC, autoid DESC LIMIT 1"),
-                          values);
+    return averageCost(db, itemId, warehouseId > 0 ? std::optional(warehouseId) : std::nullopt, beforeSequence);
 }
 
 bool IsFixedCostItem(Database& db, qint64 itemId)
@@ -345,16 +390,18 @@ double LineCostPrice(Database& db, qint64 lineId)
     const CostRule rule = costRule(kind);
     if (rule == CostRule::OwnPrice)
         return Round(price, kPriceScale);
+    // A line not yet given a sequence is costed after everything approved.
+    const qint64 bound = sequence > 0 ? sequence : 0;
     if (rule == CostRule::LinkedDeliveryElseAverage && deliveryLine > 0) {
         bool found = false;
-        const double cost = deliveryLineCost(db, deliveryLine, &found);
+        const double cost = deliveryLineCost(db, deliveryLine, item, bound > 0 ? bound : std::numeric_limits<qint64>::max(), &found);
         if (found)
             return cost;
     }
     if (rule == CostRule::EnteredElseAverage && Greater(price, 0, kPriceScale))
         return Round(price, kPriceScale);
-    // A line not yet given a sequence is costed after everything approved.
-    return MovingAverageCost(db, item, warehouse, sequence > 0 ? sequence : 0);
+    // In the line's own warehouse: one without is costed among those without.
+    return averageCost(db, item, warehouse, bound);
 }
 
 int RecostItemLines(Database& db, qint64 itemId, qint64 sequence)
@@ -366,6 +413,15 @@ int RecostItemLines(Database& db, qint64 itemId, qint64 sequence)
 
 void RecostItemAfter(Database& db, qint64 itemId, qint64 sequence) { RecostItemLines(db, itemId, sequence); }
 
+int RecostItemFromScratch(Database& db, qint64 itemId)
+{
+    if (!IsFixedCostItem(db, itemId))
+        return walk(db, itemId, 0, 0);
+    const auto changes = fixedCostChanges(db, itemId);
+    writeCosts(db, changes);
+    return int(changes.size());
+}
+
 QList<qint64> LinesOffTheirCost(Database& db, qint64 itemId)
 {
     QList<qint64> off;
@@ -373,17 +429,8 @@ QList<qint64> LinesOffTheirCost(Database& db, qint64 itemId)
         walk(db, itemId, 0, 0, &off);
         return off;
     }
-    Rows r = db.exec(QStringLiteral("SELECT autoid, sub_djrq, COALESCE(sub_cbj, 0) FROM dbjlsub WHERE sub_wpid = ? ORDER BY sub_blxh, autoid"),
-                     {itemId});
-    QList<QPair<qint64, QPair<QDate, double>>> lines;
-    while (r.next())
-        lines.append({r.value(0).toLongLong(), {r.value(1).toDate(), r.value(2).toDouble()}});
-    for (const auto& l : lines) {
-        bool found = false;
-        const double cost = FixedCostAt(db, itemId, l.second.first, &found);
-        if (offFixedCost(l.second.second, found, cost))
-            off << l.first;
-    }
+    for (const auto& c : fixedCostChanges(db, itemId))
+        off << c.first;
     return off;
 }
 
@@ -413,9 +460,11 @@ QList<LineOffCost> AllLinesOffTheirCost(Database& db)
                                     "COALESCE(s.sub_djlx, h.DJLX), "
                                     "s.sub_wpdj, s.sub_xsddsubid, s.sub_djrq, d.autoid, COALESCE(d.sub_cbj, 0) "
                                     "FROM dbjlsub s LEFT JOIN dbjl h ON h.ID = s.sub_id "
-                                    "LEFT JOIN dbjlsub d ON d.autoid = s.sub_xsddsubid AND d.sub_djlx = %2 "
+                                    "LEFT JOIN dbjlsub d ON d.autoid = s.sub_xsddsubid AND d.sub_djlx = %2 AND d.sub_wpid = s.sub_wpid "
+                                    "AND d.sub_blxh < s.sub_blxh "
                                     "WHERE %1 IS NOT NULL ORDER BY %1, s.sub_blxh, s.autoid")
-                         .arg(itemColumn, QString::number(DocKinds::SalesDelivery)));
+                         .arg(itemColumn)
+                         .arg(DocKinds::SalesDelivery));
     while (r.next()) {
         const qint64 lineItem = r.value(0).toLongLong();
         if (!started || lineItem != item) {

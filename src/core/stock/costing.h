@@ -16,9 +16,11 @@ inline constexpr char kFixedCostMethod[] = "设定成本";
 
 // The unit cost an approved stock line takes (its sub_cbj): purchase receipts
 // and returns their price; sales deliveries the moving average before their
-// own sequence; a sales return linked to a delivery line that line's cost;
-// other kinds an entered price above 0, else the moving average; fixed-cost
-// items the cost of the sheet in force. Reads the line by its autoid.
+// own sequence; a sales return linked to a delivery line of its item posted
+// before it that line's cost; other kinds an entered price above 0, else the
+// moving average; fixed-cost items the cost of the sheet in force. Averages
+// run in the line's warehouse; lines without one are a bucket of their own.
+// Reads the line by its autoid.
 double LineCostPrice(Database& db, qint64 lineId);
 
 // Moving average unit cost of the item over approved lines before the
@@ -36,6 +38,11 @@ double MovingAverageCost(Database& db, qint64 itemId, qint64 warehouseId, qint64
 void RecostItemAfter(Database& db, qint64 itemId, qint64 sequence);
 // The same, telling how many lines it rewrote.
 int RecostItemLines(Database& db, qint64 itemId, qint64 sequence);
+
+// Every line of the item takes what LinesOffTheirCost compares it with: the
+// moving average walk from the first line, or for a fixed-cost item the
+// sheet in force at each line's date. How many lines it rewrote.
+int RecostItemFromScratch(Database& db, qint64 itemId);
 
 // Re-costs the item's lines above `from` and below `until` (0: no end) at
 // the moving average, whatever the item's method: the period a cancelled

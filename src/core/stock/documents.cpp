@@ -38,17 +38,26 @@ qint64 NextDailySerial(Database& db, const QDate& day, int series, qint64 floor)
     return r.value(0).toLongLong();
 }
 
+// The sequences a day's series hands out: receipts below the issues, issues
+// within the day.
+std::pair<qint64, qint64> seriesRange(const QDate& day, int direction)
+{
+    const qint64 first = SequenceBeforeDate(day) + (direction > 0 ? 1000001LL : 2000001LL);
+    return {first, first + (direction > 0 ? 999999LL : 7999998LL)};
+}
+
 }  // namespace
 
 qint64 NextPostingSequence(Database& db, const QDate& day, int direction)
 {
-    const qint64 first = SequenceBeforeDate(day) + (direction > 0 ? 1000001LL : 2000001LL);
-    // Lines written past this function (imports, older programs) count too.
-    const qint64 held = db.queryInt(QStringLiteral("SELECT COALESCE(MAX(sub_blxh), 0) FROM dbjlsub WHERE sub_djrq = ? AND sub_fg = ?"),
-                                    {day, direction > 0 ? 1 : -1});
+    const auto [first, last] = seriesRange(day, direction);
+    // Lines written past this function (imports, older programs) count too;
+    // by range, since a return may post in the issue series.
+    const qint64 held = db.queryInt(QStringLiteral("SELECT COALESCE(MAX(sub_blxh), 0) FROM dbjlsub WHERE sub_djrq = ? "
+                                                   "AND sub_blxh BETWEEN ? AND ?"),
+                                    {day, first, last});
     const qint64 next = NextDailySerial(db, day, direction > 0 ? 1 : -1, std::max(first, held + 1));
-    // Receipts must stay below the issues, issues within the day.
-    if (next > first + (direction > 0 ? 999999LL : 7999998LL))
+    if (next > last)
         RaiseError(QStringLiteral("当日单据行数超出范围"));
     return next;
 }
@@ -157,6 +166,37 @@ const Tdbjl& Tdbjlsub::header()
     return *ownHeader_;
 }
 
+namespace {
+
+// A sales return of a delivery line posts after it, so it can carry the
+// line's cost in every walk: the line is an approved delivery of the same
+// item (approved lines are never moved, nor cancelled while returned), the
+// return is not dated before it, and on its day it takes the issue series,
+// drawn after the delivery. `after` is then the delivery's sequence. The
+// series of the posting sequence the return takes (`own` otherwise).
+int returnSeries(Database& db, int own, qint64 deliveryLine, qint64 item, const QDate& day, qint64* after)
+{
+    if (deliveryLine <= 0)
+        return own;
+    Rows r = db.exec(QStringLiteral("SELECT sub_wpid, sub_sh, sub_djrq, sub_blxh FROM dbjlsub WHERE autoid = ? AND sub_djlx = ?"),
+                     {deliveryLine, DocKinds::SalesDelivery});
+    if (!r.next())
+        return own;
+    if (r.value(0).toLongLong() != item)
+        RaiseError(QStringLiteral("商品代号有改动不一致,不能保存!!"));
+    if (r.value(1).toInt() != 1)
+        RaiseError(QStringLiteral("所选单据没有审核"));
+    const QDate delivered = r.value(2).toDate();
+    if (day < delivered)
+        RaiseError(QStringLiteral("退货日期不能早于发货日期"));
+    if (day > delivered)
+        return own;
+    *after = r.value(3).toLongLong();
+    return -1;
+}
+
+}  // namespace
+
 void Tdbjlsub::BeforeWrite()
 {
     const Tdbjl& h = header();
@@ -194,11 +234,16 @@ void Tdbjlsub::BeforeWrite()
             RaiseError(QStringLiteral("商品代号有改动不一致,不能保存!!"));
     }
     setValue(QStringLiteral("sub_djrq"), day);
+    int series = k.stockDirection;
+    qint64 after = 0;
+    if (k.code == DocKinds::SalesReturn)
+        series = returnSeries(db(), series, integer(QStringLiteral("sub_xsddsubid")), item, day, &after);
     // A line keeps its place in the posting order unless it moves to another
-    // day or direction.
-    if (state() == New || value(QStringLiteral("sub_blxh")).isNull() || loadedValue(QStringLiteral("sub_djrq")).toDate() != day
-        || loadedValue(QStringLiteral("sub_fg")).toInt() != k.stockDirection)
-        setValue(QStringLiteral("sub_blxh"), NextPostingSequence(db(), day, k.stockDirection));
+    // day or series, or a return's delivery line now stands after it.
+    const qint64 sequence = integer(QStringLiteral("sub_blxh"));
+    const auto [first, last] = seriesRange(day, series);
+    if (state() == New || value(QStringLiteral("sub_blxh")).isNull() || sequence < first || sequence > last || sequence <= after)
+        setValue(QStringLiteral("sub_blxh"), NextPostingSequence(db(), day, series));
 }
 
 namespace {

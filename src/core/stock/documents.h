@@ -150,8 +150,9 @@ void DeleteStockDocument(Database& db, const Session& who, qint64 id);
 // Lets "我的单据" delete stock documents and orders through their services.
 void RegisterStockDocumentDeleters();
 
-// The next posting sequence of a day and direction: yyyymmdd, 1 (receipt) or
-// 2 (issue), then a 6-digit serial; never handed out twice.
+// The next posting sequence of a day and series: yyyymmdd, 1 (receipts) or
+// 2 (issues, and returns of a delivery of that day), then a 6-digit serial;
+// never handed out twice.
 qint64 NextPostingSequence(Database& db, const QDate& day, int direction);
 
 }  // namespace hl

@@ -1,11 +1,18 @@
-// "数据修复" and "维护": derived data rebuilt from its records, all or nothing.
+// "数据修复", "维护" and "成本重算": derived data rebuilt from its records,
+// all or nothing.
+#include "data/amounts.h"
 #include "db/dblink.h"
 #include "maintenance/demodata.h"
 #include "maintenance/repair.h"
+#include "stock/costing.h"
+#include "stock/costsheets.h"
+#include "stock/documents.h"
 #include "stock/invariants.h"
 #include "testdb.h"
 
 #include <QTest>
+#include <QThread>
+#include <thread>
 
 using namespace hl;
 
@@ -141,12 +148,87 @@ private slots:
         QCOMPARE(snapshot(), before);
     }
 
+    // One run of "成本重算" clears every cost breach: a delivery off its
+    // average with the return that follows it, a line off the fixed cost in
+    // force, and the lines after them.
+    void recostClearsEveryCostBreachInOneRun()
+    {
+        LoadDemoCompany(*db);
+        QVERIFY(CheckLineCosts(*db).isEmpty());
+        const qint64 returned = db->queryInt(QStringLiteral("SELECT MIN(sub_xsddsubid) FROM dbjlsub WHERE sub_djlx = 22 AND sub_xsddsubid > 0"));
+        QVERIFY(returned > 0);
+        const qint64 fixed = db->queryInt(QStringLiteral("SELECT MIN(sub_wpid) FROM dbjlsub WHERE sub_djlx = 21 AND sub_wpid NOT IN "
+                                                         "(SELECT sub_wpid FROM dbjlsub WHERE autoid = ?)"),
+                                          {returned});
+        db->exec(QStringLiteral("UPDATE JC_WPINFO SET wp_cbhx = ? WHERE ID = ?"), {QString::fromUtf8(kFixedCostMethod), fixed});
+        CostSheetForm sheet = NewCostSheetForm(*db, fixed, admin);
+        sheet.cost = 3;
+        sheet.effective = QDate(2000, 1, 1);
+        ApproveCostSheet(*db, SaveCostSheet(*db, sheet), admin);
+        QVERIFY(CheckLineCosts(*db).isEmpty());
+
+        db->exec(QStringLiteral("UPDATE dbjlsub SET sub_cbj = sub_cbj + 3 WHERE autoid = ? OR sub_xsddsubid = ?"), {returned, returned});
+        db->exec(QStringLiteral("UPDATE dbjlsub SET sub_cbj = 4.5 WHERE sub_wpid = ?"), {fixed});
+        // Every line of both items after the first receipt.
+        db->exec(QStringLiteral("UPDATE dbjlsub SET sub_cbj = sub_cbj * 2 WHERE sub_djlx IN (21, 23, 61) AND sub_wpid = "
+                                "(SELECT sub_wpid FROM dbjlsub WHERE autoid = ?)"),
+                 {returned});
+        QVERIFY(CheckLineCosts(*db).size() >= 3);
+        RecostLines(*db, admin);
+        const auto left = CheckLineCosts(*db);
+        QVERIFY2(left.isEmpty(), left.isEmpty() ? "" : qPrintable(left.first().detail));
+        QCOMPARE(db->queryDouble(QStringLiteral("SELECT MAX(sub_cbj) FROM dbjlsub WHERE sub_wpid = ?"), {fixed}), 3.0);
+    }
+
+    // The repair locks the items it rewrites as approval does: an approval of
+    // one of them waits for it and costs from what it wrote, not from the
+    // fault it repairs.
+    void approvalWaitsForTheCostRepair()
+    {
+        const qint64 warehouse = test::insertRow(*db, QStringLiteral("JC_CKINFO"), {{"CK_NO", "01"}, {"CK_MC", "成品库"}});
+        const qint64 customer = test::insertRow(*db, QStringLiteral("JC_DWINFO"), {{"dw_no", "K1"}, {"dw_mc", "K1"}});
+        const qint64 item = test::insertRow(*db, QStringLiteral("JC_WPINFO"), {{"WP_NO", "A"}, {"WP_MC", "A"}, {"WP_CCBM", "A"}});
+        const auto document = [&](int kind, double price, int day) {
+            StockDocument d;
+            d.kind = kind;
+            d.date = QDate(2024, 3, day);
+            d.warehouse = warehouse;
+            d.unit = kind == 21 ? customer : 0;
+            StockLine l;
+            l.item = item;
+            l.quantity = kind == 21 ? 4 : 10;
+            l.price = price;
+            l.amount = l.quantity * price;
+            d.lines << l;
+            return d;
+        };
+        SaveAndApproveStockDocument(*db, admin, document(13, 5, 1));
+        const qint64 sold = SaveAndApproveStockDocument(*db, admin, document(21, 9, 2));
+        const qint64 draft = SaveStockDocument(*db, admin, document(21, 9, 3));
+        db->exec(QStringLiteral("UPDATE dbjlsub SET sub_cbj = 9 WHERE sub_id = ?"), {sold});
+        QString e;
+        std::thread worker;
+        db->runAction([&] {
+            RecostLines(*db, admin);
+            worker = std::thread([&] {
+                auto other = test::connectAgain(*db);
+                e = test::failure([&] { ApproveStockDocument(*other, admin, draft); });
+            });
+            QThread::msleep(1000);  // the approval reaches the item and waits
+        });
+        worker.join();
+        QVERIFY2(e.isEmpty(), qPrintable(e));
+        QVERIFY(Equal(db->queryDouble(QStringLiteral("SELECT sub_cbj FROM dbjlsub WHERE sub_id = ?"), {draft}), 5, kPriceScale));
+        QVERIFY(CheckLineCosts(*db).isEmpty());
+    }
+
     void commandsNeedTheirPermission()
     {
         LoadDemoCompany(*db);
         const QString before = snapshot();
         QCOMPARE(test::failure([&] { MaintainApprovalRegisters(*db, clerk()); }), QStringLiteral("无此权限"));
         QCOMPARE(test::failure([&] { RepairData(*db, clerk()); }), QStringLiteral("无此权限"));
+        QCOMPARE(test::failure([&] { RecostLines(*db, clerk()); }), QStringLiteral("无此权限"));
         QCOMPARE(snapshot(), before);
         QVERIFY(test::failure([&] { MaintainApprovalRegisters(*db, clerk(QStringLiteral("act_wh_ok"))); }).isEmpty());
         QVERIFY(test::failure([&] { RepairData(*db, clerk(QStringLiteral("act_sjxf_ok"))); }).isEmpty());

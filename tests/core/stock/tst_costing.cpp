@@ -275,9 +275,30 @@ private slots:
         QVERIFY(near(fx->cost(apr), 3));
     }
 
+    // Lines without a warehouse (none or 0) are one bucket of their own: the
+    // cost a line takes, a walk from any place and both checks agree on it.
+    void linesWithoutWarehouse()
+    {
+        const qint64 a = fx->item(QStringLiteral("A"));
+        const qint64 none = receipt(a, d1, 10, 5, 0);
+        db->exec(QStringLiteral("UPDATE dbjlsub SET sub_ckid = NULL WHERE autoid = ?"), {none});
+        receipt(a, d1, 10, 7, 0);
+        receipt(a, d1, 10, 100, 1);  // another warehouse, outside the bucket
+        const qint64 out = issue(a, d2, 5, 0, 0);
+        QVERIFY(near(LineCostPrice(*db, out), 6));
+        QCOMPARE(RecostItemLines(*db, a, fx->sequence(out) - 1), 1);
+        QVERIFY(near(fx->cost(out), 6));
+        // From a later place the running figures start from both kinds of line.
+        const qint64 later = issue(a, d3, 5, 0, 0);
+        QCOMPARE(RecostItemLines(*db, a, fx->sequence(later) - 1), 1);
+        QVERIFY(near(fx->cost(later), 6));
+        QVERIFY(LinesOffTheirCost(*db, a).isEmpty());
+        QVERIFY(AllLinesOffTheirCost(*db).isEmpty());
+    }
+
     // The whole-database pass reports exactly what the per-item check does,
     // over items of both methods, several warehouses and returns linked
-    // within and across items.
+    // within and across items and before their delivery line.
     void wholeDatabasePass()
     {
         const qint64 a = fx->item(QStringLiteral("A"));
@@ -291,8 +312,12 @@ private slots:
         const qint64 aBack = fx->line({fx->document(22, d3), a, 1, 1, 5, 5, true, aOut});
         receipt(b, d1, 10, 3);
         const qint64 bOut = issue(b, d2, 4, 3);
-        // Linked to a delivery line of another item: its stored cost counts.
+        // Linked to a delivery line of another item, or posted before its
+        // delivery line: costed as a return of none, at the average.
         const qint64 bBack = fx->line({fx->document(22, d4), b, 1, 1, 9, 9, true, aOut2});
+        const qint64 bOut2 = issue(b, d4, 1, 3);
+        const qint64 bEarly = fx->line({fx->document(22, d4), b, 1, 1, 9, 9, true, bOut2});
+        receipt(b, d4, 2, 20);  // between the early return and its delivery
         const qint64 bUnapproved = fx->line({fx->document(23, d4), b, 1, 1, 0, 3, false});
         receipt(f, d1, 10, 2);
         const qint64 fOut = issue(f, d3, 1, 2);
@@ -329,22 +354,26 @@ private slots:
             RecostItemLines(*db, item, 0);
         QCOMPARE(whole(), perItem());
         QVERIFY(whole().isEmpty());
+        QVERIFY(near(fx->cost(bBack), 3));
+        QVERIFY(near(fx->cost(bEarly), 3));
+        QVERIFY(near(fx->cost(bOut2), 6.4));
 
         plant(aOut, 6);          // the return of it follows the stored 6 in the walk's place
-        plant(aOut2, 1);         // another item's return reads this stored cost
+        plant(aOut2, 1);         // another item's return does not read it
         plant(bOut, QVariant(QMetaType(QMetaType::Double)));  // no cost at all
         plant(bUnapproved, 1);
         plant(fOut, 4.5);
         const auto expected = perItem();
         QCOMPARE(whole(), expected);
-        const QList<QPair<qint64, qint64>> planted{{a, aOut}, {a, aOut2}, {b, bOut}, {b, bBack}, {b, bUnapproved}, {f, fOut}};
+        const QList<QPair<qint64, qint64>> planted{{a, aOut}, {a, aOut2}, {b, bOut}, {b, bUnapproved}, {f, fOut}};
         for (const auto& p : planted)
             QVERIFY2(expected.contains(p), qPrintable(QString::number(p.second)));
         QVERIFY(!expected.contains({a, aBack}));  // follows the recomputed delivery
+        QVERIFY(!expected.contains({b, bBack}));
 
-        for (qint64 item : {a, b})
-            RecostItemLines(*db, item, 0);
-        plant(fOut, 4);
+        for (qint64 item : {a, b, f})
+            RecostItemFromScratch(*db, item);
+        QVERIFY(near(fx->cost(fOut), 4));  // the sheet in force
         QCOMPARE(whole(), perItem());
         QVERIFY(whole().isEmpty());
     }

@@ -23,6 +23,7 @@
 #include "stock/posting.h"
 #include "stock/stockquery.h"
 #include "stock/stocktake.h"
+#include "costreplay.h"
 #include "testdb.h"
 
 #include <QMutex>
@@ -201,6 +202,45 @@ class TstDocuments : public QObject {
         const auto breaches = CheckInvoiceLedgers(*db);
         if (!breaches.isEmpty())
             QFAIL(qPrintable(breaches.first().detail));
+    }
+
+    // A return of a random approved delivery line, dated from the day before
+    // it to two days after, into either warehouse; saved or approved. One
+    // dated before the delivery is refused.
+    void randomLinkedReturn(const std::function<int(int)>& pick, QList<qint64>& docs)
+    {
+        struct Open {
+            qint64 line, delivery, item;
+            QDate date;
+            int left;
+        };
+        QList<Open> open;
+        Rows r = db->exec(QStringLiteral("SELECT autoid, sub_id, sub_wpid, sub_djrq, sub_wpsl - COALESCE(sub_thsl, 0) FROM dbjlsub "
+                                         "WHERE sub_djlx = 21 AND sub_sh = 1 AND sub_wpsl - COALESCE(sub_thsl, 0) >= 1 ORDER BY autoid"));
+        while (r.next())
+            open.append({r.value(0).toLongLong(), r.value(1).toLongLong(), r.value(2).toLongLong(), r.value(3).toDate(), r.value(4).toInt()});
+        if (open.isEmpty())
+            return;
+        const Open& o = open[pick(open.size())];
+        const int days = pick(4) - 1;
+        StockDocument d = doc(22, {line(o.item, 1 + pick(o.left), 1 + pick(5))}, pick(2) ? wh1 : wh2, o.date.addDays(days));
+        d.lines[0].orderId = o.delivery;
+        d.lines[0].linkedLineId = o.line;
+        qint64 id = 0;
+        const QString e = failure([&] { id = pick(2) ? SaveStockDocument(*db, admin, d) : SaveAndApproveStockDocument(*db, admin, d); });
+        if (days < 0)
+            QCOMPARE(e, QStringLiteral("退货日期不能早于发货日期"));
+        else
+            QVERIFY2(e.isEmpty() || e == QStringLiteral("退货数量超过了未开票数量，请先冲减发票"), qPrintable(e));
+        if (id)
+            docs << id;
+    }
+
+    // Every approved line's cost against the plain replay of the test.
+    void costsAsReplayed()
+    {
+        const QStringList off = test::CostsOffTheReplay(*db);
+        QVERIFY2(off.isEmpty(), qPrintable(off.join(QLatin1Char('\n'))));
     }
 
     // A stock-take of a random date and warehouse among the random documents:
@@ -646,20 +686,93 @@ private slots:
         OrdersOfDocument(*db, r2, &orders, &boughtFor);
         QVERIFY(orders.isEmpty());
 
-        // A delivery named by a return, even an unapproved one, keeps its approval and its rows.
+        // A delivery named by a return, even an unapproved one, keeps its approval.
         QCOMPARE(failure([&] { CancelStockDocumentApproval(*db, admin, out); }), QStringLiteral("已经有退货单据发生了，故不能反审"));
         QCOMPARE(col("dbjl", "sh", "ID", out).toInt(), 1);
+        // Only an approved delivery line of the same item is returned.
+        StockDocument other = ret(1);
+        other.lines[0].item = itemB;
+        QCOMPARE(failure([&] { save(other); }), QStringLiteral("商品代号有改动不一致,不能保存!!"));
         const qint64 draft = save(doc(21, {line(itemA, 3, 5)}));
         StockDocument back = doc(22, {line(itemA, 1, 5)});
         back.lines[0].linkedLineId = col("dbjlsub", "autoid", "sub_id", draft).toLongLong();
-        const qint64 r3 = save(back);
-        QCOMPARE(failure([&] { DeleteStockDocument(*db, admin, draft); }), QStringLiteral("已经有退货单据发生了，故不能删除"));
-        QCOMPARE(count("dbjlsub", "sub_id = ?", {draft}), 1);
-        DeleteStockDocument(*db, admin, r3);
+        QCOMPARE(failure([&] { save(back); }), QStringLiteral("所选单据没有审核"));
+        QCOMPARE(count("dbjl", "DJLX = 22"), 1);
         DeleteStockDocument(*db, admin, draft);
         DeleteStockDocument(*db, admin, r2);
         CancelStockDocumentApproval(*db, admin, out);
         noBreaches();
+    }
+
+    // A return of a delivery line posts after it and carries its cost: never
+    // dated before it; on its day it posts after it, whatever the order of
+    // entry (receipts otherwise sort before the day's issues). A receipt
+    // before both, cancelled and approved again, moves the delivery's cost
+    // and the return's with it in the same action, draft or approved.
+    void linkedReturnCarriesItsDeliveryCost_data()
+    {
+        QTest::addColumn<int>("days");      // the return's date after the delivery's
+        QTest::addColumn<bool>("approve");  // else saved as a draft
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("the day before") << -1 << false << QStringLiteral("退货日期不能早于发货日期");
+        QTest::newRow("same day") << 0 << true << QString();
+        QTest::newRow("same day, draft") << 0 << false << QString();
+        QTest::newRow("next day") << 1 << true << QString();
+    }
+    void linkedReturnCarriesItsDeliveryCost()
+    {
+        QFETCH(int, days);
+        QFETCH(bool, approve);
+        QFETCH(QString, refusal);
+        approved(doc(11, {line(itemA, 10, 4)}, wh1, day.addDays(-2)));
+        const qint64 earlier = approved(doc(11, {line(itemA, 10, 10)}, wh1, day.addDays(-1)));
+        const qint64 out = approved(doc(21, {line(itemA, 4, 9)}));
+        const qint64 outLine = col("dbjlsub", "autoid", "sub_id", out).toLongLong();
+        StockDocument back = doc(22, {line(itemA, 2, 9)}, wh2, day.addDays(days));
+        back.lines[0].orderId = out;
+        back.lines[0].linkedLineId = outLine;
+        qint64 ret = 0;
+        QCOMPARE(failure([&] { ret = approve ? approved(back) : save(back); }), refusal);
+        if (!refusal.isEmpty()) {
+            QCOMPARE(count("dbjl", "DJLX = 22"), 0);
+            QCOMPARE(col("dbjlsub", "sub_thsl", "autoid", outLine).toDouble(), 0.0);
+            return;
+        }
+        const qint64 retLine = col("dbjlsub", "autoid", "sub_id", ret).toLongLong();
+        QVERIFY(col("dbjlsub", "sub_blxh", "autoid", retLine).toLongLong() > col("dbjlsub", "sub_blxh", "autoid", outLine).toLongLong());
+        const auto carried = [&](double cost) {
+            QVERIFY(Equal(col("dbjlsub", "sub_cbj", "autoid", outLine).toDouble(), cost, kPriceScale));
+            QVERIFY(Equal(col("dbjlsub", "sub_cbj", "autoid", retLine).toDouble(), cost, kPriceScale));
+            noBreaches();
+        };
+        carried(7);
+        CancelStockDocumentApproval(*db, admin, earlier);
+        carried(4);
+        ApproveStockDocument(*db, admin, earlier);
+        carried(7);
+        // A draft saved again keeps its place.
+        if (!approve) {
+            const qint64 place = col("dbjlsub", "sub_blxh", "autoid", retLine).toLongLong();
+            save(LoadStockDocument(*db, ret));
+            QCOMPARE(col("dbjlsub", "sub_blxh", "autoid", retLine).toLongLong(), place);
+        }
+    }
+
+    // A line without a warehouse (a draft whose header has none) is costed
+    // among the lines without one, at its save as in the walks and the
+    // check: no false breach. Approval asks for the warehouse.
+    void lineWithoutWarehouse()
+    {
+        receive(itemA, 10, wh1, 5);
+        StockDocument d = doc(21, {line(itemA, 2, 9)});
+        d.warehouse = 0;
+        const qint64 draft = save(d);
+        QCOMPARE(col("dbjlsub", "sub_ckid", "sub_id", draft).toLongLong(), 0);
+        QVERIFY(IsZero(col("dbjlsub", "sub_cbj", "sub_id", draft).toDouble(), kPriceScale));
+        noBreaches();
+        approved(doc(11, {line(itemA, 10, 8)}, wh1, day.addDays(-1)));
+        noBreaches();
+        QCOMPARE(failure([&] { ApproveStockDocument(*db, admin, draft); }), QStringLiteral("仓库代号不能为空"));
     }
 
     // Returns against a sales order line never exceed its approved
@@ -934,8 +1047,12 @@ private slots:
         QList<qint64> docs;
         const QSet<QString> expected{QStringLiteral("此单据已经审核，不能再次进行"), QStringLiteral("已经取消单据，不能再次审核了"),
                                      QStringLiteral("当前单据已经审核不能删除"), QStringLiteral("已经有开票单据发生了，故不能反审"),
-                                     QStringLiteral("退货数量超过了未开票数量，请先冲减发票")};
+                                     QStringLiteral("退货数量超过了未开票数量，请先冲减发票"),
+                                     QStringLiteral("已经有退货单据发生了，故不能反审"), QStringLiteral("已经有退货单据发生了，故不能删除")};
         auto pick = [&](int n) { return int(std::uniform_int_distribution<int>(0, n - 1)(rng)); };
+        // So do the returns of deliveries.
+        std::mt19937 returnRng(20250611);
+        auto pickReturn = [&](int n) { return int(std::uniform_int_distribution<int>(0, n - 1)(returnRng)); };
         // Money documents draw from a generator of their own, so the stock
         // steps stay what they were.
         std::mt19937 moneyRng(20261214);
@@ -975,12 +1092,26 @@ private slots:
                 randomStockTake(pick, docs);
             if (step % 3 == 2)
                 randomInvoiceStep(pick);
+            if (step % 4 == 1)
+                randomLinkedReturn(pickReturn, docs);
             noBreaches();
+            costsAsReplayed();
             for (const StockBalance& b : StockByWarehouseAndItem(*db))
                 QVERIFY2(!Less(b.quantity, 0, kQuantityScale), "negative stock while parameter 5 is off");
         }
+        QVERIFY(count("dbjlsub", "sub_djlx = 22 AND sub_sh = 1 AND sub_xsddsubid > 0") > 0);
         for (const QString& id : test::columnOf(*db, QStringLiteral("SELECT ID FROM KP"), {}, QStringLiteral("ID")))
             DeleteInvoice(*db, admin, id.toLongLong());
+        // The returns of deliveries go first: their deliveries cannot be
+        // cancelled while they stand, and the goods may have gone out again.
+        setSwitch(5, true);
+        for (const QString& id : test::columnOf(*db, QStringLiteral("SELECT DISTINCT sub_id FROM dbjlsub WHERE sub_djlx = 22 AND sub_xsddsubid > 0"),
+                                                {}, QStringLiteral("sub_id"))) {
+            if (col("dbjl", "sh", "ID", id.toLongLong()).toInt() == 1)
+                CancelStockDocumentApproval(*db, admin, id.toLongLong());
+            DeleteStockDocument(*db, admin, id.toLongLong());
+        }
+        setSwitch(5, false);
         // Cancel everything, issues before the receipts they need.
         for (int direction : {-1, 1}) {
             const QStringList open = test::columnOf(*db, QStringLiteral("SELECT DISTINCT sub_id FROM dbjlsub WHERE sub_sh = 1 AND sub_fg = ?"),

@@ -23,8 +23,17 @@ namespace {
 
 const Session kAdmin{1, QStringLiteral("管理员"), QStringLiteral("001"), QString(), true};
 
+// What a child may be refused: stock ran out, or another process got to the
+// document first.
+bool expectedRefusal(const QString& e)
+{
+    return e.endsWith(QStringLiteral("为负库存")) || e == QStringLiteral("此单据已经审核，不能再次进行")
+           || e == QStringLiteral("已经取消单据，不能再次审核了");
+}
+
 // The child: approves and cancels documents 1..n of the database named in
-// its environment, forever, printing a dot after each posting.
+// its environment, forever, printing a dot after each posting. Any other
+// error ends it with exit code 3 and the text on its error output.
 int crashChild(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
@@ -55,7 +64,11 @@ int crashChild(int argc, char** argv)
                     ApproveStockDocument(db, kAdmin, id.toLongLong());
                 std::fputc('.', stdout);
                 std::fflush(stdout);
-            } catch (const Error&) {
+            } catch (const Error& e) {
+                if (!expectedRefusal(e.message())) {
+                    std::fprintf(stderr, "%s\n", qPrintable(e.text()));
+                    return 3;
+                }
             }
         }
     }
@@ -171,7 +184,7 @@ private slots:
         int posted = 0;
         for (auto& child : children) {
             QVERIFY(child->waitForFinished(120000));
-            QCOMPARE(child->exitCode(), 0);
+            QVERIFY2(child->exitCode() == 0, child->readAllStandardError().constData());
             posted += int(child->readAllStandardOutput().size());
         }
         QVERIFY(posted > 0);
