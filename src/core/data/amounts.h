@@ -15,6 +15,10 @@ namespace hl {
 // Amounts: line and document totals, payments, balances, wages. Four places,
 // as money is kept, so an amount format with more than two decimals loses nothing.
 inline constexpr int kAmountScale = 4;
+// Money that settles between parties is whole fen: a document's discounted
+// total, what is paid on it and its discount, receipts, payments, transfers
+// and the ledger rows they write. A residue below half a fen is no money.
+inline constexpr int kFenScale = 2;
 // Unit prices, unit costs and piece rates: six places, so that a price format
 // with more decimals loses nothing and moving-average costs do not drift.
 inline constexpr int kPriceScale = 6;

@@ -28,6 +28,16 @@ Rows::~Rows()
         db_->giveBack(sql_, q_);
 }
 
+bool Rows::next()
+{
+    if (q_->next())
+        return true;
+    const QSqlError e = q_->lastError();
+    if (e.isValid())
+        db_->fail(e, sql_);
+    return false;
+}
+
 int Rows::columnCount() const { return q_->record().count(); }
 QString Rows::columnName(int i) const { return q_->record().fieldName(i); }
 
@@ -319,12 +329,11 @@ void Database::endOutermost(bool keep)
         level->undone_ = true;
         return;
     }
-    try {
-        execRaw(QStringLiteral("COMMIT"));
-    } catch (...) {
-        execQuietly(QStringLiteral("ROLLBACK"));
+    // A commit that did not happen is a failure, whatever the engine says.
+    const QSqlError e = dialect_->commit(handle());
+    if (e.isValid()) {
         level->undone_ = true;
-        throw;
+        fail(e, QStringLiteral("COMMIT"));
     }
     level->committed_ = true;
 }

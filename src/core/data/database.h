@@ -36,7 +36,10 @@ public:
     Rows(const Rows&) = delete;
     ~Rows();
 
-    bool next() { return q_->next(); }
+    // The next row; false at the end. A driver that stops on an error after
+    // some rows (PostgreSQL's single-row mode reports it only here) raises
+    // it instead, so a loop over the rows never takes a shorter result for the whole.
+    bool next();
     QVariant value(int i) const { return q_->value(i); }
     QVariant value(const QString& name) const { return q_->value(name); }
     int columnCount() const;

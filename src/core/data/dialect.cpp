@@ -1,5 +1,7 @@
 #include "data/dialect.h"
 
+#include <QSqlQuery>
+
 namespace hl {
 
 using db::ColType;
@@ -59,6 +61,17 @@ public:
     QString currentDateTime() const override { return QStringLiteral("datetime('now','localtime')"); }
     QString schemaLock() const override { return QString(); }
     QString identityCatchUp(const QString&, const QString&) const override { return QString(); }
+    // A plain statement keeps the engine's error code (busy is transient).
+    // A refused COMMIT leaves the transaction open.
+    QSqlError commit(QSqlDatabase db) const override
+    {
+        QSqlQuery q(db);
+        if (q.exec(QStringLiteral("COMMIT")))
+            return {};
+        const QSqlError e = q.lastError();
+        QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
+        return e;
+    }
     bool isTransient(const QSqlError& e) const override
     {
         const QString code = e.nativeErrorCode();
@@ -107,6 +120,20 @@ public:
     {
         return QStringLiteral("SELECT setval(pg_get_serial_sequence('%1', '%2'), GREATEST((SELECT MAX(%2) FROM %1), 1))")
             .arg(table.toLower(), column.toLower());
+    }
+    // The server ends a transaction that a failed statement spoilt with a
+    // rollback and no error; only the driver's commit tells that apart.
+    QSqlError commit(QSqlDatabase db) const override
+    {
+        if (db.commit())
+            return {};
+        const QSqlError e = db.lastError();
+        QString said = e.databaseText().trimmed();
+        if (said.endsWith(QLatin1String("()")))  // the driver's empty error code
+            said.chop(2);
+        if (e.nativeErrorCode().isEmpty() && said.trimmed().isEmpty())
+            return QSqlError(QString(), QStringLiteral("事务已回滚"), QSqlError::TransactionError);
+        return e;
     }
     bool isTransient(const QSqlError& e) const override
     {

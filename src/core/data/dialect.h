@@ -3,6 +3,7 @@
 // interface; the rest of the code writes portable SQL.
 #include "data/columntype.h"
 
+#include <QSqlDatabase>
 #include <QSqlError>
 #include <QVariant>
 #include <QString>
@@ -33,6 +34,9 @@ public:
     // Statement that moves an identity column's generator past a key written
     // explicitly; empty when the engine does that itself.
     virtual QString identityCatchUp(const QString& table, const QString& column) const = 0;
+    // Commits the open transaction; an invalid error when it did. Either way
+    // the transaction has ended.
+    virtual QSqlError commit(QSqlDatabase db) const = 0;
     // Error worth running the action again for (deadlock, busy, serialization).
     virtual bool isTransient(const QSqlError& e) const = 0;
     // Condition: expr, read as text, contains the bound LIKE pattern (escaped

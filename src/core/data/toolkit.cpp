@@ -215,18 +215,10 @@ QString PinyinInitialsByTable(Database& db, const QString& text)
             marks << QStringLiteral("?");
             binds << c;
         }
-        try {
-            Rows r = db.exec(QStringLiteral("SELECT hz, py FROM RS_HZZD WHERE hz IN (%1)").arg(marks.join(QLatin1Char(','))),
-                             binds);
-            while (r.next())
-                py.insert(r.value(0).toString(), r.value(1).toString());
-        } catch (const Error&) {
-            // Without the dictionary every character falls back as below;
-            // inside an action the failed statement has spoilt the
-            // transaction, so the action must end.
-            if (db.inTransaction())
-                throw;
-        }
+        // A failed read is an error, never initials of "?" for every character.
+        Rows r = db.exec(QStringLiteral("SELECT hz, py FROM RS_HZZD WHERE hz IN (%1)").arg(marks.join(QLatin1Char(','))), binds);
+        while (r.next())
+            py.insert(r.value(0).toString(), r.value(1).toString());
     }
     QString out;
     for (const QString& c : chars) {

@@ -179,7 +179,7 @@ qint64 saveInAction(Database& db, const Session& who, const MoneyDocument& doc)
     h.setValue(QStringLiteral("BZ"), doc.remark);
     h.setValue(QStringLiteral("djrq"), doc.date);
     h.setValue(QStringLiteral("zdr"), doc.maker.isEmpty() ? who.name : doc.maker);
-    h.setValue(QStringLiteral("yhje"), doc.discount);
+    h.setValue(QStringLiteral("yhje"), Round(doc.discount, kFenScale));
     h.setValue(QStringLiteral("fklx"), doc.receiptKind);
     h.setValue(QStringLiteral("yckf"), doc.advance ? 1 : 0);
     h.Save();
@@ -189,7 +189,7 @@ qint64 saveInAction(Database& db, const Session& who, const MoneyDocument& doc)
         Tsfdsub s(db);
         s.setValue(QStringLiteral("sub_fid"), id);
         s.setValue(QStringLiteral("sub_zkid"), l.accountId);
-        s.setValue(QStringLiteral("sub_sfje"), l.amount);
+        s.setValue(QStringLiteral("sub_sfje"), Round(l.amount, kFenScale));
         s.setValue(QStringLiteral("sub_bz"), l.remark);
         s.Save();
     }

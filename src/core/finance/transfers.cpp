@@ -78,7 +78,7 @@ qint64 saveInAction(Database& db, const Session& who, const TransferForm& form)
     t.setValue(QStringLiteral("DJRQ"), form.date);
     t.setValue(QStringLiteral("FZKID"), form.fromAccount);
     t.setValue(QStringLiteral("SZKID"), form.toAccount);
-    t.setValue(QStringLiteral("JE"), form.amount);
+    t.setValue(QStringLiteral("JE"), Round(form.amount, kFenScale));
     t.setValue(QStringLiteral("BZ"), form.remark);
     t.setValue(QStringLiteral("ZDR"), form.maker.isEmpty() ? who.name : form.maker);
     t.Save();

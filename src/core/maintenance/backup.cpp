@@ -1,6 +1,7 @@
 #include "maintenance/backup.h"
 
 #include "data/database.h"
+#include "data/wholefile.h"
 #include "db/schema.h"
 
 #include <QDir>
@@ -17,7 +18,6 @@
 #include <sqlite3.h>
 
 #include <algorithm>
-#include <cstdio>
 
 namespace hl {
 
@@ -71,29 +71,6 @@ namespace {
 [[noreturn]] void Cancelled() { RaiseError(BackupCancelledText()); }
 
 bool Continue(const BackupProgress& progress, qint64 done, qint64 total) { return !progress || progress(done, total); }
-
-// Puts the finished file under its name in one step, so that no half file
-// ever carries it.
-void MoveIntoPlace(const QString& part, const QString& file)
-{
-    if (std::rename(QFile::encodeName(part).constData(), QFile::encodeName(file).constData()) == 0)
-        return;
-    QFile::remove(file);
-    if (!QFile::rename(part, file)) {
-        QFile::remove(part);
-        RaiseError(QStringLiteral("无法写入文件 %1").arg(file));
-    }
-}
-
-// A new file of our own beside the target: never one that was there before.
-QString NewPartFile(const QString& file)
-{
-    QTemporaryFile part(QFileInfo(file).absoluteFilePath() + QStringLiteral(".XXXXXX.part"));
-    part.setAutoRemove(false);
-    if (!part.open())
-        RaiseError(QStringLiteral("无法写入文件 %1: %2").arg(file, part.errorString()));
-    return part.fileName();
-}
 
 QString NotOurs(const QString& why) { return QStringLiteral("不是本程序的备份文件: ") + why; }
 
@@ -188,21 +165,18 @@ void SqliteBackup(const ConnectionSettings& s, const QString& file, const Backup
         RaiseError(QStringLiteral("数据库文件不存在: ") + s.sqlitePath);
     if (QFileInfo(file).canonicalFilePath() == QFileInfo(s.sqlitePath).canonicalFilePath())
         RaiseError(QStringLiteral("不能备份到数据库文件本身: ") + file);
-    const QString part = NewPartFile(file);
-    try {
-        Lite src(s.sqlitePath, SQLITE_OPEN_READWRITE);
-        {
+    WriteWholeFile(file, [&](const QString& part) {
+        try {
+            Lite src(s.sqlitePath, SQLITE_OPEN_READWRITE);
             Lite dst(part, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
             CopyPages(dst, src, progress);
             // A plain file: it opens read-only anywhere, without -wal/-shm beside it.
             dst.text("PRAGMA journal_mode=DELETE", QString());
+        } catch (...) {
+            QFile::remove(part + QStringLiteral("-journal"));
+            throw;
         }
-    } catch (...) {
-        QFile::remove(part);
-        QFile::remove(part + QStringLiteral("-journal"));
-        throw;
-    }
-    MoveIntoPlace(part, file);
+    });
 }
 
 quint32 BigEndian(const QByteArray& b, int at, int size)
@@ -377,19 +351,11 @@ void CheckPsqlRestrict(const ConnectionSettings& s)
 void PgBackup(const ConnectionSettings& s, const QString& file, const BackupProgress& progress)
 {
     CheckToolVersion(s, QStringLiteral("pg_dump"));
-    const QString part = NewPartFile(file);
-    ToolResult r;
-    try {
-        r = RunTool(s, QStringLiteral("pg_dump"), {QStringLiteral("--format=custom"), QStringLiteral("--file=") + part}, progress);
-    } catch (...) {
-        QFile::remove(part);
-        throw;
-    }
-    if (r.exitCode != 0) {
-        QFile::remove(part);
-        RaiseError(QStringLiteral("pg_dump 失败: ") + r.err);
-    }
-    MoveIntoPlace(part, file);
+    WriteWholeFile(file, [&](const QString& part) {
+        const ToolResult r = RunTool(s, QStringLiteral("pg_dump"), {QStringLiteral("--format=custom"), QStringLiteral("--file=") + part}, progress);
+        if (r.exitCode != 0)
+            RaiseError(QStringLiteral("pg_dump 失败: ") + r.err);
+    });
 }
 
 int PgCheck(const ConnectionSettings& s, const QString& file, const BackupProgress& progress)

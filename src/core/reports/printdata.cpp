@@ -67,7 +67,8 @@ double balanceEffect(const DocKind& k, double total, double paid, double discoun
 {
     if (!k.isTrading())
         return 0;
-    const double owed = Round(total - paid - discount, kAmountScale);
+    // As posting will book it: whole fen.
+    const double owed = Round(total - Round(paid, kFenScale) - Round(discount, kFenScale), kFenScale);
     const bool increase = k.stockDirection < 0;  // goods going out raise ZJJE
     const double zjjeMinusJsje = increase ? owed : -owed;
     return k.ledger == LedgerSide::Sales ? zjjeMinusJsje : -zjjeMinusJsje;

@@ -371,8 +371,8 @@ void fillHeader(Tdbjl& h, const Session& who, const StockDocument& d)
     h.setValue(QStringLiteral("DWID"), d.unit);
     h.setValue(QStringLiteral("ckid"), d.warehouse);
     h.setValue(QStringLiteral("zkid"), d.account);
-    h.setValue(QStringLiteral("sfje"), d.paid);
-    h.setValue(QStringLiteral("yhje"), d.discount);
+    h.setValue(QStringLiteral("sfje"), Round(d.paid, kFenScale));
+    h.setValue(QStringLiteral("yhje"), Round(d.discount, kFenScale));
     h.setValue(QStringLiteral("bz"), d.remark);
     QString maker = d.maker.trimmed();
     if (maker.isEmpty())
@@ -574,7 +574,7 @@ StockDocument StockDocumentFromDraft(const StockDocumentDraft& draft)
 
 double DiscountedTotal(double total, double salesRate, double prepaidRate)
 {
-    return Round(total * discountFactor(salesRate) * discountFactor(prepaidRate), kAmountScale);
+    return Round(total * discountFactor(salesRate) * discountFactor(prepaidRate), kFenScale);
 }
 
 StockDocument LoadStockDocument(Database& db, qint64 id)

@@ -125,7 +125,7 @@ struct StockDocument {
 };
 
 // What approval writes as zhje: the lines' total times both discount
-// factors, a zero factor counting as 1.
+// factors, a zero factor counting as 1, in whole fen.
 double DiscountedTotal(double total, double salesRate, double prepaidRate);
 
 struct StockDocumentDraft;

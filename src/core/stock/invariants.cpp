@@ -49,10 +49,10 @@ QList<InvariantBreach> CheckDocumentLedgers(Database& db)
 {
     const QString name = QStringLiteral("往来账");
     QList<InvariantBreach> out;
-    // Account ledger: one row holding zhje - sfje - yhje, none when that is 0
-    // or the document is not approved.
+    // Account ledger: one row holding zhje - sfje - yhje in whole fen, none
+    // when that is 0 or the document is not approved.
     Rows r = db.exec(QStringLiteral(
-        "SELECT d.ID, d.DJLX, CASE WHEN d.sh = 1 THEN COALESCE(d.zhje, 0) - COALESCE(d.sfje, 0) - COALESCE(d.yhje, 0) ELSE 0 END, "
+        "SELECT d.ID, d.DJLX, d.sh, COALESCE(d.zhje, 0), COALESCE(d.sfje, 0), COALESCE(d.yhje, 0), "
         "(SELECT COALESCE(SUM(COALESCE(z.ZJJE, 0) + COALESCE(z.JSJE, 0)), 0) FROM ZW_ZWJL z WHERE z.DJLX = d.DJLX AND z.DJID = d.ID), "
         "(SELECT COUNT(*) FROM ZW_ZWJL z WHERE z.DJLX = d.DJLX AND z.DJID = d.ID), "
         "CASE WHEN d.sh = 1 THEN (SELECT COALESCE(SUM(s.sub_wpsl), 0) FROM dbjlsub s WHERE s.sub_id = d.ID) ELSE 0 END, "
@@ -63,14 +63,15 @@ QList<InvariantBreach> CheckDocumentLedgers(Database& db)
                          .arg(DocKinds::sqlListWhere(&DocKind::isSales), DocKinds::sqlListWhere(&DocKind::isTrading)));
     while (r.next()) {
         const qint64 id = r.value(0).toLongLong();
-        const double owed = r.value(2).toDouble();
-        const double booked = r.value(3).toDouble();
-        const qint64 rows = r.value(4).toLongLong();
+        auto fen = [&](int column) { return Round(r.value(column).toDouble(), kFenScale); };
+        const double owed = r.value(2).toInt() == 1 ? Round(fen(3) - fen(4) - fen(5), kFenScale) : 0;
+        const double booked = r.value(6).toDouble();
+        const qint64 rows = r.value(7).toLongLong();
         if (!Equal(owed, booked, kAmountScale) || rows > 1 || (IsZero(owed, kAmountScale) && rows > 0))
             out.append({name, QStringLiteral("单据 %1: 应记 %2, 账上 %3 (%4 行)").arg(id).arg(owed, 0, 'f', 2).arg(booked, 0, 'f', 2).arg(rows),
                         id, r.value(1).toInt()});
-        if (!Equal(r.value(5).toDouble(), r.value(6).toDouble(), kQuantityScale - 2))
-            out.append({name, QStringLiteral("单据 %1: 明细数量 %2, 流水数量 %3").arg(id).arg(r.value(5).toDouble()).arg(r.value(6).toDouble()),
+        if (!Equal(r.value(8).toDouble(), r.value(9).toDouble(), kQuantityScale - 2))
+            out.append({name, QStringLiteral("单据 %1: 明细数量 %2, 流水数量 %3").arg(id).arg(r.value(8).toDouble()).arg(r.value(9).toDouble()),
                         id, r.value(1).toInt()});
     }
     return out;

@@ -225,10 +225,12 @@ void PostDocumentLedgers(Database& db, qint64 documentId)
     const QDate date = h.value(2).toDate();
     const QString summary = h.value(3).toString();
     const QString number = h.value(4).toString();
-    const double discounted = h.value(5).toDouble();
-    const double settled = h.value(6).toDouble();
-    const double discount = h.value(7).toDouble();
-    const double owed = Round(discounted - settled - discount, kAmountScale);
+    // Whole fen, also from a header written with more places: a residue
+    // below half a fen owes nothing and writes no row.
+    const double discounted = Round(h.value(5).toDouble(), kFenScale);
+    const double settled = Round(h.value(6).toDouble(), kFenScale);
+    const double discount = Round(h.value(7).toDouble(), kFenScale);
+    const double owed = Round(discounted - settled - discount, kFenScale);
 
     UnitLedgerEntry e;
     e.date = date;
@@ -283,7 +285,7 @@ void PostDocumentLedgers(Database& db, qint64 documentId)
     for (const JournalEntry& j : rows)
         lineTotal += j.movedAmount + j.returnedAmount;
     const double sign = trading->isPartnerMove() ? 1 : -1;
-    const double paid = Round(sign * settled, kAmountScale);
+    const double paid = Round(sign * settled, kFenScale);
     const double reduced = Round(sign * (discount + lineTotal - discounted), kAmountScale);
     if (!IsZero(paid, kAmountScale) || !IsZero(reduced, kAmountScale)) {
         if (rows.isEmpty()) {

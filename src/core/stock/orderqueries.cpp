@@ -129,9 +129,12 @@ QString OrderUnitName(Database& db, qint64 orderId)
 
 bool MayApproveOrders(Database& db, const Session& who, int kind)
 {
+    // Only the refusal answers "no": a failed read is an error, not a "no".
     try {
         RequireApprover(db, who, kind);
         return true;
+    } catch (const DbError&) {
+        throw;
     } catch (const Error&) {
         return false;
     }

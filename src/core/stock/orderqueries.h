@@ -70,7 +70,7 @@ qint64 MarkOrderPrinted(Database& db, qint64 id, qint64 expectedVersion = -1);
 // The name of the order's unit (a tab's caption); empty without one.
 QString OrderUnitName(Database& db, qint64 orderId);
 
-// May the operator approve and cancel orders of the kind?
+// May the operator approve and cancel orders of the kind? A failed read raises.
 bool MayApproveOrders(Database& db, const Session& who, int kind);
 
 }  // namespace hl

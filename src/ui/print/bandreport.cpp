@@ -2,6 +2,7 @@
 
 #include "data/amounts.h"
 #include "data/error.h"
+#include "data/wholefile.h"
 
 #include <QFile>
 #include <QFontMetricsF>
@@ -443,30 +444,27 @@ QPageLayout pageLayoutOf(const PrintTemplate& t)
 
 bool PrintToPdf(const PrintTemplate& t, const PrintData& data, const QString& path, QString* error)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    try {
+        // Whole or not at all: a file of that name stays as it was until the new one is complete.
+        WriteWholeFile(path, [&](const QString& part) {
+            QFile file(part);
+            if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+                RaiseError(file.errorString());
+            {
+                QPdfWriter writer(&file);
+                writer.setResolution(600);
+                writer.setTitle(t.name);
+                writer.setCreator(QStringLiteral("Hanlin"));
+                writer.setPageLayout(pageLayoutOf(t));
+                BandReport(t, data).print(writer);
+            }
+            file.close();
+            if (file.error() != QFileDevice::NoError)
+                RaiseError(file.errorString());
+        });
+    } catch (const Error& e) {
         if (error)
-            *error = file.errorString();
-        return false;
-    }
-    {
-        QPdfWriter writer(&file);
-        writer.setResolution(600);
-        writer.setTitle(t.name);
-        writer.setCreator(QStringLiteral("Hanlin"));
-        writer.setPageLayout(pageLayoutOf(t));
-        try {
-            BandReport(t, data).print(writer);
-        } catch (const Error& e) {
-            if (error)
-                *error = e.message();
-            return false;
-        }
-    }
-    file.close();
-    if (file.error() != QFileDevice::NoError) {
-        if (error)
-            *error = file.errorString();
+            *error = e.message();
         return false;
     }
     return true;

@@ -82,7 +82,8 @@ QString FormatPrintNumber(double value, const QString& format);
 // paper's corner.
 void PreparePrinter(QPrinter& printer, const PrintTemplate& t);
 
-// A PDF of the report; false (with the reason in `error`) when it cannot be written.
+// A PDF of the report, written whole or not at all; false (with the reason in
+// `error`) when it cannot be written.
 bool PrintToPdf(const PrintTemplate& t, const PrintData& data, const QString& path, QString* error = nullptr);
 // The print preview window, from which the user may print; true when he did
 // (the dialog is accepted only after printing).

@@ -55,7 +55,9 @@ OrderSearchWindow::OrderSearchWindow(int kind, QWidget* parent)
     if (HasApp()) {
         const DocKind* k = DocKinds::find(kind);
         del->setEnabled(k && Allowed(k->deletePermission()));
-        const bool approver = MayApproveOrders(*App().db, App().session, kind);
+        // A failed read is shown, and the buttons stay greyed.
+        bool approver = false;
+        Guarded(this, [&] { approver = MayApproveOrders(*App().db, App().session, kind); });
         approve->setEnabled(approver);
         cancel->setEnabled(approver);
     }

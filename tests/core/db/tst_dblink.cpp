@@ -214,6 +214,9 @@ private slots:
         QCOMPARE(TKVRTOOL::PinyinInitialsByTable(*db, QStringLiteral("华盛机械")), QStringLiteral("HSJX"));
         // Quote kept, unknown ASCII kept, a Chinese character without a reading: "?".
         QCOMPARE(TKVRTOOL::PinyinInitialsByTable(*db, QStringLiteral("O'钢a，")), QStringLiteral("O'Ga?"));
+        // A dictionary that cannot be read is an error, not "????".
+        db->execRaw(QStringLiteral("ALTER TABLE RS_HZZD RENAME TO RS_HZZD_gone"));
+        QVERIFY_THROWS_EXCEPTION(DbError, TKVRTOOL::PinyinInitialsByTable(*db, QStringLiteral("华盛机械")));
     }
 };
 

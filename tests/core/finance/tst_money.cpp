@@ -304,6 +304,27 @@ private slots:
         QTest::newRow("no receiving account") << 1 << 0 << 300.0 << "收款账户不能为空!!!";
         QTest::newRow("no paying account") << 0 << 2 << 300.0 << "付款账户不能为空!!!";
     }
+    // What is typed past the fen is rounded half away from zero when saved,
+    // so the accounts and ledgers hold whole fen; a line that rounds to
+    // nothing is refused as one of 0.
+    void moneySettlesInWholeFen()
+    {
+        MoneyDocument d = money(MoneyKind::Receipt, {{bank, 100.005}, {cash, 0.004}}, 0.004);
+        QCOMPARE(failure([&] { SaveMoneyDocument(*db, admin, d); }), QStringLiteral("金额必须大于零"));
+        d.lines.removeLast();
+        const qint64 id = SaveAndApproveMoneyDocument(*db, admin, d);
+        QCOMPARE(db->queryDouble(QStringLiteral("SELECT sub_sfje FROM sfdsub WHERE sub_fid = ?"), {id}), 100.01);
+        QCOMPARE(db->queryDouble(QStringLiteral("SELECT yhje FROM sfd WHERE ID = ?"), {id}), 0.0);
+        QCOMPARE(AccountBalance(*db, bank), 100.01);
+        QCOMPARE(Receivable(*db, customer), -100.01);
+
+        TransferForm t = transfer(bank, cash, 0.005);
+        SaveAndApproveTransfer(*db, admin, t);
+        QCOMPARE(AccountBalance(*db, cash), 0.01);
+        QCOMPARE(AccountBalance(*db, bank), 100.0);
+        noBreaches();
+    }
+
     void transferRefusals()
     {
         QFETCH(int, from);

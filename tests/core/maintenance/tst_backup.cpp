@@ -186,6 +186,20 @@ private slots:
         QVERIFY(snapshot(*db) == before);
     }
 
+    // A finished backup that cannot take its name is kept under its own and named.
+    void failedRenameKeepsTheBackup()
+    {
+        auto db = test::fresh();
+        const QString target = path(QStringLiteral("occupied"));
+        QVERIFY(QDir().mkpath(target + QStringLiteral("/inside")));
+        const QString why = test::failure([&] { BackupDatabase(db->settings(), target); });
+        const auto kept = QRegularExpression(QStringLiteral("已写好的文件保留为 (.+)$")).match(why);
+        QVERIFY2(kept.hasMatch() && why.startsWith(QStringLiteral("无法写入文件 ") + target), qPrintable(why));
+        QVERIFY(kept.captured(1).startsWith(target + QLatin1Char('.')));
+        QCOMPARE(CheckBackupFile(db->settings(), kept.captured(1)), db::kSchemaVersion);
+        QVERIFY(QFileInfo(target + QStringLiteral("/inside")).isDir());
+    }
+
     void otherSessionsBlockRestore()
     {
         if (test::currentEngine() != Engine::PostgreSQL)

@@ -510,6 +510,68 @@ private slots:
         noBreaches();
     }
 
+    // Money that settles is whole fen: the discounted total, what is paid and
+    // the discount, and the ledger rows from them; a residue below half a fen
+    // owes nothing and writes no row.
+    void settledMoneyIsWholeFen_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<double>("quantity");
+        QTest::addColumn<double>("price");
+        QTest::addColumn<double>("rate");
+        QTest::addColumn<double>("paid");
+        QTest::addColumn<double>("discount");
+        QTest::addColumn<double>("discounted");  // zhje
+        QTest::addColumn<double>("settled");     // sfje
+        QTest::addColumn<double>("reduced");     // yhje
+        QTest::addColumn<double>("owed");        // the unit's row, 0: none
+        // 10.01 × 0.95 = 9.5095: owed 9.51, and paying 9.51 leaves nothing (not −0.0005).
+        QTest::newRow("paid in full") << 21 << 1.0 << 10.01 << 0.95 << 9.51 << 0.0 << 9.51 << 9.51 << 0.0 << 0.0;
+        QTest::newRow("unpaid") << 21 << 1.0 << 10.01 << 0.95 << 0.0 << 0.0 << 9.51 << 0.0 << 0.0 << 9.51;
+        QTest::newRow("paid in part") << 21 << 1.0 << 10.01 << 0.95 << 5.0 << 0.0 << 9.51 << 5.0 << 0.0 << 4.51;
+        // Lines of 9.9999; what is typed past the fen rounds half away from zero.
+        QTest::newRow("typed past the fen") << 21 << 3.0 << 3.3333 << 1.0 << 9.995 << 0.004 << 10.0 << 10.0 << 0.0 << 0.0;
+        QTest::newRow("discount past the fen") << 21 << 3.0 << 3.3333 << 1.0 << 4.0 << 1.005 << 10.0 << 4.0 << 1.01 << 4.99;
+        // 7 × 1.4286 = 10.0002, × 0.9 = 9.00018.
+        QTest::newRow("purchase receipt") << 11 << 7.0 << 1.4286 << 0.9 << 4.004 << 1.005 << 9.0 << 4.0 << 1.01 << 3.99;
+        QTest::newRow("purchase return") << 12 << 7.0 << 1.4286 << 0.9 << 0.0 << 0.0 << 9.0 << 0.0 << 0.0 << 9.0;
+    }
+    void settledMoneyIsWholeFen()
+    {
+        QFETCH(int, kind);
+        QFETCH(double, quantity);
+        QFETCH(double, price);
+        QFETCH(double, rate);
+        QFETCH(double, paid);
+        QFETCH(double, discount);
+        QFETCH(double, discounted);
+        QFETCH(double, settled);
+        QFETCH(double, reduced);
+        QFETCH(double, owed);
+        receive(itemA, 20, 0, 2);
+        StockDocument d = doc(kind, {line(itemA, quantity, price)});
+        d.salesRate = rate;
+        d.paid = paid;
+        d.discount = discount;
+        const qint64 id = approved(d);
+        auto fen = [&](const char* column) { return col("dbjl", column, "ID", id).toDouble(); };
+        QVERIFY2(Equal(fen("zhje"), discounted, kAmountScale), qPrintable(QString::number(fen("zhje"), 'f', 6)));
+        QVERIFY2(Equal(fen("sfje"), settled, kAmountScale), qPrintable(QString::number(fen("sfje"), 'f', 6)));
+        QVERIFY2(Equal(fen("yhje"), reduced, kAmountScale), qPrintable(QString::number(fen("yhje"), 'f', 6)));
+        QCOMPARE(count("ZW_ZWJL", "DJLX = ? AND DJID = ?", {kind, id}), IsZero(owed, kAmountScale) ? 0 : 1);
+        QVERIFY(Equal(db->queryDouble(QStringLiteral("SELECT COALESCE(SUM(ZJJE + JSJE), 0) FROM ZW_ZWJL WHERE DJLX = ? AND DJID = ?"), {kind, id}),
+                      owed, kAmountScale));
+        // Every amount the ledgers and journals hold from settled money is whole fen.
+        Rows r = db->exec(QStringLiteral("SELECT ZJJE, JSJE FROM ZW_ZWJL UNION ALL SELECT ZJJE, JSJE FROM ZW_ZWJLF "
+                                         "UNION ALL SELECT skje, 0 FROM CW_JCJL UNION ALL SELECT fkje, 0 FROM CW_JCJL1"));
+        while (r.next())
+            for (int c = 0; c < 2; ++c) {
+                const double v = r.value(c).toDouble();
+                QVERIFY2(Equal(v, Round(v, kFenScale), kAmountScale), qPrintable(QString::number(v, 'f', 6)));
+            }
+        noBreaches();
+    }
+
     void negativeStock()
     {
         receive(itemA, 2);

@@ -327,6 +327,10 @@ private slots:
         QCOMPARE(failure([&] { DeleteOrder(*db, who, draft); }), QString());
         QCOMPARE(db->queryInt(QStringLiteral("SELECT COUNT(*) FROM XS_DD WHERE ID = ?"), {draft}), 0);
         QCOMPARE(failure([&] { DeleteOrder(*db, who, approved); }), QStringLiteral("无此权限"));
+
+        // A right that cannot be read is an error, not a "no".
+        db->execRaw(QStringLiteral("ALTER TABLE SYS_SHQXB RENAME TO SYS_SHQXB_gone"));
+        QVERIFY_THROWS_EXCEPTION(DbError, MayApproveOrders(*db, who, OrderKind::Purchase));
     }
 
     // "我的单据" deletes an order through the same check, even when the kind

@@ -8,7 +8,10 @@
 
 #include <QApplication>
 #include <QBuffer>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -309,6 +312,19 @@ private slots:
         QCOMPARE(pdf.count("/Type /Page\n") + pdf.count("/Type /Page\r") + pdf.count("/Type /Page/") + pdf.count("/Type /Page "), 3);
         QVERIFY(!PrintToPdf(form(3), lines(7), dir.filePath(QStringLiteral("no/such/folder/x.pdf")), &error));
         QVERIFY(!error.isEmpty());
+
+        // Written beside the target and renamed over it: nothing else is left in the folder.
+        QVERIFY2(PrintToPdf(form(3), lines(7), path, &error), qPrintable(error));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("销售单.pdf")});
+        // A folder in the way stays; the finished PDF is kept under its own name and named.
+        const QString occupied = dir.filePath(QStringLiteral("占用.pdf"));
+        QVERIFY(QDir().mkpath(occupied + QStringLiteral("/inside")));
+        QVERIFY(!PrintToPdf(form(3), lines(7), occupied, &error));
+        const auto kept = QRegularExpression(QStringLiteral("已写好的文件保留为 (.+)$")).match(error);
+        QVERIFY2(kept.hasMatch() && kept.captured(1).startsWith(occupied + QLatin1Char('.')), qPrintable(error));
+        QFile part(kept.captured(1));
+        QVERIFY(part.open(QIODevice::ReadOnly) && part.readAll().startsWith("%PDF"));
+        QVERIFY(QFileInfo(occupied + QStringLiteral("/inside")).isDir());
     }
 };
 
