@@ -85,8 +85,9 @@ const QList<MenuEntry>& menuTree()
          {{"参数设置", "act_cssz_ok"}, {"业务员资料", "act_yhyinfo_ok"}, {"用户密码", "act_yhmm_ok"}, {"审核管理", "act_shgl_ok"},
           {nullptr, nullptr}, {"注销", "act_zx"}, {nullptr, nullptr}, {"数据备份", "act_backup_ok"}, {"数据恢复", "act_retore_ok"},
           {"数据体检", "act_sjtj_ok"}, {nullptr, nullptr}, {"退出系统", "act_exit"}}},
+        // The opening commands are named crosswise: "初始应收" (customers) runs act_yfcs_ok.
         {"初始化(&I)", nullptr,
-         {{"初始银行", "act_yhcs_ok"}, {"初始库存数量", "act_kccs_ok"}, {"初始应收", "act_yscs_ok"}, {"初始应付", "act_yfcs_ok"}}},
+         {{"初始银行", "act_yhcs_ok"}, {"初始库存数量", "act_kccs_ok"}, {"初始应收", "act_yfcs_ok"}, {"初始应付", "act_yscs_ok"}}},
     };
     return tree;
 }
@@ -368,6 +369,7 @@ NavigationWindow::NavigationWindow(MainWindow* main) : QWidget(main), main_(main
         pc_->setTabVisible(i + 1, false);
     }
     pc_->setCurrentIndex(0);
+    windows_.resize(pc_->count());
     connect(pc_->tabBar(), &QTabBar::tabBarDoubleClicked, this, [this](int) { closeActive(); });
     layout->addWidget(pc_);
 }
@@ -428,9 +430,8 @@ QList<HostedWindow*> NavigationWindow::hostedWindows() const
 {
     QList<HostedWindow*> out;
     for (int i = 1; i < pc_->count(); ++i)
-        if (pc_->isTabVisible(i))
-            if (auto* w = pc_->widget(i)->findChild<HostedWindow*>(QString(), Qt::FindDirectChildrenOnly))
-                out << w;
+        if (pc_->isTabVisible(i) && windows_.at(i))
+            out << windows_.at(i);
     return out;
 }
 
@@ -447,9 +448,16 @@ bool NavigationWindow::host(HostedWindow* w)
         return false;
     }
     QWidget* page = pc_->widget(free);
+    // What an earlier window left in the page goes out of its layout.
+    while (QLayoutItem* item = page->layout()->takeAt(0)) {
+        if (QWidget* left = item->widget())
+            left->hide();
+        delete item;
+    }
     w->setParent(page);
     w->setWindowFlags(Qt::Widget);
     page->layout()->addWidget(w);
+    windows_[free] = w;
     pc_->setTabText(free, w->caption());
     pc_->setTabVisible(free, true);
     pc_->setCurrentIndex(free);
@@ -471,11 +479,11 @@ int NavigationWindow::tabToActivate() const
 
 void NavigationWindow::windowClosed(HostedWindow* w)
 {
-    for (int i = 1; i < pc_->count(); ++i)
-        if (pc_->widget(i) == w->parentWidget()) {
-            pc_->setTabVisible(i, false);
-            break;
-        }
+    const int i = windows_.indexOf(w);
+    if (i <= 0)
+        return;
+    windows_[i] = nullptr;
+    pc_->setTabVisible(i, false);
     int next = tabToActivate();
     if (next > 0 && !pc_->isTabVisible(next))
         next = 0;
@@ -487,7 +495,7 @@ void NavigationWindow::closeActive()
     const int i = pc_->currentIndex();
     if (i <= 0)
         return;
-    if (auto* w = pc_->widget(i)->findChild<HostedWindow*>(QString(), Qt::FindDirectChildrenOnly))
+    if (HostedWindow* w = windows_.value(i))
         w->close();
 }
 

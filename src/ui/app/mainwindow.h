@@ -85,6 +85,9 @@ private:
 
     MainWindow* main_;
     QTabWidget* pc_;
+    // The window each page hosts, by tab index: a page may still hold a
+    // closed window waiting for its deletion.
+    QList<QPointer<HostedWindow>> windows_;
     int lastTabIndex_ = 0;
 };
 

@@ -22,6 +22,7 @@
 #include "security/securitywindows.h"
 #include "stock/stockwindows.h"
 #include "finance/financewindows.h"
+#include "maintenance/healthwindows.h"
 #include "maintenance/maintenancewindows.h"
 #include "finance/statementwindows.h"
 #include "security/users.h"
@@ -121,6 +122,28 @@ QList<QVariantList> OperatorRows(Database& db, bool withDepartment)
         rows << row;
     }
     return rows;
+}
+
+// "数据体检" over breaches planted in a transaction that is rolled back: the
+// demo data stays as it was. The planting lives here, not in the window.
+QWidget* HealthBreachesWindow(Database& db)
+{
+    QList<HealthBreach> found;
+    {
+        Transaction t(db);
+        const qint64 warehouse = db.queryInt(QStringLiteral("SELECT MIN(ckid) FROM hl_stock_balance"));
+        const qint64 item = db.queryInt(QStringLiteral("SELECT MIN(wpid) FROM hl_stock_balance WHERE ckid = ?"), {warehouse});
+        db.exec(QStringLiteral("UPDATE hl_stock_balance SET quantity = quantity + 7 WHERE ckid = ? AND wpid = ?"), {warehouse, item});
+        db.exec(QStringLiteral("UPDATE JC_WPINFO SET WP_SFXJ = '' WHERE ID = (SELECT MIN(ID) FROM JC_WPINFO WHERE WP_SFXJ = '*')"));
+        db.exec(QStringLiteral("UPDATE dbjl SET shy = '' WHERE ID = (SELECT MIN(ID) FROM dbjl WHERE sh = 1)"));
+        found = RunHealthCheck(db);
+    }
+    auto* broken = new HealthWindow;
+    broken->setAttribute(Qt::WA_DeleteOnClose, false);
+    broken->setObjectName(QStringLiteral("Tfrm_sjtj_breaches"));
+    broken->resize(1000, 560);
+    broken->showBreaches(found);
+    return broken;
 }
 
 }  // namespace
@@ -230,6 +253,7 @@ int RunScreenshotTour(Database& db, const QString& folder, QStringList* failures
     tourOf(QStringLiteral("stock"), [&] { return CreateStockWindowsForTour(main); });
     tourOf(QStringLiteral("finance"), [&] { return CreateFinanceWindowsForTour(main); });
     tourOf(QStringLiteral("maintenance"), [&] { return CreateMaintenanceWindowsForTour(main); });
+    tourOf(QStringLiteral("health breaches"), [&] { return QList<QWidget*>{HealthBreachesWindow(db)}; });
     tourOf(QStringLiteral("item set"), [&] { return QList<QWidget*>{new ItemSetWindow(ItemSetRequest{QStringLiteral("物品选择"), std::nullopt}, main)}; });
     tourOf(QStringLiteral("designer"), [&] { return CreatePrintWindowsForTour(main); });
     shots.step(QStringLiteral("prints"), [&] {

@@ -2,7 +2,8 @@
 
 #include "common/appcontext.h"
 #include "common/messages.h"
-#include "data/database.h"
+#include "data/error.h"
+#include "data/pagedquery.h"
 #include "data/spreadsheet.h"
 
 #include <QDate>
@@ -14,9 +15,7 @@
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
-#include <QRegularExpression>
 #include <QScrollBar>
-#include <QSqlRecord>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -24,246 +23,6 @@
 #include <limits>
 
 namespace hl {
-
-// ---- model -----------------------------------------------------------------
-
-void GridModel::setColumns(const QList<GridColumn>& columns)
-{
-    beginResetModel();
-    columns_ = columns;
-    for (QVariantList& r : rows_)
-        while (r.size() < columns_.size())
-            r.append(QVariant());
-    endResetModel();
-}
-
-void GridModel::setRows(const QList<QVariantList>& rows)
-{
-    beginResetModel();
-    rows_ = rows;
-    db_ = nullptr;
-    more_ = false;
-    endResetModel();
-}
-
-void GridModel::appendRow(const QVariantList& row)
-{
-    beginInsertRows({}, int(rows_.size()), int(rows_.size()));
-    rows_.append(row);
-    endInsertRows();
-    emit edited();
-}
-
-void GridModel::removeRowAt(int row)
-{
-    if (row < 0 || row >= rows_.size())
-        return;
-    beginRemoveRows({}, row, row);
-    rows_.removeAt(row);
-    endRemoveRows();
-    emit edited();
-}
-
-void GridModel::setRaw(int row, int column, const QVariant& v)
-{
-    rows_[row][column] = v;
-    emit dataChanged(index(row, column), index(row, column));
-    emit edited();
-}
-
-namespace {
-
-// One page of a statement: up to `count` rows from `offset`, one more to
-// learn whether the result goes on.
-struct Page {
-    QList<QVariantList> rows;
-    QStringList fields;  // the result's column names
-    bool more = false;
-};
-
-Page readPage(Database& db, const QString& sql, QVariantList values, const QList<GridColumn>& columns, qint64 offset, qint64 count,
-              const std::function<void(QVariantList&)>& transform)
-{
-    values << count + 1 << offset;
-    Rows r = db.exec(sql + QStringLiteral(" LIMIT ? OFFSET ?"), values);
-    const QSqlRecord rec = r.query().record();
-    Page page;
-    for (int i = 0; i < rec.count(); ++i)
-        page.fields << rec.fieldName(i);
-    QList<int> at;
-    for (const GridColumn& c : columns)
-        at << (c.field.isEmpty() ? -1 : rec.indexOf(c.field));
-    while (r.next()) {
-        QVariantList row;
-        row.reserve(at.size());
-        for (int i : at)
-            row << (i >= 0 ? r.value(i) : QVariant());
-        if (transform)
-            transform(row);
-        page.rows << row;
-    }
-    page.more = page.rows.size() > count;
-    return page;
-}
-
-}  // namespace
-
-void GridModel::setQuery(Database& db, const QString& sql, const QVariantList& values, int firstPage)
-{
-    Page page = readPage(db, sql, values, columns_, 0, firstPage, transform_);
-    beginResetModel();
-    db_ = &db;
-    sql_ = sql;
-    values_ = values;
-    rows_ = std::move(page.rows);
-    resultFields_ = page.fields;
-    more_ = page.more;
-    endResetModel();
-}
-
-QString GridModel::resultField(int column) const
-{
-    if (!db_ || column < 0 || column >= columns_.size() || columns_.at(column).field.isEmpty())
-        return QString();
-    for (const QString& f : resultFields_)
-        if (f.compare(columns_.at(column).field, Qt::CaseInsensitive) == 0)
-            return f;
-    return QString();
-}
-
-int GridModel::readRows(qint64 count)
-{
-    if (!db_ || !more_)
-        return 0;
-    // The offset is what is read so far: a row removed here was removed
-    // from the result too (deleted or no longer listed).
-    Page page = readPage(*db_, sql_, values_, columns_, rows_.size(), count, transform_);
-    more_ = page.more;
-    if (page.rows.isEmpty())
-        return 0;
-    const int first = int(rows_.size());
-    beginInsertRows({}, first, first + int(page.rows.size()) - 1);
-    rows_.append(std::move(page.rows));
-    endInsertRows();
-    return int(rows_.size()) - first;
-}
-
-bool GridModel::canFetchMore(const QModelIndex& parent) const { return !parent.isValid() && db_ && more_; }
-
-void GridModel::fetchMore(const QModelIndex& parent)
-{
-    if (!canFetchMore(parent))
-        return;
-    // Pages grow with what is read, so reaching row n takes about log n reads.
-    const qint64 count = std::clamp<qint64>(rows_.size(), 256, 8192);
-    try {
-        readRows(count);
-    } catch (const Error& e) {
-        more_ = false;  // the view would ask again at once
-        emit fetchFailed(e.text());
-    }
-}
-
-bool GridModel::fetchTo(int row)
-{
-    while (row >= rows_.size() && more_)
-        readRows(std::max<qint64>(row + 1 - rows_.size(), 256));
-    return row < rows_.size();
-}
-
-void GridModel::fetchAll()
-{
-    while (more_)
-        readRows(std::numeric_limits<int>::max() - rows_.size() - 1);
-}
-
-int GridModel::fieldIndex(const QString& field) const
-{
-    for (int i = 0; i < columns_.size(); ++i)
-        if (columns_.at(i).field.compare(field, Qt::CaseInsensitive) == 0)
-            return i;
-    return -1;
-}
-
-QString GridModel::displayText(const QVariant& v, int decimals)
-{
-    if (!v.isValid() || v.isNull())
-        return QString();
-    switch (v.typeId()) {
-    case QMetaType::QDate:
-        return v.toDate().toString(QStringLiteral("yyyy-MM-dd"));
-    case QMetaType::QDateTime:
-        return v.toDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm"));
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return decimals >= 0 ? QString::number(v.toDouble(), 'f', decimals) : QString::number(v.toDouble(), 'g', 12);
-    default:
-        return v.toString();
-    }
-}
-
-QVariant GridModel::data(const QModelIndex& index, int role) const
-{
-    if (!index.isValid())
-        return {};
-    const GridColumn& c = columns_.at(index.column());
-    const QVariant v = rows_.at(index.row()).value(index.column());
-    if (c.checkable) {
-        if (role == Qt::CheckStateRole)
-            return v.toInt() != 0 || v.toBool() ? Qt::Checked : Qt::Unchecked;
-        return {};
-    }
-    switch (role) {
-    case Qt::DisplayRole:
-        return displayText(v, c.decimals);
-    case Qt::EditRole:
-        return v;
-    case Qt::TextAlignmentRole: {
-        const int t = v.typeId();
-        const bool number = t == QMetaType::Double || t == QMetaType::Int || t == QMetaType::LongLong;
-        return int((number ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
-    }
-    default:
-        return {};
-    }
-}
-
-bool GridModel::setData(const QModelIndex& index, const QVariant& value, int role)
-{
-    if (!index.isValid() || !editable_)
-        return false;
-    const GridColumn& c = columns_.at(index.column());
-    if (c.checkable && role == Qt::CheckStateRole) {
-        setRaw(index.row(), index.column(), value.toInt() == Qt::Checked ? 1 : 0);
-        return true;
-    }
-    if (!c.checkable && role == Qt::EditRole) {
-        setRaw(index.row(), index.column(), value);
-        return true;
-    }
-    return false;
-}
-
-QVariant GridModel::headerData(int section, Qt::Orientation o, int role) const
-{
-    if (o == Qt::Horizontal && role == Qt::DisplayRole && section < columns_.size())
-        return columns_.at(section).caption;
-    if (o == Qt::Vertical && role == Qt::DisplayRole)
-        return section + 1;
-    return {};
-}
-
-Qt::ItemFlags GridModel::flags(const QModelIndex& index) const
-{
-    Qt::ItemFlags f = QAbstractTableModel::flags(index);
-    if (editable_ && index.isValid()) {
-        if (columns_.at(index.column()).checkable)
-            f |= Qt::ItemIsUserCheckable;
-        else if (!columns_.at(index.column()).field.isEmpty())
-            f |= Qt::ItemIsEditable;
-    }
-    return f;
-}
 
 // ---- footer ----------------------------------------------------------------
 
@@ -313,69 +72,6 @@ public:
     }
     void sortInMemory(int column, Qt::SortOrder order) { QSortFilterProxyModel::sort(column, order); }
 };
-
-QString quoted(const QString& name)
-{
-    QString n = name;
-    n.replace(QLatin1Char('"'), QLatin1String("\"\""));
-    return QLatin1Char('"') + n + QLatin1Char('"');
-}
-
-QString containsPattern(const QString& text)
-{
-    QString t = text;
-    t.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
-    t.replace(QLatin1Char('%'), QLatin1String("\\%"));
-    t.replace(QLatin1Char('_'), QLatin1String("\\_"));
-    return QLatin1Char('%') + t + QLatin1Char('%');
-}
-
-// The statement without its closing ORDER BY, for a count or a new order,
-// where the engines would still carry it out; unchanged when it cannot be
-// taken off safely (LIMIT after it, DISTINCT ON, comments).
-QString withoutClosingOrder(const QString& sql)
-{
-    static const QRegularExpression word(QStringLiteral("[A-Za-z_]+"));
-    int depth = 0;
-    qsizetype orderAt = -1;
-    bool afterOrder = false;
-    for (qsizetype i = 0; i < sql.size(); ++i) {
-        const QChar ch = sql.at(i);
-        if (ch == QLatin1Char('\'') || ch == QLatin1Char('"')) {
-            const qsizetype end = sql.indexOf(ch, i + 1);
-            if (end < 0)
-                return sql;
-            i = end;  // a doubled quote reads as two strings: same result
-            continue;
-        }
-        if (sql.mid(i, 2) == QLatin1String("--") || sql.mid(i, 2) == QLatin1String("/*"))
-            return sql;
-        if (ch == QLatin1Char('('))
-            ++depth;
-        else if (ch == QLatin1Char(')'))
-            --depth;
-        else if (ch.isLetter() && (i == 0 || !(sql.at(i - 1).isLetterOrNumber() || sql.at(i - 1) == QLatin1Char('_')))) {
-            const QRegularExpressionMatch m = word.match(sql, i, QRegularExpression::NormalMatch, QRegularExpression::AnchorAtOffsetMatchOption);
-            if (!m.hasMatch())
-                continue;
-            const QString w = m.captured().toUpper();
-            if (w == QLatin1String("DISTINCT") && sql.mid(m.capturedEnd()).trimmed().startsWith(QLatin1String("ON"), Qt::CaseInsensitive))
-                return sql;
-            if (depth == 0 && w == QLatin1String("ORDER") && sql.mid(m.capturedEnd()).trimmed().startsWith(QLatin1String("BY"), Qt::CaseInsensitive)) {
-                orderAt = i;
-                afterOrder = true;
-            } else if (depth == 0 && afterOrder
-                       && (w == QLatin1String("LIMIT") || w == QLatin1String("OFFSET") || w == QLatin1String("FETCH") || w == QLatin1String("FOR")
-                           || w == QLatin1String("UNION") || w == QLatin1String("EXCEPT") || w == QLatin1String("INTERSECT"))) {
-                afterOrder = false;
-            }
-            i = m.capturedEnd() - 1;
-        }
-    }
-    if (!afterOrder || sql.indexOf(QLatin1Char('?'), orderAt) >= 0)
-        return sql;  // a bound value in the order stays, or the values would not match
-    return sql.left(orderAt).trimmed();
-}
 
 }  // namespace
 
@@ -455,7 +151,7 @@ void DataGrid::setRows(const QList<QVariantList>& rows)
 {
     const bool wasPaged = paged_;
     paged_ = false;
-    db_ = nullptr;
+    loaded_.reset();
     model_->setRows(rows);
     if (wasPaged)
         applyInMemory();
@@ -467,23 +163,23 @@ void DataGrid::setEditable(bool on)
     view_->setEditTriggers(on ? QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed
                               : QAbstractItemView::NoEditTriggers);
     if (on && paged_)
-        Guarded(this, [&] { load(*db_, sql_, values_); });
+        Guarded(this, [&] { loadQuery(std::make_shared<PagedQuery>(*loaded_)); });
 }
 
 void DataGrid::load(Database& db, const QString& sql, const QVariantList& values)
 {
-    QString base = sql.trimmed();
-    while (base.endsWith(QLatin1Char(';')))
-        base = base.chopped(1).trimmed();
-    // The plain first page decides: a short result behaves as rows in memory.
-    model_->setQuery(db, QStringLiteral("SELECT * FROM (") + base + QStringLiteral(") q"), values, kFirstPage);
+    loadQuery(std::make_shared<PagedQuery>(db, sql, values, model_->fields()));
+}
+
+void DataGrid::loadQuery(std::shared_ptr<PagedQuery> query)
+{
+    // The plain first page decides: a short result behaves as rows in
+    // memory. An editable grid reads every row at once, so that edits stay
+    // in memory.
+    model_->setQuery(query, model_->isEditable() ? std::numeric_limits<int>::max() : kFirstPage);
     ++generation_;
-    db_ = &db;
-    sql_ = base;
-    values_ = values;
+    loaded_ = std::move(query);
     totalsKnown_ = false;
-    if (model_->isEditable())
-        model_->fetchAll();
     paged_ = !model_->isComplete();
     if (!paged_) {
         applyInMemory();
@@ -514,41 +210,13 @@ void DataGrid::applyInMemory()
     updateFooter();
 }
 
-// The loaded query wrapped: `select` over its rows, with the filter and, when
-// `ordered`, the sort. Names are the result's own; the filter text is bound.
-QString DataGrid::statement(const QString& select, QVariantList* values, bool ordered) const
-{
-    const QString key = model_->resultField(sortColumn_);
-    const bool reordered = !ordered || !key.isEmpty();
-    QString sql = select + QStringLiteral(" FROM (") + (reordered ? withoutClosingOrder(sql_) : sql_) + QStringLiteral(") q");
-    *values = values_;
-    const QString filterField = model_->resultField(filterColumn_);
-    if (!filterField.isEmpty() && !filterText_.isEmpty()) {
-        sql += QStringLiteral(" WHERE ") + db_->dialect().containsText(quoted(filterField));
-        *values << containsPattern(filterText_);
-    }
-    if (ordered && !key.isEmpty()) {
-        // The other columns break ties, so that pages read apart never
-        // share or skip a row.
-        QStringList order{quoted(key) + (sortOrder_ == Qt::DescendingOrder ? QStringLiteral(" DESC NULLS LAST") : QStringLiteral(" ASC NULLS FIRST"))};
-        QStringList seen{key};
-        for (int c = 0; c < model_->columnCount(); ++c) {
-            const QString f = model_->resultField(c);
-            if (!f.isEmpty() && !seen.contains(f)) {
-                seen << f;
-                order << quoted(f);
-            }
-        }
-        sql += QStringLiteral(" ORDER BY ") + order.join(QStringLiteral(", "));
-    }
-    return sql;
-}
-
+// The loaded query again with the sort and filter as they stand.
 void DataGrid::requery(bool recount)
 {
-    QVariantList values;
-    const QString sql = statement(QStringLiteral("SELECT *"), &values, true);
-    model_->setQuery(*db_, sql, values, kFirstPage);
+    auto query = std::make_shared<PagedQuery>(*loaded_);
+    query->setFilter(filterColumn_, filterText_);
+    query->setSort(sortColumn_, sortOrder_ == Qt::DescendingOrder);
+    model_->setQuery(std::move(query), kFirstPage);
     ++generation_;
     if (recount)
         totalsKnown_ = false;
@@ -568,25 +236,13 @@ bool DataGrid::sortRequested(int column, Qt::SortOrder order)
 void DataGrid::computeTotals() const
 {
     totalsWanted_ = false;
-    QString select = QStringLiteral("SELECT COUNT(*)");
     QList<int> summed;
-    for (int c = 0; c < model_->columnCount(); ++c) {
-        const QString f = model_->resultField(c);
-        if (model_->columns().at(c).sum && !f.isEmpty()) {
-            select += QStringLiteral(", SUM(") + quoted(f) + QLatin1Char(')');
+    for (int c = 0; c < model_->columnCount(); ++c)
+        if (model_->columns().at(c).sum)
             summed << c;
-        }
-    }
-    QVariantList values;
-    const QString sql = statement(select, &values, false);
-    Rows r = db_->exec(sql, values);
-    totalSums_ = QList<double>(model_->columnCount(), 0.0);
-    totalCount_ = 0;
-    if (r.next()) {
-        totalCount_ = r.value(0).toLongLong();
-        for (int i = 0; i < summed.size(); ++i)
-            totalSums_[summed.at(i)] = r.value(i + 1).toDouble();
-    }
+    const PagedQuery::Totals totals = model_->query()->totals(summed);
+    totalCount_ = totals.count;
+    totalSums_ = totals.sums;
     totalsKnown_ = true;
     // Also when asked for from a const accessor: the footer shows them next.
     auto* self = const_cast<DataGrid*>(this);
@@ -623,14 +279,8 @@ int DataGrid::rowCount() const
 {
     if (!totalsFromQuery())
         return proxy_->rowCount();
-    if (!totalsKnown_) {
-        try {
-            computeTotals();
-        } catch (const Error& e) {
-            qWarning("%s", qPrintable(e.text()));
-            return proxy_->rowCount();
-        }
-    }
+    if (!totalsKnown_)
+        computeTotals();
     return int(std::max<qint64>(totalCount_, proxy_->rowCount()));
 }
 
@@ -666,13 +316,8 @@ QVariant DataGrid::value(int modelRow, const QString& field) const
     const int c = model_->fieldIndex(field);
     if (modelRow < 0 || c < 0)
         return {};
-    if (modelRow >= model_->rowCount() && paged_) {
-        try {
-            model_->fetchTo(modelRow);
-        } catch (const Error& e) {
-            qWarning("%s", qPrintable(e.text()));
-        }
-    }
+    if (modelRow >= model_->rowCount() && paged_)
+        model_->fetchTo(modelRow);
     if (modelRow >= model_->rowCount())
         return {};
     return model_->raw(modelRow, c);
@@ -693,29 +338,14 @@ bool DataGrid::locate(const QString& field, const QVariant& v)
             return true;
         }
     }
-    const QString key = model_->resultField(c);
-    if (!paged_ || model_->isComplete() || key.isEmpty())
+    if (!paged_ || model_->isComplete())
         return false;
-    // Where the row is in the rest of the result, from that one column; only
-    // then the rows up to it are read.
-    int at = -1;
-    try {
-        {
-            QVariantList values;
-            Rows r = db_->exec(statement(QStringLiteral("SELECT ") + quoted(key), &values, true), values);
-            for (int i = 0; r.next(); ++i)
-                if (i >= model_->rowCount() && r.value(0).toString() == wanted) {
-                    at = i;
-                    break;
-                }
-        }  // done with the scan before the next statement
-        if (at < 0 || !model_->fetchTo(at))
-            return false;
-    } catch (const Error& e) {
-        qWarning("%s", qPrintable(e.text()));
+    // Where the row is in the rest of the result; only then the rows up to
+    // it are read.
+    const qint64 at = model_->query()->find(c, wanted, model_->rowCount());
+    if (at < 0 || at > std::numeric_limits<int>::max() || !model_->fetchTo(int(at)))
         return false;
-    }
-    setCurrentRow(at);
+    setCurrentRow(int(at));
     return true;
 }
 
@@ -874,20 +504,49 @@ void DataGrid::saveSettings(Database& db, const QString& window, const QString& 
 
 // ---- export and print ------------------------------------------------------
 
+QList<QVariantList> DataGrid::outputRows() const
+{
+    // The whole list goes out, not what was scrolled to.
+    if (paged_)
+        return model_->readWhole();
+    QList<QVariantList> rows;
+    for (int vr = 0; vr < proxy_->rowCount(); ++vr) {
+        const int mr = modelRowOf(vr);
+        QVariantList row;
+        for (int c = 0; c < model_->columnCount(); ++c)
+            row << model_->raw(mr, c);
+        rows << row;
+    }
+    return rows;
+}
+
+QList<QVariantMap> DataGrid::outputRecords(const QStringList& fields) const
+{
+    QList<int> at;
+    for (const QString& f : fields)
+        at << model_->fieldIndex(f);
+    QList<QVariantMap> out;
+    for (const QVariantList& row : outputRows()) {
+        QVariantMap m;
+        for (int i = 0; i < fields.size(); ++i)
+            m.insert(fields.at(i), row.value(at.at(i)));
+        out << m;
+    }
+    return out;
+}
+
 void DataGrid::exportToFile(const QString& path) const
 {
     if (proxy_->rowCount() == 0)
         RaiseError(QStringLiteral("空记录不能导入"));
-    model_->fetchAll();  // the whole list goes out, not what was scrolled to
     SheetData sheet;
     const QList<int> cols = visualColumns();
     for (int c : cols)
         sheet.headers << model_->columns().at(c).caption;
-    for (int vr = 0; vr < proxy_->rowCount(); ++vr) {
-        const int mr = modelRowOf(vr);
+    for (const QVariantList& all : outputRows()) {
         QVariantList row;
         for (int c : cols)
-            row << model_->raw(mr, c);
+            row << all.value(c);
         sheet.rows << row;
     }
     WriteXlsx(path, sheet);
@@ -910,9 +569,10 @@ bool DataGrid::exportWithDialog(QWidget* parent)
     return Guarded(parent, [&] { exportToFile(path); });
 }
 
-void DataGrid::render(QPrinter* printer, const QString& title) const
+void DataGrid::render(QPrinter* printer, const QString& title) const { renderRows(printer, title, outputRows()); }
+
+void DataGrid::renderRows(QPrinter* printer, const QString& title, const QList<QVariantList>& rows) const
 {
-    model_->fetchAll();
     QPainter p;
     if (!p.begin(printer)) {
         // A printer that cannot start (or a PDF file that cannot be written) prints nothing.
@@ -959,16 +619,15 @@ void DataGrid::render(QPrinter* printer, const QString& title) const
         y += line;
     };
     header();
-    for (int vr = 0; vr < proxy_->rowCount(); ++vr) {
+    for (const QVariantList& row : rows) {
         if (y + line > area.height()) {
             printer->newPage();
             header();
         }
-        const int mr = modelRowOf(vr);
         int x = 0;
         for (int i = 0; i < cols.size(); ++i) {
             const GridColumn& c = model_->columns().at(cols.at(i));
-            const QVariant v = model_->raw(mr, cols.at(i));
+            const QVariant v = row.value(cols.at(i));
             QString text = c.checkable ? (v.toInt() ? QStringLiteral("√") : QString()) : GridModel::displayText(v, c.decimals);
             const int t = v.typeId();
             const bool number = t == QMetaType::Double || t == QMetaType::Int || t == QMetaType::LongLong;
@@ -996,8 +655,10 @@ bool DataGrid::printWithPreview(QWidget* parent, const QString& title)
         ShowInfo(parent, QStringLiteral("没有要打印的记录"));
         return false;
     }
-    // Read before the preview: its pages are drawn inside a signal.
-    if (!Guarded(parent, [&] { model_->fetchAll(); }))
+    // Read once, before the preview: its pages are drawn inside a signal,
+    // and again for each printer it is sent to.
+    QList<QVariantList> rows;
+    if (!Guarded(parent, [&] { rows = outputRows(); }))
         return false;
     QPrinter printer(QPrinter::HighResolution);
     printer.setPageOrientation(QPageLayout::Landscape);
@@ -1006,7 +667,7 @@ bool DataGrid::printWithPreview(QWidget* parent, const QString& title)
         printer.setPrinterName(App().printerName);
     QPrintPreviewDialog preview(&printer, parent);
     preview.setWindowTitle(QStringLiteral("打印预览"));
-    connect(&preview, &QPrintPreviewDialog::paintRequested, this, [&](QPrinter* pr) { Guarded(&preview, [&] { render(pr, title); }); });
+    connect(&preview, &QPrintPreviewDialog::paintRequested, this, [&](QPrinter* pr) { Guarded(&preview, [&] { renderRows(pr, title, rows); }); });
     return preview.exec() == QDialog::Accepted;
 }
 

@@ -65,7 +65,7 @@ void Tfrm_find::accept()
         if (filter_->isChecked())
             grid_->setFilter(column, text);
         else
-            grid_->locate(column, text);
+            Guarded(this, [&] { grid_->locate(column, text); });
     }
     QDialog::accept();
 }

@@ -2,6 +2,7 @@
 #include "common/gridfinddialog.h"
 
 #include "common/datagrid.h"
+#include "common/messages.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -75,7 +76,7 @@ void Tfrm_grddlg::accept()
             if (filter_->isChecked())
                 grid_->setFilter(field_, text);
             else
-                grid_->locate(field_, text);
+                Guarded(this, [&] { grid_->locate(field_, text); });
         }
         if (ascending_->isChecked())
             grid_->sortBy(field_, Qt::AscendingOrder);

@@ -146,7 +146,7 @@ void DraftsWindow::edit()
     const int kind = currentKind();
     Guarded(this, [&] { openDocument(kind, id, OpenMode::Edit); });
     reload();
-    grid_->locate(kId, id);
+    Guarded(this, [&] { grid_->locate(kId, id); });
 }
 
 void DraftsWindow::remove()
@@ -160,7 +160,7 @@ void DraftsWindow::remove()
     if (!Guarded(this, [&] { result = DeleteDraftOrJournalEntry(*App().db, App().session, kind, id); }))
         return;
     reload();
-    grid_->setCurrentRow(std::min(row, grid_->rowCount() - 1));
+    Guarded(this, [&] { grid_->setCurrentRow(std::min(row, grid_->rowCount() - 1)); });
     if (!result.isEmpty())
         ShowInfo(this, result);
 }
@@ -264,11 +264,11 @@ void JournalWindow::search()
     const bool ok = Guarded(this, [&] {
         const ListQuery q = JournalQuery(App().session, from_->date(), to_->date(), kind_->currentData().toInt(), text_->text());
         grid_->load(*App().db, q.sql, q.values);
+        grid_->fetchAll();
     });
     if (!ok)
         return;
-    grid_->fetchAll();
-    if (grid_->rowCount() > 0)
+    if (!grid_->isEmpty())
         grid_->setCurrentRow(grid_->model()->rowCount() - 1);
 }
 
@@ -290,7 +290,7 @@ void JournalWindow::remove()
     if (!Guarded(this, [&] { DeleteDraftOrJournalEntry(*App().db, App().session, kind, id); }))
         return;
     search();
-    grid_->setCurrentRow(std::min(row, grid_->rowCount() - 1));
+    Guarded(this, [&] { grid_->setCurrentRow(std::min(row, grid_->rowCount() - 1)); });
     ShowInfo(this, QStringLiteral("删除成功!!!"));
 }
 
@@ -308,7 +308,7 @@ void JournalWindow::edit()
     Guarded(this, [&] { changed = openDocument(kind, id, OpenMode::View); });
     if (changed) {
         search();
-        grid_->locate(kId, id);
+        Guarded(this, [&] { grid_->locate(kId, id); });
     }
 }
 
@@ -316,7 +316,8 @@ void JournalWindow::printList() { grid_->printWithPreview(this, QStringLiteral("
 
 void JournalWindow::showTickedOnly()
 {
-    grid_->fetchAll();
+    if (!Guarded(this, [&] { grid_->fetchAll(); }))
+        return;
     const GridModel* m = grid_->model();
     const int tick = m->fieldIndex(kTick);
     QList<QVariantList> ticked;

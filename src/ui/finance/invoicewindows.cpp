@@ -517,7 +517,7 @@ UninvoicedSummaryWindow::UninvoicedSummaryWindow(bool sales, QWidget* parent)
     connect(filter_, &QLineEdit::returnPressed, this, [this] { find(); });
     connect(printB, &QPushButton::clicked, this, [this] { print(); });
     connect(designB, &QPushButton::clicked, this, [this] {
-        PrintWithTemplate(this, QStringLiteral("未开票汇总表"), UninvoicedSummaryPrintData(rowsShown()), PrintMode::Design);
+        Guarded(this, [&] { PrintWithTemplate(this, QStringLiteral("未开票汇总表"), UninvoicedSummaryPrintData(rowsShown()), PrintMode::Design); });
     });
     connect(exportB, &QPushButton::clicked, this, [this] { grid_->exportWithDialog(this); });
     connect(closeB, &QPushButton::clicked, this, [this] { close(); });
@@ -539,21 +539,13 @@ void UninvoicedSummaryWindow::print()
         grid_->printWithPreview(this, caption());
         return;
     }
-    PrintWithTemplate(this, QStringLiteral("未开票汇总表"), UninvoicedSummaryPrintData(rowsShown()), PrintMode::Preview);
+    Guarded(this, [&] { PrintWithTemplate(this, QStringLiteral("未开票汇总表"), UninvoicedSummaryPrintData(rowsShown()), PrintMode::Preview); });
 }
 
 QList<QVariantMap> UninvoicedSummaryWindow::rowsShown() const
 {
-    grid_->fetchAll();
-    QList<QVariantMap> out;
-    for (int r = 0; r < grid_->model()->rowCount(); ++r) {
-        QVariantMap m;
-        for (const QString& f : {QStringLiteral("dw_no"), QStringLiteral("dw_mc"), QStringLiteral("sxje"), QStringLiteral("kpje"),
-                 QStringLiteral("wkpje")})
-            m.insert(f, grid_->value(r, f));
-        out << m;
-    }
-    return out;
+    return grid_->outputRecords({QStringLiteral("dw_no"), QStringLiteral("dw_mc"), QStringLiteral("sxje"), QStringLiteral("kpje"),
+                                 QStringLiteral("wkpje")});
 }
 
 // ---- registration -----------------------------------------------------------------------
@@ -616,7 +608,7 @@ QList<QWidget*> CreateInvoiceWindowsForTour(QWidget* parent)
         list->toEdit()->setDate(QDate(2099, 12, 31));
         list->kindBox()->setCurrentIndex(k);
         list->find();
-        const qint64 id = list->grid()->rowCount() > 0 ? list->grid()->value(0, QStringLiteral("id")).toLongLong() : 0;
+        const qint64 id = !list->grid()->isEmpty() ? list->grid()->value(0, QStringLiteral("id")).toLongLong() : 0;
         delete list;
         auto* w = new InvoiceEntryWindow(k == 0 ? InvoiceKind::Sales : InvoiceKind::Purchase);
         w->setAttribute(Qt::WA_DeleteOnClose, false);

@@ -103,7 +103,7 @@ public:
     QLineEdit* filterEdit() const { return filter_; }
     bool find();
     void print();
-    // The rows shown, by field.
+    // The rows shown, by field; raises when they cannot be read.
     QList<QVariantMap> rowsShown() const;
 
 private:

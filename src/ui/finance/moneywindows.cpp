@@ -638,7 +638,7 @@ QList<QWidget*> CreateMoneyWindowsForTour(QWidget* parent)
     balances->setAttribute(Qt::WA_DeleteOnClose, false);
     out << balances;
     // The statement of the account with the most rows shown: the first account.
-    if (balances->grid()->rowCount() > 0) {
+    if (!balances->grid()->isEmpty()) {
         const qint64 account = balances->grid()->value(0, QStringLiteral("id")).toLongLong();
         auto* st = new AccountStatementWindow(account, balances->grid()->value(0, QStringLiteral("zk_mc")).toString());
         st->setAttribute(Qt::WA_DeleteOnClose, false);

@@ -134,8 +134,9 @@ BalanceSummaryWindow::BalanceSummaryWindow(BalanceSummaryKind kind, QWidget* par
     connect(detail, &QPushButton::clicked, this, [this] { openDetail(); });
     if (print) {
         connect(print, &QPushButton::clicked, this, &BalanceSummaryWindow::print);
-        connect(design, &QPushButton::clicked, this,
-                [this] { PrintWithTemplate(this, QStringLiteral("应收账款汇总表"), printData(), PrintMode::Design); });
+        connect(design, &QPushButton::clicked, this, [this] {
+            Guarded(this, [&] { PrintWithTemplate(this, QStringLiteral("应收账款汇总表"), printData(), PrintMode::Design); });
+        });
     }
     connect(xls, &QPushButton::clicked, this, [this] { grid_->exportWithDialog(this); });
     connect(grid_, &DataGrid::rowActivated, this, &BalanceSummaryWindow::activateRow);
@@ -153,7 +154,7 @@ void BalanceSummaryWindow::reload()
         const ListQuery q = UnitBalanceSummaryQuery(*App().db, App().session, unitKind, level(), LedgerOf(kind_));
         grid_->load(*App().db, q.sql, q.values);
     });
-    if (grid_->currentRow() < 0 && grid_->rowCount() > 0)
+    if (grid_->currentRow() < 0 && !grid_->isEmpty())
         grid_->setCurrentRow(0);
 }
 
@@ -187,22 +188,16 @@ HostedWindow* BalanceSummaryWindow::openDetail(bool show)
 
 PrintData BalanceSummaryWindow::printData()
 {
-    QList<QVariantMap> rows;
-    Guarded(this, [&] {
-        grid_->fetchAll();
-        const QAbstractItemModel* shown = grid_->view()->model();
-        for (int at = 0; at < shown->rowCount(); ++at) {
-            const int row = grid_->modelRow(shown->index(at, 0));
-            QVariantMap m;
-            for (const char* f : {"dw_sfxj", "dw_no", "dw_mc", "dw_lxr", "dw_lxdh", "ysje", "yfje"})
-                m.insert(QString::fromLatin1(f), grid_->value(row, QString::fromLatin1(f)));
-            rows << m;
-        }
-    });
+    const QList<QVariantMap> rows = grid_->outputRecords({QStringLiteral("dw_sfxj"), QStringLiteral("dw_no"), QStringLiteral("dw_mc"),
+                                                          QStringLiteral("dw_lxr"), QStringLiteral("dw_lxdh"), QStringLiteral("ysje"),
+                                                          QStringLiteral("yfje")});
     return BalanceSummaryPrintData(caption(), ServerToday(), HasApp() ? App().session.name : QString(), rows);
 }
 
-void BalanceSummaryWindow::print() { PrintWithTemplate(this, QStringLiteral("应收账款汇总表"), printData(), PrintMode::Preview); }
+void BalanceSummaryWindow::print()
+{
+    Guarded(this, [&] { PrintWithTemplate(this, QStringLiteral("应收账款汇总表"), printData(), PrintMode::Preview); });
+}
 
 // ---- 应收账款明细表 / 应收应付账款明细 ------------------------------------
 
@@ -286,7 +281,7 @@ void BalanceDetailWindow::reload()
         grid_->fetchAll();
     });
     // On the last row: the unit's balance.
-    if (grid_->rowCount() > 0)
+    if (!grid_->isEmpty())
         grid_->setCurrentRow(grid_->model()->rowCount() - 1);
 }
 

@@ -44,6 +44,7 @@ public:
     // "明细账": the detail of the current unit (nullptr when no unit is current).
     // Hosted in a tab, or shown modal; `show` false only builds it (tests).
     HostedWindow* openDetail(bool show = true);
+    // The rows shown, in their order; raises when they cannot be read.
     PrintData printData();
     void print();
 

@@ -248,32 +248,13 @@ void RegisterHealthWindows()
 
 QList<QWidget*> CreateHealthWindowsForTour(QWidget*)
 {
-    Database& db = *App().db;
-    // Top-level here: hosted they would live in a tab.
+    // Top-level here: hosted it would live in a tab.
     auto* sound = new HealthWindow;
     sound->setAttribute(Qt::WA_DeleteOnClose, false);
     sound->setObjectName(QStringLiteral("Tfrm_sjtj_sound"));
     sound->resize(1000, 560);
     sound->runCheck();
-
-    // Breaches planted in a transaction that is rolled back: the demo data
-    // stays as it was.
-    QList<HealthBreach> found;
-    Guarded(nullptr, [&] {
-        Transaction t(db);
-        const qint64 warehouse = db.queryInt(QStringLiteral("SELECT MIN(ckid) FROM hl_stock_balance"));
-        const qint64 item = db.queryInt(QStringLiteral("SELECT MIN(wpid) FROM hl_stock_balance WHERE ckid = ?"), {warehouse});
-        db.exec(QStringLiteral("UPDATE hl_stock_balance SET quantity = quantity + 7 WHERE ckid = ? AND wpid = ?"), {warehouse, item});
-        db.exec(QStringLiteral("UPDATE JC_WPINFO SET WP_SFXJ = '' WHERE ID = (SELECT MIN(ID) FROM JC_WPINFO WHERE WP_SFXJ = '*')"));
-        db.exec(QStringLiteral("UPDATE dbjl SET shy = '' WHERE ID = (SELECT MIN(ID) FROM dbjl WHERE sh = 1)"));
-        found = RunHealthCheck(db);
-    });
-    auto* broken = new HealthWindow;
-    broken->setAttribute(Qt::WA_DeleteOnClose, false);
-    broken->setObjectName(QStringLiteral("Tfrm_sjtj_breaches"));
-    broken->resize(1000, 560);
-    broken->showBreaches(found);
-    return {sound, broken};
+    return {sound};
 }
 
 }  // namespace hl

@@ -1,6 +1,7 @@
 #include "masterdata/codelevels.h"
 
 #include "common/datagrid.h"
+#include "common/messages.h"
 #include "masterdata/codetree.h"
 
 namespace hl {
@@ -30,7 +31,7 @@ bool CodeLevels::leave()
         return false;
     const QString left = levels_.takeLast();
     reload_();
-    grid_->locate(codeField_, left);
+    Guarded(grid_, [&] { grid_->locate(codeField_, left); });
     return true;
 }
 

@@ -165,7 +165,7 @@ void ItemChooser::goBack()
     }
     const QString left = levels_.takeLast();
     showLevel(level(), false);
-    grid_->locate(QStringLiteral("ptypeid"), left);
+    Guarded(this, [&] { grid_->locate(QStringLiteral("ptypeid"), left); });
 }
 
 void ItemChooser::choose()

@@ -362,9 +362,10 @@ void ItemManagementWindow::reload(qint64 locateId)
         const ItemQuery q = ItemListQuery(App().session, level());
         Guarded(this, [&] { grid_->load(*App().db, q.sql, q.values); });
     }
-    if (locateId <= 0 || !grid_->locate(QStringLiteral("ID"), locateId))
-        if (!grid_->isEmpty())
-            grid_->view()->selectRow(0);
+    bool found = false;
+    Guarded(this, [&] { found = locateId > 0 && grid_->locate(QStringLiteral("ID"), locateId); });
+    if (!found && !grid_->isEmpty())
+        grid_->view()->selectRow(0);
     updateStatus();
 }
 
@@ -405,7 +406,7 @@ void ItemManagementWindow::goBack()
     }
     const QString left = levels_.takeLast();
     reload(kFirstRow);
-    grid_->locate(QStringLiteral("WP_CCBM"), left);
+    Guarded(this, [&] { grid_->locate(QStringLiteral("WP_CCBM"), left); });
     syncTree();
     updateStatus();
 }
@@ -525,8 +526,11 @@ void ItemManagementWindow::find()
     }
     if (filter_->isChecked())
         grid_->setFilter(field, text);
-    else if (!text.isEmpty() && !grid_->locate(field, text))
-        ShowInfo(this, QStringLiteral("没有找到记录"));
+    else if (!text.isEmpty()) {
+        bool found = false;
+        if (Guarded(this, [&] { found = grid_->locate(field, text); }) && !found)
+            ShowInfo(this, QStringLiteral("没有找到记录"));
+    }
     updateStatus();
 }
 

@@ -377,7 +377,7 @@ private:
     void reload() { load(this, grid_, PriceChooserQuery(unit_, text_->text())); }
     void choose()
     {
-        if (grid_->rowCount() == 0) {
+        if (grid_->isEmpty()) {
             ShowInfo(this, QStringLiteral("没有可选的记录"));
             return;
         }
@@ -567,7 +567,7 @@ private:
     void reloadUnits()
     {
         load(this, units_, PriceUnitsQuery(side_, unitText_->text()));
-        if (units_->rowCount() > 0 && units_->currentRow() < 0)
+        if (!units_->isEmpty() && units_->currentRow() < 0)
             units_->setCurrentRow(0);
         reloadPrices();
     }
@@ -575,7 +575,7 @@ private:
     {
         load(this, prices_, UnitPricesQuery(unitId(), itemText_->text()));
         if (locateId)
-            prices_->locate(QStringLiteral("id"), locateId);
+            Guarded(this, [&] { prices_->locate(QStringLiteral("id"), locateId); });
     }
     void addPrice()
     {
@@ -621,7 +621,8 @@ private:
     {
         QList<qint64> ids;
         if (all) {
-            prices_->fetchAll();
+            if (!Guarded(this, [&] { prices_->fetchAll(); }))
+                return;
             for (int r = 0; r < prices_->model()->rowCount(); ++r)
                 ids << prices_->value(r, QStringLiteral("id")).toLongLong();
         } else {

@@ -84,7 +84,9 @@ void ReferenceListWindow::reload(qint64 locateId)
             grid_->load(*App().db, q.sql, q.values);
         }))
         return;
-    if (!(locateId && grid_->locate(kId, locateId)) && grid_->model()->rowCount() > 0)
+    bool found = false;
+    Guarded(this, [&] { found = locateId && grid_->locate(kId, locateId); });
+    if (!found && !grid_->isEmpty())
         grid_->setCurrentRow(0);
 }
 

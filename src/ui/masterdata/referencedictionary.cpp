@@ -132,7 +132,9 @@ void DictionaryWindow::reload(qint64 locateId)
         return;
     if (!Guarded(this, [&] { load(grid_, DictionaryListQuery(currentType())); }))
         return;
-    if (!(locateId && grid_->locate(QStringLiteral("ID"), locateId)) && grid_->model()->rowCount() > 0)
+    bool found = false;
+    Guarded(this, [&] { found = locateId && grid_->locate(QStringLiteral("ID"), locateId); });
+    if (!found && !grid_->isEmpty())
         grid_->setCurrentRow(0);
 }
 

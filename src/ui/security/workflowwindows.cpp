@@ -264,7 +264,7 @@ MyDocumentsWindow::MyDocumentsWindow(QWidget* parent) : HostedWindow(QStringLite
         const QVariant at = grid_->currentValue(QStringLiteral("autoid"));
         reload();
         if (at.isValid())
-            grid_->locate(QStringLiteral("autoid"), at);
+            Guarded(this, [&] { grid_->locate(QStringLiteral("autoid"), at); });
     });
     connect(quit, &QPushButton::clicked, this, &QWidget::close);
     reload();
@@ -359,7 +359,7 @@ void ApprovalDefinitionsWindow::editCurrent()
     const QVariant id = grid_->currentValue(QStringLiteral("id"));
     if (OpenApprovalDefinitionEntry(this, id.toLongLong())) {
         reload();
-        grid_->locate(QStringLiteral("id"), id);
+        Guarded(this, [&] { grid_->locate(QStringLiteral("id"), id); });
     }
 }
 

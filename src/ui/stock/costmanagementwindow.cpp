@@ -88,8 +88,10 @@ void CostManagementWindow::reload()
         const ListQuery q = ItemListQuery(App().session, level());
         items_->load(*App().db, q.sql, q.values);
     });
-    if (item == 0 || !items_->locate(QStringLiteral("ID"), item))
-        items_->setCurrentRow(items_->rowCount() > 0 ? 0 : -1);
+    bool found = false;
+    Guarded(this, [&] { found = item != 0 && items_->locate(QStringLiteral("ID"), item); });
+    if (!found)
+        items_->setCurrentRow(!items_->isEmpty() ? 0 : -1);
     showSheets();
 }
 
@@ -101,7 +103,7 @@ void CostManagementWindow::showSheets()
         sheets_->load(*App().db, q.sql, q.values);
     });
     if (sheet != 0)
-        sheets_->locate(QStringLiteral("AUTOID"), sheet);
+        Guarded(this, [&] { sheets_->locate(QStringLiteral("AUTOID"), sheet); });
 }
 
 void CostManagementWindow::drillDown(int modelRow)
@@ -125,7 +127,7 @@ void CostManagementWindow::addSheet()
     CostSheetDialog dlg(NewCostSheetForm(*App().db, currentItem(), App().session), this);
     if (dlg.exec() == QDialog::Accepted || dlg.savedId() != 0) {
         showSheets();
-        sheets_->locate(QStringLiteral("AUTOID"), dlg.savedId());
+        Guarded(this, [&] { sheets_->locate(QStringLiteral("AUTOID"), dlg.savedId()); });
     }
 }
 

@@ -178,8 +178,10 @@ void OpeningTreeWindow::reload()
         const ListQuery q = listQuery();
         grid_->load(*App().db, q.sql, q.values);
     });
-    if (id == 0 || !grid_->locate(QStringLiteral("ID"), id))
-        grid_->setCurrentRow(grid_->rowCount() > 0 ? 0 : -1);
+    bool found = false;
+    Guarded(this, [&] { found = id != 0 && grid_->locate(QStringLiteral("ID"), id); });
+    if (!found)
+        grid_->setCurrentRow(!grid_->isEmpty() ? 0 : -1);
 }
 
 void OpeningTreeWindow::find()
@@ -206,7 +208,7 @@ void OpeningTreeWindow::activate(int modelRow)
     const qint64 id = grid_->value(modelRow, QStringLiteral("ID")).toLongLong();
     if (openEntry(id)) {
         reload();
-        grid_->locate(QStringLiteral("ID"), id);
+        Guarded(this, [&] { grid_->locate(QStringLiteral("ID"), id); });
     }
 }
 
@@ -592,7 +594,7 @@ QList<QWidget*> CreateOpeningWindowsForTour(QWidget* parent)
         auto* units = new UnitOpeningWindow(kind, parent);
         // Down to the first level whose first row is a unit.
         DrillToItemsForTour(units->grid(), QStringLiteral("dw_sfxj"), 3, [units](int row) { units->drillDown(row); }, FirstRowOnly);
-        if (customer == 0 && units->grid()->rowCount() > 0 && !units->isGroup(0))
+        if (customer == 0 && !units->grid()->isEmpty() && !units->isGroup(0))
             customer = units->grid()->value(0, QStringLiteral("ID")).toLongLong();
         out << units;
     }
@@ -604,7 +606,7 @@ QList<QWidget*> CreateOpeningWindowsForTour(QWidget* parent)
     auto* stock = new StockOpeningWindow(parent);
     stock->chooseWarehouse(2);
     DrillToItemsForTour(stock->grid(), QStringLiteral("wp_sfxj"), 3, [stock](int row) { stock->drillDown(row); }, FirstRowOnly);
-    const qint64 item = stock->grid()->rowCount() > 0 && !stock->isGroup(0) ? stock->grid()->value(0, QStringLiteral("ID")).toLongLong() : 0;
+    const qint64 item = !stock->grid()->isEmpty() && !stock->isGroup(0) ? stock->grid()->value(0, QStringLiteral("ID")).toLongLong() : 0;
     out << stock;
     if (item != 0 && stock->warehouse() != 0)
         out << new StockOpeningDialog(stock->warehouse(), item, parent);

@@ -82,6 +82,7 @@ void RegisterOrderCommands()
 {
     registerKind(OrderKind::Sales, QStringLiteral("act_xsdd_ok"));
     registerKind(OrderKind::Purchase, QStringLiteral("act_cgdd_ok"));
+    RegisterCommand(QStringLiteral("act_ddcx_ok"), [] { OpenOrderSearch(OrderKind::Sales); });
     RegisterCommand(QStringLiteral("act_xsddcz_ok"), [] { OpenOrderSearch(OrderKind::Sales); });
     RegisterCommand(QStringLiteral("act_cgddcz_ok"), [] { OpenOrderSearch(OrderKind::Purchase); });
     RegisterCommand(QStringLiteral("act_cgddgl_ok"), [] { OpenOrderSearch(OrderKind::Purchase); });

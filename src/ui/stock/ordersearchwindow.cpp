@@ -185,7 +185,7 @@ void OrderSearchWindow::runOnCurrent(const QString& done, F&& f)
     if (Guarded(this, [&] { f(*App().db, App().session, id); }))
         ShowInfo(this, done);
     search();
-    grid_->locate(kId, id);
+    Guarded(this, [&] { grid_->locate(kId, id); });
 }
 
 void OrderSearchWindow::deleteOrder()
@@ -198,7 +198,7 @@ void OrderSearchWindow::deleteOrder()
     ShowInfo(this, QStringLiteral("删除成功"));
     const int row = grid_->currentRow();
     search();
-    grid_->setCurrentRow(std::min(row, grid_->rowCount() - 1));
+    Guarded(this, [&] { grid_->setCurrentRow(std::min(row, grid_->rowCount() - 1)); });
 }
 
 void OrderSearchWindow::forceComplete()
@@ -253,7 +253,8 @@ QList<QVariantList> OrderSearchWindow::rows() const
 void OrderSearchWindow::showTickedOnly()
 {
     showAll();
-    allRows_ = rows();
+    if (!Guarded(this, [&] { allRows_ = rows(); }))
+        return;
     const int tick = grid_->model()->fieldIndex(kTick);
     QList<QVariantList> ticked;
     for (const QVariantList& row : std::as_const(allRows_))

@@ -105,7 +105,7 @@ void ShortageWindow::reload()
         grid_->load(*App().db, q.sql, q.values);
     });
     if (item == 0 || !grid_->locate(QStringLiteral("wpid"), item))
-        grid_->setCurrentRow(grid_->rowCount() > 0 ? 0 : -1);
+        grid_->setCurrentRow(!grid_->isEmpty() ? 0 : -1);
 }
 
 void ShortageWindow::setTicked(int modelRow, bool on)
@@ -204,7 +204,7 @@ QList<QWidget*> CreateLimitWindowsForTour(QWidget* parent)
     auto* shortage = new ShortageWindow;
     shortage->setAttribute(Qt::WA_DeleteOnClose, false);
     shortage->resize(1100, 520);
-    for (int i = 0; i < shortage->warehouseBox()->count() && shortage->grid()->rowCount() == 0; ++i)
+    for (int i = 0; i < shortage->warehouseBox()->count() && shortage->grid()->isEmpty(); ++i)
         shortage->setWarehouse(shortage->warehouseBox()->itemData(i).toLongLong());
     warehouse = shortage->warehouse();
 

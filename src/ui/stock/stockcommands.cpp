@@ -39,7 +39,7 @@ QList<QWidget*> CreateStockWindowsForTour(QWidget* parent)
     auto* costs = new CostManagementWindow;
     costs->setAttribute(Qt::WA_DeleteOnClose, false);
     costs->resize(1000, 620);
-    for (int depth = 0; depth < 3 && costs->items()->rowCount() > 0; ++depth) {
+    for (int depth = 0; depth < 3 && !costs->items()->isEmpty(); ++depth) {
         const QString before = costs->level();
         costs->drillDown(0);
         if (costs->level() == before)

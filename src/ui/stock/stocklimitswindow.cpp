@@ -167,7 +167,7 @@ void StockLimitsWindow::reload()
         grid_->load(*App().db, q.sql, q.values);
     });
     if (item == 0 || !grid_->locate(QStringLiteral("ID"), item))
-        grid_->setCurrentRow(grid_->rowCount() > 0 ? 0 : -1);
+        grid_->setCurrentRow(!grid_->isEmpty() ? 0 : -1);
 }
 
 void StockLimitsWindow::drillDown(int modelRow)

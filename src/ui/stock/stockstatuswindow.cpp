@@ -104,7 +104,9 @@ StockStatusWindow::StockStatusWindow(QWidget* parent)
     connect(ledger, &QPushButton::clicked, this, &StockStatusWindow::openLedger);
     connect(all, &QPushButton::clicked, this, &StockStatusWindow::showAll);
     connect(print, &QPushButton::clicked, this, &StockStatusWindow::print);
-    connect(design, &QPushButton::clicked, this, [this] { PrintWithTemplate(this, QStringLiteral("库存状况表"), printData(), PrintMode::Design); });
+    connect(design, &QPushButton::clicked, this, [this] {
+        Guarded(this, [&] { PrintWithTemplate(this, QStringLiteral("库存状况表"), printData(), PrintMode::Design); });
+    });
     connect(xls, &QPushButton::clicked, this, &StockStatusWindow::exportList);
     connect(close, &QPushButton::clicked, this, &QWidget::close);
     connect(grid_, &DataGrid::rowActivated, this, &StockStatusWindow::activateRow);
@@ -131,7 +133,7 @@ void StockStatusWindow::reload()
         const ListQuery q = StockStatusQuery(f, ServerToday(), App().session);
         grid_->load(*App().db, q.sql, q.values);
     });
-    if (grid_->currentRow() < 0 && grid_->rowCount() > 0)
+    if (grid_->currentRow() < 0 && !grid_->isEmpty())
         grid_->setCurrentRow(0);
 }
 
@@ -199,24 +201,18 @@ void StockStatusWindow::find() { FindInGrid(this, grid_, QStringLiteral("wp_mc")
 
 PrintData StockStatusWindow::printData()
 {
-    QList<QVariantMap> rows;
-    Guarded(this, [&] {
-        grid_->fetchAll();
-        // In the order and under the filter shown.
-        const QAbstractItemModel* shown = grid_->view()->model();
-        for (int at = 0; at < shown->rowCount(); ++at) {
-            const int row = grid_->modelRow(shown->index(at, 0));
-            QVariantMap m;
-            for (const char* f : {"wp_sfxj", "wp_no", "wp_mc", "wp_xh", "wp_gg", "wp_jldw", "wp_bz", "sub_ph", "zsl", "zje"})
-                m.insert(QString::fromLatin1(f), grid_->value(row, QString::fromLatin1(f)));
-            rows << m;
-        }
-    });
+    const QList<QVariantMap> rows = grid_->outputRecords({QStringLiteral("wp_sfxj"), QStringLiteral("wp_no"), QStringLiteral("wp_mc"),
+                                                          QStringLiteral("wp_xh"), QStringLiteral("wp_gg"), QStringLiteral("wp_jldw"),
+                                                          QStringLiteral("wp_bz"), QStringLiteral("sub_ph"), QStringLiteral("zsl"),
+                                                          QStringLiteral("zje")});
     return StockStatusPrintData(warehouse_->currentText(), date_->date(), HasApp() ? App().session.name : QString(), rows,
                                 batch_->isChecked());
 }
 
-void StockStatusWindow::print() { PrintWithTemplate(this, QStringLiteral("库存状况表"), printData(), PrintMode::Preview); }
+void StockStatusWindow::print()
+{
+    Guarded(this, [&] { PrintWithTemplate(this, QStringLiteral("库存状况表"), printData(), PrintMode::Preview); });
+}
 
 void StockStatusWindow::exportList() { grid_->exportWithDialog(this); }
 

@@ -42,7 +42,8 @@ public:
     StockLedgerFilter ledgerFilter() const;
     void openLedger();
     void find();
-    // "库存状况表": the rows shown, in their order, with warehouse and date.
+    // "库存状况表": the rows shown, in their order, with warehouse and date;
+    // raises when they cannot be read.
     PrintData printData();
     void print();
     void exportList();

@@ -254,7 +254,7 @@ void StockTakeWindow::reloadRows()
         rows_->load(*App().db, q.sql, q.values);
     });
     if (row == 0 || !rows_->locate(QStringLiteral("autoid"), row))
-        rows_->setCurrentRow(rows_->rowCount() > 0 ? 0 : -1);
+        rows_->setCurrentRow(!rows_->isEmpty() ? 0 : -1);
 }
 
 bool StockTakeWindow::rowAdjusted(int modelRow) const

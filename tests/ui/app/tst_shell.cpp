@@ -18,8 +18,10 @@
 #include "security/users.h"
 #include "testdb.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QLayout>
 #include <QComboBox>
 #include <QDialog>
 #include <QFile>
@@ -30,6 +32,8 @@
 #include <QTest>
 #include <QHeaderView>
 #include <QTableView>
+#include <QTimer>
+#include <QToolButton>
 
 using namespace hl;
 
@@ -189,6 +193,74 @@ private slots:
         QApplication::processEvents();
         QVERIFY(main->navigation());
         QCOMPARE(main->navigation()->hostedWindows().first()->objectName(), QStringLiteral("Tfrm_djcgxx"));
+    }
+
+    // A page whose last window is closed but not yet deleted hosts the next
+    // one alone: the tab knows its own window.
+    void reopenedTabHostsOneWindow()
+    {
+        MainWindow* main = startAs(adminId);
+        NavigationWindow* nav = main->navigation();
+        QPointer<GridWindow> first = new GridWindow(QStringLiteral("物品管理"));
+        QVERIFY(main->host(first));
+        QWidget* page = first->parentWidget();
+        first->close();  // deleted later, when the events are run
+        QVERIFY(first);
+        auto* second = new GridWindow(QStringLiteral("客户资料管理"));
+        QVERIFY(main->host(second));
+        QCOMPARE(second->parentWidget(), page);
+        QVERIFY(nav->hostedWindows() == QList<HostedWindow*>{second});
+        QCOMPARE(page->layout()->count(), 1);
+        QVERIFY(!first->isVisible());
+        nav->closeActive();  // the tab's own window, not the one left over
+        QCOMPARE(nav->hostedCount(), 0);
+        QVERIFY(!second->isVisible());
+    }
+
+    // Each command of the menu and the tool bar opens its own window.
+    void menusOpenTheirWindows()
+    {
+        MainWindow* main = startAs(adminId);
+        NavigationWindow* nav = main->navigation();
+        auto opened = [&](QAbstractButton* button, QAction* action) {
+            QString name;
+            QTimer modal;  // a modal window is closed as soon as it shows
+            modal.setSingleShot(true);
+            connect(&modal, &QTimer::timeout, &modal, [&] {
+                if (QWidget* w = QApplication::activeModalWidget()) {
+                    name = w->objectName();
+                    w->close();
+                }
+            });
+            modal.start(0);
+            if (button)
+                button->click();
+            else
+                action->trigger();
+            modal.stop();
+            for (HostedWindow* w : nav->hostedWindows()) {
+                name = w->objectName();
+                w->close();
+            }
+            return name;
+        };
+        const QList<QPair<QString, QString>> menu{{QStringLiteral("初始应收"), QStringLiteral("Tfrm_ysyfcs")},
+                                                  {QStringLiteral("初始应付"), QStringLiteral("Tfrm_ysyfcs1")},
+                                                  {QStringLiteral("订单查询"), QStringLiteral("Tfrm_xsddgl")}};
+        for (const auto& [caption, window] : menu) {
+            QAction* action = nullptr;
+            for (QAction* a : main->findChildren<QAction*>())
+                if (a->text() == caption && a->property("command").isValid())
+                    action = a;
+            QVERIFY2(action && action->isEnabled(), qPrintable(caption));
+            QCOMPARE(opened(nullptr, action), window);
+        }
+        QAbstractButton* orders = nullptr;
+        for (QToolButton* b : nav->findChildren<QToolButton*>())
+            if (b->text() == QStringLiteral("销售订单"))
+                orders = b;
+        QVERIFY(orders && orders->isEnabled());
+        QCOMPARE(opened(orders, nullptr), QStringLiteral("Tfrm_xsddgl"));
     }
 
     void gridSettingsPerOperator()

@@ -2,12 +2,15 @@
 // filtered, counted and summed by the query, and still whole when exported
 // or searched.
 #include "common/datagrid.h"
+#include "common/gridfinddialog.h"
 #include "common/messages.h"
 #include "data/spreadsheet.h"
 #include "testdb.h"
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QLineEdit>
+#include <QRadioButton>
 #include <QScrollBar>
 #include <QSet>
 #include <QSignalSpy>
@@ -216,6 +219,51 @@ private slots:
         QCOMPARE(back.rows.first().size(), 4);  // the hidden column is not exported
         QCOMPARE(back.rows.first().at(0).toInt(), kRows);
         QCOMPARE(back.rows.last().at(0).toInt(), 1);
+
+        // Rows posted since the list was read sort before what is not read
+        // yet: the export reads the list once, as it stands, not by pages
+        // after the ones shown.
+        g->load(*db, kList);  // still sorted by amount, highest first
+        const int shown = g->model()->rowCount();
+        QVERIFY(shown < kRows);
+        for (int i = 1; i <= 5; ++i)
+            db->exec(QStringLiteral("INSERT INTO grid_rows (id, code, name, qty, amount) VALUES (?, 'N', 'new', 0, ?)"), {kRows + i, 1e6 + i});
+        const QList<QVariantList> out = g->outputRows();
+        QSet<int> ids;
+        for (const QVariantList& row : out)
+            ids.insert(row.at(0).toInt());
+        QCOMPARE(out.size(), kRows + 5);
+        QCOMPARE(ids.size(), kRows + 5);
+        QCOMPARE(out.first().at(0).toInt(), kRows + 5);  // in the grid's order
+        QCOMPARE(g->model()->rowCount(), shown);        // what is shown stays
+        db->exec(QStringLiteral("DELETE FROM grid_rows WHERE id > ?"), {kRows});
+    }
+
+    void failedReadsAreErrors()
+    {
+        // A paged list whose table is gone before the rest is read: no
+        // count, value or search answers from what happened to be read.
+        db->execRaw(QStringLiteral("CREATE TABLE grid_gone AS SELECT * FROM grid_rows"));
+        auto g = grid();
+        g->load(*db, QStringLiteral("SELECT id, code, name, qty, amount FROM grid_gone ORDER BY id"));
+        QVERIFY(g->isPaged());
+        db->execRaw(QStringLiteral("DROP TABLE grid_gone"));
+        QVERIFY(!test::failure([&] { g->rowCount(); }).isEmpty());
+        QVERIFY(!test::failure([&] { g->footerText(QStringLiteral("amount")); }).isEmpty());
+        QVERIFY(!test::failure([&] { g->value(kRows - 1, QStringLiteral("id")); }).isEmpty());
+        QVERIFY(!test::failure([&] { g->locate(QStringLiteral("code"), QStringLiteral("C12999")); }).isEmpty());
+        QVERIFY(!test::failure([&] { g->outputRows(); }).isEmpty());
+        QCOMPARE(g->value(0, QStringLiteral("id")).toInt(), 1);  // a row already read still answers
+
+        // Where the grid starts the read, it shows the error itself.
+        MessageLog::takeErrors();
+        Tfrm_grddlg find(g.get(), QStringLiteral("code"));
+        find.valueEdit()->setText(QStringLiteral("C12999"));
+        find.locateButton()->setChecked(true);
+        find.accept();
+        const QStringList shown = MessageLog::takeErrors();
+        QCOMPARE(shown.size(), 1);
+        QVERIFY(shown.first().startsWith(QStringLiteral("错误:")));
     }
 };
 
