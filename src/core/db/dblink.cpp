@@ -1,6 +1,7 @@
 #include "db/dblink.h"
 
 #include "db/ids.h"
+#include "db/locks.h"
 #include "data/toolkit.h"
 
 #include <cmath>
@@ -59,6 +60,7 @@ QString tdblink::NextDocNo(int width, const QString& key)
                              {key});
                     continue;
                 }
+                NoteCounterLocked(db_);
                 prefix = r.value(0).toString();
                 last = r.value(1).isNull() ? QString() : QString::number(r.value(1).toLongLong());
             }
