@@ -265,17 +265,20 @@ private slots:
         const int breachesBefore = LockOrderBreaches();
         const qint64 deadlocksBefore = serverDeadlocks();
         const Run two = stations(steps, kSteps / 2, true);
+        const int breaches = LockOrderBreaches() - breachesBefore;
+        const qint64 deadlocks = serverDeadlocks() - deadlocksBefore;
         const Run one = stations(steps, kSteps / 2, false);
+        qInfo("%s on %s: %d steps of each workstation, one after the other in %lld ms, at once in %lld ms "
+              "(%d run again, %lld deadlocks, %d locks out of order)",
+              qPrintable(work), qPrintable(test::engineName()), kSteps / 2, one.ms, two.ms, two.retries, deadlocks, breaches);
         QVERIFY2(two.failures.isEmpty(), qPrintable(two.failures.value(0)));
         QVERIFY2(one.failures.isEmpty(), qPrintable(one.failures.value(0)));
-        QCOMPARE(LockOrderBreaches() - breachesBefore, 0);
+        QCOMPARE(breaches, 0);
         // On PostgreSQL only a deadlock runs an action again here; SQLite
         // lets one writer in at a time.
         QCOMPARE(two.retries, 0);
-        QCOMPARE(serverDeadlocks() - deadlocksBefore, 0);
+        QCOMPARE(deadlocks, 0);
         noBreaches();
-        qInfo("%s on %s: %d steps of each workstation, one after the other in %lld ms, at once in %lld ms", qPrintable(work),
-              qPrintable(test::engineName()), kSteps / 2, one.ms, two.ms);
     }
 
     // A deadlock (forced on PostgreSQL, a busy database on SQLite) runs the
