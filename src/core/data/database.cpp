@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QSqlError>
 #include <QSqlRecord>
 #include <QSysInfo>
@@ -101,6 +102,10 @@ bool Database::open(QString* why)
 
 void Database::close()
 {
+    // Statements are freed on the server, which refuses in a failed transaction.
+    if (!levels_.empty() && isOpen())
+        execQuietly(QStringLiteral("ROLLBACK"));
+    freeRetired();
     for (auto& list : idle_)
         for (QSqlQuery* q : list)
             delete q;
@@ -121,7 +126,9 @@ void Database::close()
 
 bool Database::isOpen() const { return QSqlDatabase::contains(name_) && handle().isOpen(); }
 
-void Database::fail(const QSqlError& e, const QString& sql)
+void Database::fail(const QSqlError& e, const QString& sql) { throw failure(e, sql); }
+
+DbError Database::failure(const QSqlError& e, const QString& sql)
 {
     QString server = e.databaseText().trimmed();
     if (server.isEmpty())
@@ -137,7 +144,25 @@ void Database::fail(const QSqlError& e, const QString& sql)
         if (transient && transientFailure_.isEmpty())
             transientFailure_ = message;
     }
-    throw DbError(message, transient);
+    return DbError(message, transient);
+}
+
+void Database::discard(QSqlQuery* q)
+{
+    // Freeing a prepared statement is a statement of its own, which a failed
+    // transaction refuses (QPSQL warns "Unable to free statement"): it
+    // waits until the transaction is over.
+    if (!levels_.empty() && levels_.back()->failed_)
+        retired_.push_back(q);
+    else
+        delete q;
+}
+
+void Database::freeRetired()
+{
+    for (QSqlQuery* q : retired_)
+        delete q;
+    retired_.clear();
 }
 
 Rows Database::exec(const QString& sql, const QVariantList& values)
@@ -159,9 +184,9 @@ Rows Database::exec(const QString& sql, const QVariantList& values)
     for (int i = 0; i < values.size(); ++i)
         q->bindValue(i, values.at(i));
     if (!q->exec()) {
-        QSqlError e = q->lastError();
-        delete q;
-        fail(e, sql);
+        const DbError e = failure(q->lastError(), sql);
+        discard(q);
+        throw e;
     }
     return Rows(this, sql, q);
 }
@@ -173,14 +198,14 @@ void Database::giveBack(const QString& sql, QSqlQuery* q)
     if (!idle_.contains(sql) && idle_.size() >= 256) {
         for (auto& l : idle_)
             for (QSqlQuery* old : l)
-                delete old;
+                discard(old);
         idle_.clear();
     }
     auto& list = idle_[sql];
     if (list.size() < 4)
         list.push_back(q);
     else
-        delete q;
+        discard(q);
 }
 
 void Database::execRaw(const QString& sql)
@@ -309,6 +334,8 @@ void Database::rollback()
             outer.failure_ = QStringLiteral("事务已回滚");
         }
     }
+    if (!levels_.back()->failed_)
+        freeRetired();
 }
 
 void Database::endOutermost(bool keep)
@@ -316,6 +343,8 @@ void Database::endOutermost(bool keep)
     const std::shared_ptr<TxLevel> level = levels_.front();
     levels_.clear();
     scratch_.clear();
+    // Whatever ends the transaction below, the statements can go after it.
+    const auto free = qScopeGuard([this] { freeRetired(); });
     if (keep && (level->failed_ || !transientFailure_.isEmpty())) {
         execQuietly(QStringLiteral("ROLLBACK"));
         level->undone_ = true;

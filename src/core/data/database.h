@@ -145,6 +145,10 @@ private:
     void endOutermost(bool keep);
     void giveBack(const QString& sql, QSqlQuery* q);
     [[noreturn]] void fail(const QSqlError& e, const QString& sql);
+    // Marks the open level failed and makes the error fail() raises.
+    DbError failure(const QSqlError& e, const QString& sql);
+    void discard(QSqlQuery* q);
+    void freeRetired();
     bool execQuietly(const QString& sql);
     static void pauseBeforeRetry(int attempt);
 
@@ -155,6 +159,7 @@ private:
     QString transientFailure_;                      // in the open transaction, even if caught
     int retries_ = 0;
     QHash<QString, std::vector<QSqlQuery*>> idle_;
+    std::vector<QSqlQuery*> retired_;  // freed once the failed transaction is over
     QHash<QString, QVariant> scratch_;
 };
 

@@ -2,6 +2,7 @@
 
 #include "data/doctypes.h"
 #include "db/ids.h"
+#include "db/locks.h"
 #include "data/toolkit.h"
 
 #include <cmath>
@@ -60,6 +61,7 @@ QString tdblink::NextDocNo(int width, const QString& key)
                              {key});
                     continue;
                 }
+                NoteCounterLocked(db_);
                 prefix = r.value(0).toString();
                 last = r.value(1).isNull() ? QString() : QString::number(r.value(1).toLongLong());
             }

@@ -1,6 +1,7 @@
 #include "db/ids.h"
 
 #include "data/database.h"
+#include "db/locks.h"
 #include "db/schema.h"
 
 #include <QRegularExpression>
@@ -46,27 +47,12 @@ qint64 NextId(Database& db, const QString& table, const QString& column)
     const qint64 size = db.inTransaction() ? std::min<qint64>(db.transactionScratch().value(key).toList().value(2, 0).toLongLong() * 2, 256)
                                            : 0;
     const qint64 take = std::max<qint64>(size, 1);
-    const QString lock = QStringLiteral("SELECT js FROM sys_js WHERE bm = ?") + db.dialect().forUpdate();
-
     qint64 result = 0;
     auto allocate = [&] {
-        for (int attempt = 0; attempt < 5; ++attempt) {
-            Rows r = db.exec(lock, {bm});
-            if (!r.next()) {
-                // First key of this table: add its counter row. A workstation
-                // adding the same row at the same moment wins; we then lock it.
-                db.exec(QStringLiteral("INSERT INTO sys_js (id, bm, js) SELECT COALESCE(MAX(id), 0) + 1, ?, 0 "
-                                       "FROM sys_js WHERE 1 = 1 ON CONFLICT DO NOTHING"),
-                        {bm});
-                continue;
-            }
-            const qint64 last = r.value(0).toLongLong();
-            const qint64 top = db.queryInt(QStringLiteral("SELECT COALESCE(MAX(%1), 0) FROM %2").arg(col, bm));
-            result = std::max(last, top) + 1;
-            db.exec(QStringLiteral("UPDATE sys_js SET js = ?, %1 WHERE bm = ?").arg(BumpRowVersion()), {result + take - 1, bm});
-            return;
-        }
-        RaiseError(QStringLiteral("无法取得新编号: ") + bm);
+        const qint64 last = LockCounterRow(db, bm, QStringLiteral("无法取得新编号: "));
+        const qint64 top = db.queryInt(QStringLiteral("SELECT COALESCE(MAX(%1), 0) FROM %2").arg(col, bm));
+        result = std::max(last, top) + 1;
+        db.exec(QStringLiteral("UPDATE sys_js SET js = ?, %1 WHERE bm = ?").arg(BumpRowVersion()), {result + take - 1, bm});
     };
     if (db.inTransaction()) {
         // No savepoint of its own: nothing here fails but what fails the action.

@@ -1,6 +1,7 @@
 #include "db/record.h"
 
 #include "db/ids.h"
+#include "db/locks.h"
 #include "data/amounts.h"
 #include "data/toolkit.h"
 #include "db/schema.h"
@@ -384,6 +385,8 @@ void Tbase::insertRow()
     if (identity && !databaseKey)
         if (const QString sql = db_.dialect().identityCatchUp(table_->name, key); !sql.isEmpty())
             db_.exec(sql);
+    // Nobody else sees the new row until the action ends.
+    NoteRowsLocked(db_, table_->name, {id().toLongLong()});
 }
 
 void Tbase::Delete()

@@ -4,10 +4,12 @@
 #include "data/database.h"
 #include "data/doctypes.h"
 #include "data/error.h"
+#include "db/locks.h"
 #include "masterdata/prices.h"
 #include "security/datascope.h"
 #include "security/permissions.h"
 #include "stock/ledger.h"
+#include "stock/posting.h"
 
 namespace hl {
 
@@ -107,9 +109,27 @@ void removeJournals(Database& db, qint64 id)
 void loadHeader(TKP& h, qint64 id)
 {
     if (id > 0)
-        h.db().exec(QStringLiteral("SELECT ID FROM KP WHERE ID = ?") + h.db().dialect().forUpdate(), {id});
+        LockRowsById(h.db(), kHeader, {id});
     if (id <= 0 || !h.CreateLoad(id))
         RaiseError(QStringLiteral("单据不存在"));
+}
+
+// The items whose lines an invoice's save or deletion writes (the totals of
+// its source lines, old and new): locked after its header, before its unit.
+void lockItems(Database& db, qint64 id, const QList<InvoiceLine>& lines = {})
+{
+    QList<qint64> items;
+    Rows r = db.exec(QStringLiteral("SELECT WPID FROM KPSUB WHERE FID = ? UNION "
+                                    "SELECT s.sub_wpid FROM KPSUB l JOIN dbjlsub s ON s.autoid = l.fdhsubid WHERE l.FID = ?"),
+                     {id, id});
+    while (r.next())
+        items << r.value(0).toLongLong();
+    for (const InvoiceLine& l : lines) {
+        items << l.item;
+        if (l.sourceLineId > 0)
+            items << db.queryInt(QStringLiteral("SELECT sub_wpid FROM dbjlsub WHERE autoid = ?"), {l.sourceLineId});
+    }
+    LockItems(db, items);
 }
 
 void deleteLines(Database& db, const TKP& h)
@@ -201,16 +221,18 @@ qint64 SaveInvoice(Database& db, const Session& who, const InvoiceForm& form)
             RaiseError(QStringLiteral("没有明细记录不能保存?"));
         if (form.unit <= 0)
             RaiseError(QStringLiteral("单位名称不能为空!!!"));
+        TKP h(db);
+        if (form.id > 0)
+            loadHeader(h, form.id);
+        lockItems(db, form.id, form.lines);
         // The unit's row serialises invoices of one unit: the remainder of an
         // item sums over all its source lines.
-        if (!db.exec(QStringLiteral("SELECT ID FROM JC_DWINFO WHERE ID = ?") + db.dialect().forUpdate(), {form.unit}).next())
+        if (!LockRowsById(db, QStringLiteral("JC_DWINFO"), {form.unit}))
             RaiseError(QStringLiteral("单位名称不能为空!!!"));
         if (!form.date.isValid())
             RaiseError(QStringLiteral("开票日期不能为空!!!"));
 
-        TKP h(db);
         if (form.id > 0) {
-            loadHeader(h, form.id);
             h.expectVersion(form.version);
             // Its journal rows and source totals belong to one side.
             if (h.text(QStringLiteral("lx")).trimmed() != form.kind)
@@ -290,6 +312,7 @@ void DeleteInvoice(Database& db, const Session& who, qint64 id)
         RequirePermission(db, who, InvoiceDeletePermission());
         TKP h(db);
         loadHeader(h, id);
+        lockItems(db, id);
         removeJournals(db, id);
         RemoveUnitLedger(db, UnitLedger::Invoiced, 0, id);
         deleteLines(db, h);

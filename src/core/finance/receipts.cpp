@@ -3,6 +3,7 @@
 #include "data/amounts.h"
 #include "data/doctypes.h"
 #include "data/error.h"
+#include "db/locks.h"
 #include "finance/transfers.h"
 #include "security/permissions.h"
 #include "security/workflow.h"
@@ -27,7 +28,7 @@ QString windowPermission(int kind)
 void loadLocked(Tsfd& h, qint64 id)
 {
     if (id > 0)
-        h.db().exec(QStringLiteral("SELECT ID FROM sfd WHERE ID = ?") + h.db().dialect().forUpdate(), {id});
+        LockRowsById(h.db(), kHeader, {id});
     if (id <= 0 || !h.CreateLoad(id))
         RaiseError(QStringLiteral("单据不存在"));
 }

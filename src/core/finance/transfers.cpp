@@ -3,6 +3,7 @@
 #include "data/amounts.h"
 #include "data/doctypes.h"
 #include "data/error.h"
+#include "db/locks.h"
 #include "security/permissions.h"
 #include "security/workflow.h"
 #include "stock/ledger.h"
@@ -17,7 +18,7 @@ const QString kWindow = QStringLiteral("act_yhzz_ok");
 void loadLocked(TQL_TXZZ& t, qint64 id)
 {
     if (id > 0)
-        t.db().exec(QStringLiteral("SELECT ID FROM QL_TXZZ WHERE ID = ?") + t.db().dialect().forUpdate(), {id});
+        LockRowsById(t.db(), QStringLiteral("QL_TXZZ"), {id});
     if (id <= 0 || !t.CreateLoad(id))
         RaiseError(QStringLiteral("单据不存在"));
 }

@@ -1,6 +1,7 @@
 #include "masterdata/codetree.h"
 
 #include "data/toolkit.h"
+#include "db/locks.h"
 
 #include <QSet>
 
@@ -46,16 +47,7 @@ void LockCodeTree(Database& db, const CodeTreeSpec& tree)
     // A row of the counter table stands for the tree; locking it queues the
     // workstations that assign codes in it.
     const QString key = tree.table + QLatin1Char('.') + tree.codeColumn;
-    const QString lock = QStringLiteral("SELECT js FROM sys_js WHERE bm = ?") + db.dialect().forUpdate();
-    for (int attempt = 0; attempt < 5; ++attempt) {
-        Rows r = db.exec(lock, {key});
-        if (r.next())
-            return;
-        db.exec(QStringLiteral("INSERT INTO sys_js (id, bm, js) SELECT COALESCE(MAX(id), 0) + 1, ?, 0 FROM sys_js WHERE 1 = 1 "
-                               "ON CONFLICT DO NOTHING"),
-                {key});
-    }
-    RaiseError(QStringLiteral("无法锁定编码: ") + key);
+    LockCounterRow(db, key, QStringLiteral("无法锁定编码: "));
 }
 
 static QString childCode(const QString& parent, qint64 segment)

@@ -4,6 +4,7 @@
 #include "data/doctypes.h"
 #include "data/toolkit.h"
 #include "db/dblink.h"
+#include "db/locks.h"
 #include "masterdata/codetree.h"
 #include "masterdata/items.h"
 #include "masterdata/units.h"
@@ -515,7 +516,7 @@ void RememberDocumentPrices(Database& db, qint64 documentId)
     // Two deliveries to one customer approved at once: the second waits for
     // the first, so the customer gets one remembered price per item.
     if (customer && !lines.isEmpty())
-        db.exec(QStringLiteral("SELECT ID FROM JC_DWINFO WHERE ID = ?") + db.dialect().forUpdate(), {unitId});
+        LockRowsById(db, QStringLiteral("JC_DWINFO"), {unitId});
     for (const Line& line : lines) {
         // A customer keeps the price he has; the first line of an item sets it.
         if (customer

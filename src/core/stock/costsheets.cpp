@@ -2,6 +2,7 @@
 
 #include "data/amounts.h"
 #include "db/dblink.h"
+#include "db/locks.h"
 #include "stock/costing.h"
 
 namespace hl {
@@ -14,7 +15,7 @@ const QString kTable = QStringLiteral("CB_CBINFO");
 // cannot both approve a sheet of the same effective date.
 void lockItem(Database& db, qint64 itemId)
 {
-    db.exec(QStringLiteral("SELECT ID FROM JC_WPINFO WHERE ID = ?") + db.dialect().forUpdate(), {itemId});
+    LockRowsById(db, QStringLiteral("JC_WPINFO"), {itemId});
 }
 
 // Writes each approved sheet's cost into the item's lines of its period, for

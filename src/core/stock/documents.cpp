@@ -5,6 +5,7 @@
 #include "data/error.h"
 #include "data/parameters.h"
 #include "data/toolkit.h"
+#include "db/locks.h"
 #include "masterdata/items.h"
 #include "security/permissions.h"
 #include "security/workflow.h"
@@ -35,6 +36,7 @@ qint64 NextDailySerial(Database& db, const QDate& day, int series, qint64 floor)
                      {floor, day, series});
     if (!r.next())
         RaiseError(QStringLiteral("不能取得当日序号"));
+    NoteCounterLocked(db);
     return r.value(0).toLongLong();
 }
 
@@ -280,7 +282,7 @@ void CheckReturnedOnOrderLine(Database& db, qint64 orderLine)
     if (orderLine <= 0)
         return;
     const qint64 order = db.queryInt(QStringLiteral("SELECT SUB_FID FROM XS_DDSUB WHERE AUTOID = ?"), {orderLine});
-    db.exec(QStringLiteral("SELECT ID FROM XS_DD WHERE ID = ?") + db.dialect().forUpdate(), {order});
+    LockRowsById(db, QStringLiteral("XS_DD"), {order});
     Rows r = db.exec(QStringLiteral("SELECT AUTOID FROM XS_DDSUB WHERE AUTOID = ?") + db.dialect().forUpdate(), {orderLine});
     if (!r.next())
         return;
@@ -328,7 +330,7 @@ namespace {
 void loadHeader(Tdbjl& h, qint64 id, bool lock = true)
 {
     if (id > 0 && lock)
-        h.db().exec(QStringLiteral("SELECT ID FROM dbjl WHERE ID = ?") + h.db().dialect().forUpdate(), {id});
+        LockRowsById(h.db(), kHeader, {id});
     if (id <= 0 || !h.CreateLoad(id))
         RaiseError(QStringLiteral("单据不存在"));
     (void)h.kind();
@@ -417,12 +419,11 @@ QList<StockMove> approvedMoves(Database& db, qint64 documentId, int sign)
 // The item of a line typed by name: found by name, model and the unit's name
 // as region, or created there ("外购件"). An existing item is never changed.
 // With parameter 22 on, items must exist: the line stays without one.
-qint64 itemForTypedLine(Database& db, const Tdbjl& h, const StockLine& s)
+qint64 itemForTypedLine(Database& db, qint64 unit, const StockLine& s)
 {
     if (SystemSwitch(db, Param::MasterDataRequired))
         return 0;
-    const QString region =
-        db.scalar(QStringLiteral("SELECT dw_mc FROM JC_DWINFO WHERE ID = ?"), {h.integer(QStringLiteral("DWID"))}).toString();
+    const QString region = db.scalar(QStringLiteral("SELECT dw_mc FROM JC_DWINFO WHERE ID = ?"), {unit}).toString();
     TJC_WPINFO item(db);
     item.setValue(QStringLiteral("WP_MC"), s.itemName.trimmed());
     item.setValue(QStringLiteral("WP_XH"), s.itemModel.trimmed());
@@ -431,6 +432,51 @@ qint64 itemForTypedLine(Database& db, const Tdbjl& h, const StockLine& s)
     item.setValue(QStringLiteral("WP_JLDW"), s.itemUnit.trimmed());
     item.FindOrCreate(false);
     return item.idValue();
+}
+
+// The orders a form's lines draw on or return to, as OrdersOfDocument finds
+// them once the lines are stored.
+QList<qint64> ordersOfLines(Database& db, const DocKind& k, const QList<StockLine>& lines)
+{
+    QList<qint64> orders, orderLines;
+    for (const StockLine& s : lines) {
+        if (k.orders == OrderLink::Drawn && s.orderId > 0)
+            orders << s.orderId;
+        if (k.orders != OrderLink::None && s.orderLineId > 0)
+            orderLines << s.orderLineId;
+        // A return without an order line counts on its delivery line's.
+        if (k.code == DocKinds::SalesReturn && s.orderLineId <= 0 && s.linkedLineId > 0)
+            orderLines << db.queryInt(QStringLiteral("SELECT COALESCE(sub_ddsubid, 0) FROM dbjlsub WHERE autoid = ?"), {s.linkedLineId});
+        // A purchase bought for a sales order line.
+        if (k.code == DocKinds::PurchaseReceipt && s.linkedLineId > 0)
+            orderLines << s.linkedLineId;
+    }
+    for (qint64 line : orderLines)
+        if (line > 0)
+            orders << db.queryInt(QStringLiteral("SELECT SUB_FID FROM XS_DDSUB WHERE AUTOID = ?"), {line});
+    return orders;
+}
+
+// The rows a form locks besides those its stored document already has (step
+// 2-4 of the lock order in db/locks.h). A line typed by name counts with the
+// item it will take when that exists; one it creates is new and its own.
+DocumentLocks formLocks(Database& db, const DocKind& k, const StockDocument& d, QList<StockLine>& lines)
+{
+    DocumentLocks l;
+    const bool typedItems = !switchOn(db, 22);
+    for (StockLine& s : lines) {
+        if (s.item == 0 && typedItems && !s.itemName.trimmed().isEmpty())
+            s.item = db.queryInt(QStringLiteral("SELECT i.ID FROM JC_WPINFO i JOIN JC_DWINFO u ON u.dw_mc = i.wp_qy "
+                                                "WHERE u.ID = ? AND i.WP_MC = ? AND i.WP_XH = ? ORDER BY i.ID LIMIT 1"),
+                                 {d.unit, s.itemName.trimmed(), Database::textOrEmpty(s.itemModel.trimmed())});
+        l.items << s.item;
+        if (k.code == DocKinds::SalesReturn && s.linkedLineId > 0)
+            l.items << db.queryInt(QStringLiteral("SELECT sub_wpid FROM dbjlsub WHERE autoid = ?"), {s.linkedLineId});
+    }
+    if (k.isTrading())
+        l.units << d.unit;
+    l.orders = ordersOfLines(db, k, lines);
+    return l;
 }
 
 qint64 saveInAction(Database& db, const Session& who, const StockDocument& d)
@@ -458,6 +504,13 @@ qint64 saveInAction(Database& db, const Session& who, const StockDocument& d)
         if (savedApproved)
             moves = approvedMoves(db, d.id, -1);
     }
+    // Every row lock before the first counter: the header's save draws its
+    // number and id.
+    QList<StockLine> lines = d.lines;
+    DocumentLocks locks = d.id > 0 ? StoredDocumentLocks(db, d.id) : DocumentLocks();
+    locks += formLocks(db, *k, d, lines);
+    locks.take(db);
+
     fillHeader(h, who, d);
     if (savedApproved) {
         h.setValue(QStringLiteral("sh"), 1);
@@ -470,7 +523,7 @@ qint64 saveInAction(Database& db, const Session& who, const StockDocument& d)
     // Removed lines go first: a return line taken off frees its quantity
     // for the lines that stay.
     QSet<qint64> kept;
-    for (const StockLine& s : d.lines)
+    for (const StockLine& s : lines)
         if (s.id > 0)
             kept.insert(s.id);
     for (qint64 lineId : held) {
@@ -482,9 +535,9 @@ qint64 saveInAction(Database& db, const Session& who, const StockDocument& d)
             l.Delete();
     }
     int position = 0;
-    for (StockLine s : d.lines) {
+    for (StockLine s : lines) {
         if (s.item == 0 && !s.itemName.trimmed().isEmpty())
-            s.item = itemForTypedLine(db, h, s);
+            s.item = itemForTypedLine(db, d.unit, s);
         Tdbjlsub l(db);
         l.setHeader(&h);
         if (s.id > 0) {
@@ -512,7 +565,6 @@ qint64 saveInAction(Database& db, const Session& who, const StockDocument& d)
 
     MergeItemSequences(items, DocumentItemSequences(db, id));
     if (savedApproved) {
-        LockItems(db, items.keys());
         moves += approvedMoves(db, id, +1);
         MoveStock(db, moves, !SystemSwitch(db, Param::AllowNegativeStock));
     }
@@ -706,11 +758,11 @@ void DeleteStockDocument(Database& db, const Session& who, qint64 id)
             RaiseError(QStringLiteral("当前单据已经审核不能删除"));
         if (DocumentLinesReturned(db, id))
             RaiseError(QStringLiteral("已经有退货单据发生了，故不能删除"));
+        StoredDocumentLocks(db, id).take(db);
         QSet<qint64> orders, boughtFor;
         OrdersOfDocument(db, id, &orders, &boughtFor);
         const ItemSequences items = DocumentItemSequences(db, id);
         if (savedApproved) {
-            LockItems(db, items.keys());
             MoveStock(db, approvedMoves(db, id, -1), !SystemSwitch(db, Param::AllowNegativeStock));
         }
         for (qint64 lineId : h.lineIds()) {

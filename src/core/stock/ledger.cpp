@@ -4,6 +4,7 @@
 #include "data/database.h"
 #include "data/doctypes.h"
 #include "data/toolkit.h"
+#include "db/locks.h"
 #include "db/record.h"
 
 namespace hl {
@@ -17,22 +18,6 @@ const DocKind* tradingKind(int kind)
 {
     const DocKind* k = DocKinds::find(kind);
     return k && k->isTrading() ? k : nullptr;
-}
-
-// Holds the counter row of the serial until the action ends, so that two
-// workstations never read the same highest serial of a day.
-void lockSerial(Database& db, const QString& key)
-{
-    const QString lock = QStringLiteral("SELECT js FROM sys_js WHERE bm = ?") + db.dialect().forUpdate();
-    for (int attempt = 0; attempt < 5; ++attempt) {
-        Rows r = db.exec(lock, {key});
-        if (r.next())
-            return;
-        db.exec(QStringLiteral("INSERT INTO sys_js (id, bm, js) SELECT COALESCE(MAX(id), 0) + 1, ?, 0 FROM sys_js WHERE 1 = 1 "
-                               "ON CONFLICT DO NOTHING"),
-                {key});
-    }
-    RaiseError(QStringLiteral("无法取得流水号: ") + key);
 }
 
 qint64 dateCode(const QDate& d) { return qint64(d.year()) * 10000 + d.month() * 100 + d.day(); }
@@ -94,7 +79,9 @@ void WriteJournal(Database& db, Journal journal, const QList<JournalEntry>& rows
         return;
     const QString table = journalTable(journal);
     const bool sales = journal == Journal::Sales;
-    lockSerial(db, table + QStringLiteral("_lsh"));
+    // Held until the action ends, so that two workstations never read the
+    // same highest serial of a day.
+    LockCounterRow(db, table + QStringLiteral("_lsh"), QStringLiteral("无法取得流水号: "));
     QHash<QDate, qint64> last;  // highest serial per date, read once under the lock
     for (const JournalEntry& e : rows) {
         if (!last.contains(e.date))
@@ -141,7 +128,7 @@ void RemoveJournal(Database& db, Journal journal, int kind, qint64 sourceId, qin
 
 qint64 WriteAccountLedger(Database& db, const AccountEntry& e)
 {
-    lockSerial(db, QStringLiteral("ZW_ZKJL_xh"));
+    LockCounterRow(db, QStringLiteral("ZW_ZKJL_xh"), QStringLiteral("无法取得流水号: "));
     TRow row(db, QStringLiteral("ZW_ZKJL"));
     // The source's row on this account is rewritten (an opening balance
     // edited); it keeps its serial while its date stays.
@@ -181,7 +168,7 @@ void checkReturnAgainstInvoices(Database& db, qint64 documentId, int kind, qint6
 {
     const int source = DocKinds::reversalOf(kind);
     const QString refusal = QStringLiteral("退货数量超过了未开票数量，请先冲减发票");
-    db.exec(QStringLiteral("SELECT ID FROM JC_DWINFO WHERE ID = ?") + db.dialect().forUpdate(), {unit});
+    LockRowsById(db, QStringLiteral("JC_DWINFO"), {unit});
     Rows items = db.exec(QStringLiteral("SELECT DISTINCT sub_wpid FROM dbjlsub WHERE sub_id = ?"), {documentId});
     QList<qint64> ids;
     while (items.next())

@@ -4,6 +4,7 @@
 #include "data/database.h"
 #include "data/doctypes.h"
 #include "data/error.h"
+#include "db/locks.h"
 
 #include <QMap>
 
@@ -107,9 +108,8 @@ void RefreshOrderProgress(Database& db, qint64 orderId, bool refuseForced)
 {
     if (orderId <= 0)
         return;
-    Rows h = db.exec(QStringLiteral("SELECT DJBH, COALESCE(DJZT, 0), COALESCE(wcbz, '') FROM XS_DD WHERE ID = ?") +
-                         db.dialect().forUpdate(),
-                     {orderId});
+    LockRowsById(db, QStringLiteral("XS_DD"), {orderId});
+    Rows h = db.exec(QStringLiteral("SELECT DJBH, COALESCE(DJZT, 0), COALESCE(wcbz, '') FROM XS_DD WHERE ID = ?"), {orderId});
     if (!h.next())
         return;
     const QString number = h.value(0).toString();

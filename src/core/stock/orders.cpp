@@ -2,6 +2,7 @@
 
 #include "data/amounts.h"
 #include "data/doctypes.h"
+#include "db/locks.h"
 #include "masterdata/items.h"
 #include "masterdata/prices.h"
 #include "security/permissions.h"
@@ -29,6 +30,22 @@ void loadOrThrow(Tbase& r, qint64 id)
 {
     if (id <= 0 || !r.CreateLoad(id))
         RaiseError(QStringLiteral("单据不存在"));
+}
+
+// Loads an order under its row lock, taken with those of the sales orders
+// its lines were bought for (approving or cancelling it rewrites their
+// lines' purchased quantities) and of `more`, in id order (db/locks.h).
+void loadLocked(TXS_DD& h, qint64 id, QList<qint64> more = {})
+{
+    Database& db = h.db();
+    more << id;
+    Rows r = db.exec(QStringLiteral("SELECT DISTINCT s.SUB_FID FROM XS_DDSUB p JOIN XS_DDSUB s ON s.AUTOID = p.sub_xsddsubid "
+                                    "WHERE p.SUB_FID = ?"),
+                     {id});
+    while (r.next())
+        more << r.value(0).toLongLong();
+    LockRowsById(db, orderTable(), more);
+    loadOrThrow(h, id);
 }
 
 void refuseDeleteOf(const TXS_DD& h)
@@ -290,9 +307,15 @@ qint64 SaveOrder(Database& db, const Session& who, OrderForm& form, bool approve
     qint64 id = 0;
     db.runAction([&] {
         TXS_DD h(db);
+        QList<qint64> boughtFor;
+        for (const OrderLineForm& l : form.lines)
+            if (form.kind == OrderKind::Purchase && l.salesOrderId > 0)
+                boughtFor << l.salesOrderId;
         if (form.id > 0) {
-            loadOrThrow(h, form.id);
+            loadLocked(h, form.id, boughtFor);
             h.expectVersion(form.version);
+        } else {
+            LockRowsById(db, orderTable(), boughtFor);
         }
         h.setValue(QStringLiteral("djlx"), form.kind);
         h.setValue(QStringLiteral("DWID"), form.unitId);
@@ -392,7 +415,7 @@ void ApproveOrder(Database& db, const Session& who, qint64 id)
 {
     db.runAction([&] {
         TXS_DD h(db);
-        loadOrThrow(h, id);
+        loadLocked(h, id);
         approveLoaded(db, who, h);
         purchaseOrdersChanged(db, int(h.integer(QStringLiteral("djlx"))));
     });
@@ -402,7 +425,7 @@ void CancelOrderApproval(Database& db, const Session& who, qint64 id)
 {
     db.runAction([&] {
         TXS_DD h(db);
-        loadOrThrow(h, id);
+        loadLocked(h, id);
         const int kind = int(h.integer(QStringLiteral("djlx")));
         RequireApprover(db, who, kind);
         if (kind == OrderKind::Sales) {
@@ -474,7 +497,7 @@ void forceComplete(Database& db, qint64 id)
 {
     db.runAction([&] {
         TXS_DD h(db);
-        loadOrThrow(h, id);
+        loadLocked(h, id);
         if (h.integer(QStringLiteral("DJZT")) == 1)
             RaiseError(QStringLiteral("此单已经设置了，强制完成"));
         // Only an approved order is open for deliveries; a draft is deleted instead.
@@ -492,7 +515,7 @@ int undoCompletion(Database& db, qint64 id)
     int state = 0;
     db.runAction([&] {
         TXS_DD h(db);
-        loadOrThrow(h, id);
+        loadLocked(h, id);
         if (h.integer(QStringLiteral("DJZT")) == 0)
             RaiseError(QStringLiteral("已经取消完成标志"));
         h.setValue(QStringLiteral("DJZT"), 0);
@@ -510,7 +533,7 @@ void deleteOrder(Database& db, qint64 id)
 {
     db.runAction([&] {
         TXS_DD h(db);
-        loadOrThrow(h, id);
+        loadLocked(h, id);
         const int kind = int(h.integer(QStringLiteral("djlx")));
         refuseDeleteOf(h);
         QList<qint64> lines;

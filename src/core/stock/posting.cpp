@@ -4,6 +4,7 @@
 #include "data/doctypes.h"
 #include "data/error.h"
 #include "data/parameters.h"
+#include "db/locks.h"
 #include "masterdata/prices.h"
 #include "security/workflow.h"
 #include "stock/balance.h"
@@ -84,11 +85,39 @@ void MergeItemSequences(ItemSequences& into, const ItemSequences& more)
     }
 }
 
-void LockItems(Database& db, QList<qint64> items)
+void LockItems(Database& db, QList<qint64> items) { LockRowsById(db, QStringLiteral("JC_WPINFO"), std::move(items)); }
+
+DocumentLocks& DocumentLocks::operator+=(const DocumentLocks& more)
 {
-    std::sort(items.begin(), items.end());
-    for (qint64 item : items)
-        db.exec(QStringLiteral("SELECT ID FROM JC_WPINFO WHERE ID = ?") + db.dialect().forUpdate(), {item});
+    items += more.items;
+    units += more.units;
+    orders += more.orders;
+    return *this;
+}
+
+void DocumentLocks::take(Database& db) const
+{
+    LockItems(db, items);
+    LockRowsById(db, QStringLiteral("JC_DWINFO"), units);
+    LockRowsById(db, QStringLiteral("XS_DD"), orders);
+}
+
+DocumentLocks StoredDocumentLocks(Database& db, qint64 documentId)
+{
+    DocumentLocks l;
+    Rows r = db.exec(QStringLiteral("SELECT sub_wpid FROM dbjlsub WHERE sub_id = ? UNION SELECT d.sub_wpid FROM dbjlsub s "
+                                    "JOIN dbjlsub d ON d.autoid = s.sub_xsddsubid WHERE s.sub_id = ? AND s.sub_djlx = ?"),
+                     {documentId, documentId, int(DocKinds::SalesReturn)});
+    while (r.next())
+        l.items << r.value(0).toLongLong();
+    Rows h = db.exec(QStringLiteral("SELECT DJLX, DWID FROM dbjl WHERE ID = ?"), {documentId});
+    if (h.next())
+        if (const DocKind* k = DocKinds::find(h.value(0).toInt()); k && k->isTrading())
+            l.units << h.value(1).toLongLong();
+    QSet<qint64> orders, boughtFor;
+    OrdersOfDocument(db, documentId, &orders, &boughtFor);
+    l.orders = (orders + boughtFor).values();
+    return l;
 }
 
 void RecostItems(Database& db, const ItemSequences& items, bool fromTheLine)
@@ -120,7 +149,7 @@ void ApproveDocument(Database& db, const Session& who, Tdbjl& h)
         h.setValue(QStringLiteral("yczkl"), IsZero(prepaid, kRateScale) ? 1.0 : prepaid);
         h.setValue(QStringLiteral("zhje"), DiscountedTotal(total, sales, prepaid));
     }
-    LockItems(db, DocumentItemSequences(db, id).keys());
+    StoredDocumentLocks(db, id).take(db);
     h.Write();
     RegisterStockDocument(h);
 
@@ -173,7 +202,7 @@ void CancelDocumentApproval(Database& db, const Session&, Tdbjl& h)
     // Stock would count both the returned goods and the delivery they came from.
     if (DocumentLinesReturned(db, id))
         RaiseError(QStringLiteral("已经有退货单据发生了，故不能反审"));
-    LockItems(db, DocumentItemSequences(db, id).keys());
+    StoredDocumentLocks(db, id).take(db);
     h.setValue(QStringLiteral("sh"), 0);
     h.setValue(QStringLiteral("shrq"), QVariant());
     h.setValue(QStringLiteral("shy"), QString());
