@@ -6,6 +6,7 @@
 #include "data/doctypes.h"
 #include "data/parameters.h"
 #include "data/toolkit.h"
+#include "db/locks.h"
 #include "finance/receipts.h"
 #include "finance/transfers.h"
 #include "finance/invoices.h"
@@ -433,6 +434,12 @@ void LoadDemoCompany(Database& db)
                        QString::fromLatin1(u.phone), QString::fromUtf8(u.address), TKVRTOOL::PinyinInitials(name)});
         }
         units.flush();
+        // Written by this action, so nobody else can lock them before it ends.
+        QList<qint64> unitIds;
+        for (int u = 1; u <= i; ++u)
+            unitIds << u;
+        NoteRowsLocked(db, QStringLiteral("JC_WPINFO"), ids);
+        NoteRowsLocked(db, QStringLiteral("JC_DWINFO"), unitIds);
 
         // Opening balances, entered through the opening services the day
         // before the first document.
