@@ -3,6 +3,7 @@
 #include "data/amounts.h"
 #include "data/toolkit.h"
 #include "masterdata/reference.h"
+#include "security/permissions.h"
 
 #include <QLocale>
 #include <QSet>
@@ -531,10 +532,14 @@ ItemForm LoadItemForm(Database& db, qint64 id, qint64 defaultWarehouseId)
     return f;
 }
 
-qint64 SaveItem(Database& db, const ItemForm& form)
+// Every write of the item window and its dialogs needs "物品资料".
+static void requireItemRight(Database& db, const Session& who) { RequirePermission(db, who, QStringLiteral("act_wpzl_ok")); }
+
+qint64 SaveItem(Database& db, const Session& who, const ItemForm& form)
 {
     qint64 id = 0;
     db.runAction([&] {
+        requireItemRight(db, who);
         TJC_WPINFO w(db);
         if (form.id > 0) {
             loadOrRaise(w, form.id);
@@ -549,9 +554,12 @@ qint64 SaveItem(Database& db, const ItemForm& form)
     return id;
 }
 
-qint64 SaveItem(Database& db, TJC_WPINFO& record)
+qint64 SaveItem(Database& db, const Session& who, TJC_WPINFO& record)
 {
-    db.runAction([&] { record.Save(); });
+    db.runAction([&] {
+        requireItemRight(db, who);
+        record.Save();
+    });
     return record.idValue();
 }
 
@@ -583,38 +591,39 @@ qint64 FindOrCreateItem(Database& db, bool masterDataRequired, const QString& na
 // ---- single commands ---------------------------------------------------------------
 
 template <class F>
-static void withItem(Database& db, qint64 id, F&& f)
+static void withItem(Database& db, const Session& who, qint64 id, F&& f)
 {
     db.runAction([&] {
+        requireItemRight(db, who);
         TJC_WPINFO w(db);
         loadOrRaise(w, id);
         f(w);
     });
 }
 
-void DeleteItem(Database& db, qint64 id)
+void DeleteItem(Database& db, const Session& who, qint64 id)
 {
-    withItem(db, id, [](TJC_WPINFO& w) { w.Delete(); });
+    withItem(db, who, id, [](TJC_WPINFO& w) { w.Delete(); });
 }
 
-void StopItem(Database& db, qint64 id)
+void StopItem(Database& db, const Session& who, qint64 id)
 {
-    withItem(db, id, [](TJC_WPINFO& w) { w.Stop(); });
+    withItem(db, who, id, [](TJC_WPINFO& w) { w.Stop(); });
 }
 
-void UnstopItem(Database& db, qint64 id)
+void UnstopItem(Database& db, const Session& who, qint64 id)
 {
-    withItem(db, id, [](TJC_WPINFO& w) { w.Unstop(); });
+    withItem(db, who, id, [](TJC_WPINFO& w) { w.Unstop(); });
 }
 
-void ApproveItem(Database& db, qint64 id, const Session& who)
+void ApproveItem(Database& db, const Session& who, qint64 id)
 {
-    withItem(db, id, [&](TJC_WPINFO& w) { w.Approve(who.name); });
+    withItem(db, who, id, [&](TJC_WPINFO& w) { w.Approve(who.name); });
 }
 
-void CancelItemApproval(Database& db, qint64 id)
+void CancelItemApproval(Database& db, const Session& who, qint64 id)
 {
-    withItem(db, id, [](TJC_WPINFO& w) { w.CancelApproval(); });
+    withItem(db, who, id, [](TJC_WPINFO& w) { w.CancelApproval(); });
 }
 
 static bool hasLiveChildren(Database& db, const QString& code)
@@ -652,10 +661,11 @@ void CheckBomListAllowed(Database& db, qint64 id)
 
 // ---- tree commands --------------------------------------------------------------------
 
-void MoveItems(Database& db, const QList<qint64>& ids, const QString& targetParent)
+void MoveItems(Database& db, const Session& who, const QList<qint64>& ids, const QString& targetParent)
 {
     const QString target = normParent(targetParent);
     db.runAction([&] {
+        requireItemRight(db, who);
         if (target != Root && db.queryInt(QStringLiteral("SELECT COUNT(*) FROM JC_WPINFO WHERE WP_CCBM = ?"), {target}) == 0)
             RaiseError(QStringLiteral("上级分类不存在"));
         for (qint64 id : ids) {
@@ -678,7 +688,11 @@ void MoveItems(Database& db, const QList<qint64>& ids, const QString& targetPare
     });
 }
 
-int RepairItemCodes(Database& db) { return RepairMarks(db, Items()); }
+int RepairItemCodes(Database& db, const Session& who)
+{
+    requireItemRight(db, who);
+    return RepairMarks(db, Items());
+}
 
 // ---- batch commands ---------------------------------------------------------------------
 
@@ -704,9 +718,10 @@ static QString labelOf(Database& db, qint64 id)
     return n.isValid() ? n.toString() : QString::number(id);
 }
 
-void BatchChangeItems(Database& db, const QList<ItemBatchRow>& rows)
+void BatchChangeItems(Database& db, const Session& who, const QList<ItemBatchRow>& rows)
 {
     db.runAction([&] {
+        requireItemRight(db, who);
         for (int i = 0; i < rows.size(); ++i) {
             const ItemBatchRow& row = rows.at(i);
             namedRow(i, row.number, [&] {
@@ -723,9 +738,10 @@ void BatchChangeItems(Database& db, const QList<ItemBatchRow>& rows)
     });
 }
 
-void BatchDeleteItems(Database& db, const QList<qint64>& ids)
+void BatchDeleteItems(Database& db, const Session& who, const QList<qint64>& ids)
 {
     db.runAction([&] {
+        requireItemRight(db, who);
         QStringList numbers, codes;
         for (qint64 id : ids) {
             numbers << labelOf(db, id);
@@ -745,9 +761,10 @@ void BatchDeleteItems(Database& db, const QList<qint64>& ids)
     });
 }
 
-void BatchSetSafetyStock(Database& db, const QList<qint64>& ids, double safetyStock)
+void BatchSetSafetyStock(Database& db, const Session& who, const QList<qint64>& ids, double safetyStock)
 {
     db.runAction([&] {
+        requireItemRight(db, who);
         for (int i = 0; i < ids.size(); ++i)
             namedRow(i, labelOf(db, ids.at(i)), [&] {
                 TJC_WPINFO w(db);
@@ -758,10 +775,11 @@ void BatchSetSafetyStock(Database& db, const QList<qint64>& ids, double safetySt
     });
 }
 
-int ImportFromPtype(Database& db)
+int ImportFromPtype(Database& db, const Session& who)
 {
     int added = 0;
     db.runAction([&] {
+        requireItemRight(db, who);
         added = 0;
         struct Source {
             qint64 id;
@@ -928,8 +946,9 @@ QStringList ItemSheetLayout()
             QStringLiteral("4：采购价（仅更新价格时读取）"), QStringLiteral("5：计量单位")};
 }
 
-SheetImportResult ImportItemsFromSheet(Database& db, const SheetData& sheet, const QString& parentCode)
+SheetImportResult ImportItemsFromSheet(Database& db, const Session& who, const SheetData& sheet, const QString& parentCode)
 {
+    requireItemRight(db, who);
     checkSheet(sheet, {ColNumber, ColName, ColStandard, ColModel, ColUnit});
     const QString parent = normParent(parentCode);
     if (parent != Root && db.queryInt(QStringLiteral("SELECT COUNT(*) FROM JC_WPINFO WHERE WP_CCBM = ?"), {parent}) == 0)
@@ -952,13 +971,14 @@ SheetImportResult ImportItemsFromSheet(Database& db, const SheetData& sheet, con
     return result;
 }
 
-SheetImportResult ImportItemsFromSpreadsheet(Database& db, const QString& path, const QString& parentCode)
+SheetImportResult ImportItemsFromSpreadsheet(Database& db, const Session& who, const QString& path, const QString& parentCode)
 {
-    return ImportItemsFromSheet(db, ReadSpreadsheet(path), parentCode);
+    return ImportItemsFromSheet(db, who, ReadSpreadsheet(path), parentCode);
 }
 
-SheetImportResult UpdateItemsFromSheet(Database& db, const SheetData& sheet)
+SheetImportResult UpdateItemsFromSheet(Database& db, const Session& who, const SheetData& sheet)
 {
+    requireItemRight(db, who);
     // The price is read from column E, the one column of the layout the item
     // import leaves alone.
     checkSheet(sheet, {ColNumber, ColName, ColPrice});
@@ -1002,7 +1022,10 @@ SheetImportResult UpdateItemsFromSheet(Database& db, const SheetData& sheet)
     return result;
 }
 
-SheetImportResult UpdateItemsFromSpreadsheet(Database& db, const QString& path) { return UpdateItemsFromSheet(db, ReadSpreadsheet(path)); }
+SheetImportResult UpdateItemsFromSpreadsheet(Database& db, const Session& who, const QString& path)
+{
+    return UpdateItemsFromSheet(db, who, ReadSpreadsheet(path));
+}
 
 // ---- list queries -------------------------------------------------------------------------
 

@@ -24,10 +24,11 @@ struct ScopeGrant {
 
 QList<ScopeGrant> ScopeGrants(Database& db, qint64 operatorId, const QString& kind);
 // One grant per call, each its own action. The same record may be granted twice.
-qint64 GrantWarehouse(Database& db, qint64 operatorId, qint64 warehouseId);
-qint64 GrantItemGroup(Database& db, qint64 operatorId, qint64 itemId);
-qint64 GrantUnitGroup(Database& db, qint64 operatorId, qint64 unitId);
-void DeleteScopeGrant(Database& db, qint64 grantId);
+// The writes need the user list's "基本信息授权" (administrators only).
+qint64 GrantWarehouse(Database& db, const Session& who, qint64 operatorId, qint64 warehouseId);
+qint64 GrantItemGroup(Database& db, const Session& who, qint64 operatorId, qint64 itemId);
+qint64 GrantUnitGroup(Database& db, const Session& who, qint64 operatorId, qint64 unitId);
+void DeleteScopeGrant(Database& db, const Session& who, qint64 grantId);
 
 // A condition to append to a statement (" AND ..."), with its values; empty
 // when the operator is not restricted.

@@ -4,6 +4,7 @@
 #include "data/doctypes.h"
 #include "masterdata/items.h"
 #include "masterdata/prices.h"
+#include "security/actions.h"
 #include "security/permissions.h"
 #include "security/workflow.h"
 #include "stock/orderhooks.h"
@@ -287,6 +288,7 @@ qint64 SaveOrder(Database& db, const Session& who, OrderForm& form, bool approve
         RaiseError(QStringLiteral("明细记录不能为空!!!"));
     qint64 id = 0;
     db.runAction([&] {
+        RequirePermission(db, who, EntryCommand(form.kind));
         TXS_DD h(db);
         if (form.id > 0) {
             loadOrThrow(h, form.id);

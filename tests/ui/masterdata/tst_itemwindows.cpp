@@ -43,7 +43,7 @@ class TstItemWindows : public QObject {
         ItemForm f = NewItemForm(parent);
         f.number = number;
         f.name = name;
-        return SaveItem(*db, f);
+        return SaveItem(*db, test::administrator(), f);
     }
     QString code(qint64 id) { return db->scalar(QStringLiteral("SELECT WP_CCBM FROM JC_WPINFO WHERE ID = ?"), {id}).toString(); }
 
