@@ -50,7 +50,9 @@ SqlCondition UnitScopeIfGranted(Database& db, const Session& who, const QString&
 QStringList OperatorDepartments(Database& db, qint64 operatorId);
 // The departments belong to the operator's row, which the user window saves
 // with them: the save compares that row's version with `version` (the one the
-// window loaded; -1: no check), raises it and returns the new one.
-qint64 SaveOperatorDepartments(Database& db, qint64 operatorId, const QStringList& departments, qint64 version = -1);
+// window loaded; -1: no check), raises it and returns the new one. Needs the
+// user list's "权限".
+qint64 SaveOperatorDepartments(Database& db, const Session& who, qint64 operatorId, const QStringList& departments,
+                               qint64 version = -1);
 
 }  // namespace hl

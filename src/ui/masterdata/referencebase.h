@@ -5,6 +5,7 @@
 
 #include "common/datagrid.h"
 #include "common/entrywindow.h"
+#include "db/dblink.h"
 #include "masterdata/listquery.h"
 
 #include <QVariantMap>

@@ -36,7 +36,7 @@ OpenWindow window(Load load, Edit edit, Save save)
         auto form = load(db, id);
         return [=, &db]() mutable {
             edit(form, n);
-            save(db, form);
+            save(db, test::administrator(), form);
         };
     };
 }
@@ -72,7 +72,7 @@ QMap<QString, FormRace> formRaces()
     // The permission window's tab of the user's departments.
     const OpenWindow userDepartments = window(
         LoadUserForm, [](UserForm& f, int n) { f.departments = {nth("班组", n)}; },
-        [](Database& db, const UserForm& f) { SaveOperatorDepartments(db, test::administrator(), f.id, f.departments, f.version); });
+        [](Database& db, const Session& who, const UserForm& f) { SaveOperatorDepartments(db, who, f.id, f.departments, f.version); });
     const QString userRows = QStringLiteral(
         "SELECT u.*, d.bmmc FROM kh_yhyinfo u LEFT JOIN QX_bmsq d ON d.ryid = u.autoid WHERE u.autoid = ? ORDER BY d.ID");
     using Grants = std::pair<qint64, QList<Grant>>;  // the operator's id and rows
@@ -111,7 +111,7 @@ QMap<QString, FormRace> formRaces()
           },
           window(
               LoadDrawingForm, [](DrawingForm& f, int n) { f.drawingCode = nth("DC", n); },
-              [](Database& db, const DrawingForm& f) { SaveDrawing(db, test::administrator(), f, nullptr); }),
+              [](Database& db, const Session& who, const DrawingForm& f) { SaveDrawing(db, who, f, nullptr); }),
           {}, byId("JC_TXGLK")}},
         {QStringLiteral("user"), {addUser, user, {}, userRows}},
         {QStringLiteral("permission departments"), {addUser, userDepartments, {}, userRows}},
@@ -121,7 +121,7 @@ QMap<QString, FormRace> formRaces()
          {addUser,
           window([](Database& db, qint64 id) { return Grants{id, LoadGrants(db, id)}; },
                  [](Grants& g, int n) { g.second[n].granted = true; },
-                 [](Database& db, const Grants& g) { SaveGrants(db, test::administrator(), g.first, g.second); }),
+                 [](Database& db, const Session& who, const Grants& g) { SaveGrants(db, who, g.first, g.second); }),
           {}, QStringLiteral("SELECT autoid, qxzt, hl_rowver FROM SYS_CZYQXB1 WHERE ryid = ? ORDER BY autoid")}},
     };
 }

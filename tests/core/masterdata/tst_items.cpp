@@ -212,8 +212,8 @@ private slots:
         // A drawing of another item filed under the item's drawing follows it.
         const qint64 filed = insert(QStringLiteral("JC_TXGLK"), {{QStringLiteral("wpid"), other}, {QStringLiteral("ccbh"), QStringLiteral("99999")},
                                                              {QStringLiteral("sjbh"), oldX}});
-        const qint64 grant = GrantItemGroup(*db, 7, x);
-        const qint64 childGrant = GrantItemGroup(*db, 7, child);
+        const qint64 grant = GrantItemGroup(*db, test::administrator(), 7, x);
+        const qint64 childGrant = GrantItemGroup(*db, test::administrator(), 7, child);
 
         MoveItems(*db, test::administrator(), {x}, code(g2));
         const QString newX = code(x);
@@ -514,7 +514,7 @@ private slots:
         const qint64 b1 = add(code(b), QStringLiteral("B-1"));
         add(code(b1), QStringLiteral("B-1-1"));
         add(code(b), QStringLiteral("B-2"));
-        GrantItemGroup(*db, 9, b);
+        GrantItemGroup(*db, test::administrator(), 9, b);
         Session scoped;
         scoped.operatorId = 9;
         scoped.scoped = true;

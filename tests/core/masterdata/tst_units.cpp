@@ -179,7 +179,7 @@ private slots:
         use(QStringLiteral("JC_RYXX"), QStringLiteral("dwid"), id);
         db->exec(QStringLiteral("INSERT INTO JC_QTLX (ID, ZDLX, SVALUE) VALUES (900, '区域', '成都红旗')"));
         const qint64 op = db->queryInt(QStringLiteral("SELECT MIN(autoid) FROM kh_yhyinfo"));
-        GrantUnitGroup(*db, op, id);
+        GrantUnitGroup(*db, test::administrator(), op, id);
 
         DeleteUnit(*db, test::administrator(), id);
         QCOMPARE(count(QStringLiteral("JC_DWINFO"), QStringLiteral("ID = ?"), {id}), 0);
@@ -234,7 +234,7 @@ private slots:
 
         // A group that changes parent takes its subtree and the grants along.
         const qint64 op = db->queryInt(QStringLiteral("SELECT MIN(autoid) FROM kh_yhyinfo"));
-        GrantUnitGroup(*db, op, sub);
+        GrantUnitGroup(*db, test::administrator(), op, sub);
         UnitForm f = LoadUnitForm(*db, sub);
         f.parentCode = QStringLiteral("00002");
         SaveUnit(*db, test::administrator(), f, {});
@@ -318,7 +318,7 @@ private slots:
         scoped.operatorId = op;
         scoped.scoped = true;
         QCOMPARE(ids(ListUnits(*db, scoped, QStringLiteral("00000"), UnitKind::Customer)), QList<qint64>{});
-        GrantUnitGroup(*db, op, customer);
+        GrantUnitGroup(*db, test::administrator(), op, customer);
         QCOMPARE(ids(ListUnits(*db, scoped, QStringLiteral("00000"), UnitKind::Customer)), QList<qint64>{group});
         QCOMPARE(ids(ListUnits(*db, scoped, code(group), QString())), QList<qint64>{customer});
         QCOMPARE(ids(ListLeafUnits(*db, scoped, UnitKind::Customer)), QList<qint64>{customer});

@@ -72,7 +72,7 @@ private slots:
         clerk.name = QStringLiteral("赵敏");
         clerk.password = QStringLiteral("x");
         clerk.isOperator = false;
-        SaveUser(*db, clerk);
+        SaveUser(*db, test::administrator(), clerk);
         QVERIFY(!LoginNames(*db).contains(QStringLiteral("赵敏")));
         QCOMPARE(failure([&] { Login(*db, QStringLiteral("赵敏"), QStringLiteral("x")); }), QStringLiteral("输入的用户名不存在,请重新输入"));
     }

@@ -60,6 +60,7 @@ private slots:
         db = test::fresh();
         fx = std::make_unique<test::StockFixture>(*db);
         boss.name = QStringLiteral("张三");
+        boss.administrator = true;  // the rights are tested elsewhere
     }
     void cleanup()
     {
@@ -299,7 +300,7 @@ private slots:
         CostSheetForm sheet = NewCostSheetForm(*db, f, boss);
         sheet.cost = 4;
         sheet.effective = d2;
-        ApproveCostSheet(*db, boss, SaveCostSheet(*db, sheet));
+        ApproveCostSheet(*db, boss, SaveCostSheet(*db, test::administrator(), sheet));
         // Only unapproved lines: not an item the check covers.
         fx->line({fx->document(23, d2), u, 1, 1, 0, 77, false});
 

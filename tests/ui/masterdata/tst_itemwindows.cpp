@@ -228,8 +228,8 @@ private slots:
         clerk.name = QStringLiteral("张伟");
         clerk.password = QStringLiteral("abc");
         clerk.scoped = true;
-        const qint64 clerkId = SaveUser(*db, clerk);
-        GrantItemGroup(*db, clerkId, materials);
+        const qint64 clerkId = SaveUser(*db, test::administrator(), clerk);
+        GrantItemGroup(*db, test::administrator(), clerkId, materials);
 
         ItemManagementWindow* w = open(clerkId);
         QTreeWidgetItem* root = w->tree()->topLevelItem(0);
