@@ -250,6 +250,7 @@ class TestRights : public QObject {
             {"SaveOrder", {"XS_DD", "XS_DDSUB"}, [this](Database& d, const Session& w) {
                  OrderForm f = NewOrderForm(d, w, OrderKind::Purchase);
                  f.unitId = supplier;
+                 f.deliveryDate = today;
                  OrderLineForm l;
                  l.itemId = item;
                  l.quantity = 1;
