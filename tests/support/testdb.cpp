@@ -171,4 +171,10 @@ qint64 insertRow(Database& db, const QString& table, const QList<QPair<QString, 
     return r.idValue();
 }
 
+const Session& administrator()
+{
+    static const Session s{0, QStringLiteral("管理员"), QStringLiteral("00"), QString(), true};
+    return s;
+}
+
 }  // namespace hl::test

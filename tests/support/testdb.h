@@ -8,6 +8,7 @@
 // test script starts a throw-away cluster and sets them).
 
 #include "data/database.h"
+#include "db/dblink.h"
 
 #include <QCoreApplication>
 #include <QTest>
@@ -35,6 +36,8 @@ std::unique_ptr<Database> connectAgain(const Database& db);
 QStringList columnOf(Database& db, const QString& sql, const QVariantList& values, const QString& column);
 // A plain row of `table` with these column values, written as a record does; its id.
 qint64 insertRow(Database& db, const QString& table, const QList<QPair<QString, QVariant>>& values);
+// An administrator's session, for fixtures whose writes are not about rights.
+const Session& administrator();
 
 }  // namespace hl::test
 

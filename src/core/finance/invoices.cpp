@@ -211,12 +211,13 @@ QString InvoiceDeletePermission()
 
 qint64 SaveInvoice(Database& db, const Session& who, const InvoiceForm& form)
 {
-    Q_UNUSED(who);
     qint64 id = 0;
     db.runAction([&] {
         if (form.kind != InvoiceKind::Sales && form.kind != InvoiceKind::Purchase)
             RaiseError(QStringLiteral("单据类型不对"));
         const bool sales = isSales(form.kind);
+        // The entry window's command: "销售开票" or "采购发票".
+        RequirePermission(db, who, sales ? QStringLiteral("act_xskp_ok") : QStringLiteral("act_cgfp_ok"));
         if (form.lines.isEmpty())
             RaiseError(QStringLiteral("没有明细记录不能保存?"));
         if (form.unit <= 0)

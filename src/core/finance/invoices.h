@@ -67,7 +67,8 @@ struct InvoiceForm {
 // Deleting invoices: the delete button of the invoice list.
 QString InvoiceDeletePermission();
 
-// Returns the id. Lines are replaced, the ledger rows rewritten.
+// Returns the id. Lines are replaced, the ledger rows rewritten. Needs the
+// entry window's command ("销售开票", "采购发票").
 qint64 SaveInvoice(Database& db, const Session& who, const InvoiceForm& form);
 // Removes the invoice, its lines and its ledger rows; gives the invoiced
 // quantities back to the source lines.

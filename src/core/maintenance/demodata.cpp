@@ -27,6 +27,13 @@ using TKVRTOOL::PadZero;
 
 namespace {
 
+// The demo company is entered as its administrator would.
+const Session& demoAdministrator()
+{
+    static const Session s{0, QStringLiteral("管理员"), QString(), QString(), true};
+    return s;
+}
+
 struct ItemRow {
     QString code;
     QString number;
@@ -124,7 +131,7 @@ private:
 // item number, quantity, price), a few customers, suppliers and accounts.
 void loadDemoOpenings(Database& db, const QDate& opening, const SheetData& raw, const SheetData& finished)
 {
-    const Session demo{0, QStringLiteral("管理员"), QString(), QString(), true};
+    const Session& demo = demoAdministrator();
     SetOpeningDate(db, demo, opening);
     ImportOpeningStock(db, demo, 2, raw, true);
     ImportOpeningStock(db, demo, 1, finished, true);
@@ -146,10 +153,10 @@ void loadDemoOpenings(Database& db, const QDate& opening, const SheetData& raw, 
 // its loss and overflow documents approved, as a user would.
 void LoadDemoStockTake(Database& db)
 {
-    const Session demo{0, QStringLiteral("管理员"), QString(), QString(), true};
+    const Session& demo = demoAdministrator();
     const QDate date = db.serverDate();
     constexpr qint64 kStore = 2;
-    CreateStockTake(db, date);
+    CreateStockTake(db, demo, date);
     const double deltas[] = {-3, 2, -1.5, 4};
     int changed = 0;
     // M001 stays at its opening stock.
@@ -158,7 +165,7 @@ void LoadDemoStockTake(Database& db)
         if (changed == int(std::size(deltas)))
             break;
         if (row.item != kept && Greater(row.book, 10, kQuantityScale))
-            SetCountedQuantity(db, row.id, row.book + deltas[changed++]);
+            SetCountedQuantity(db, demo, row.id, row.book + deltas[changed++]);
     }
     const StockTakeAdjustment a = AdjustStockTake(db, demo, date, kStore);
     for (qint64 id : {a.loss, a.overflow})
@@ -179,7 +186,7 @@ void addDemoStockLimits(Database& db)
     for (const auto& l : limits) {
         const qint64 item = db.queryInt(QStringLiteral("SELECT ID FROM JC_WPINFO WHERE WP_NO = ?"), {QString::fromLatin1(l.item)});
         if (item > 0)
-            SaveStockLimit(db, {l.warehouse, item, l.lower, l.upper});
+            SaveStockLimit(db, demoAdministrator(), {l.warehouse, item, l.lower, l.upper});
     }
     // Their usual suppliers, shown beside the shortage.
     const char* suppliers[][2] = {{"M001", "G001"}, {"M002", "G001"}, {"M005", "G001"}, {"E003", "G002"}};
@@ -192,7 +199,7 @@ void addDemoStockLimits(Database& db)
 // left a draft) and a cash withdrawal from the bank, through the services.
 void addDemoMoney(Database& db, const QDate& first)
 {
-    const Session demo{0, QStringLiteral("管理员"), QString(), QString(), true};
+    const Session& demo = demoAdministrator();
     const QDate today = db.serverDate();
     auto dated = [&](int daysAgo) { return std::max(first, today.addDays(-daysAgo)); };
     auto unit = [&](const char* no) { return db.queryInt(QStringLiteral("SELECT ID FROM JC_DWINFO WHERE dw_no = ?"), {QString::fromLatin1(no)}); };
@@ -461,7 +468,7 @@ void LoadDemoCompany(Database& db)
         // A few months of purchase receipts, deliveries and a return, made and
         // approved through the document service like a user's. M001 stays at
         // its opening stock.
-        const Session demo{0, QStringLiteral("管理员"), QString(), QString(), true};
+        const Session& demo = demoAdministrator();
         const QDate today = db.serverDate();
         auto dated = [&](int daysAgo) { return std::max(day, today.addDays(-daysAgo)); };
         auto line = [&](int at, double qty, double price) {

@@ -2,6 +2,7 @@
 
 #include "data/toolkit.h"
 #include "masterdata/codetree.h"
+#include "security/permissions.h"
 
 #include <QDir>
 #include <QFile>
@@ -200,11 +201,15 @@ DrawingForm NewDrawingForm(Database& db, const QString& parent)
     return f;
 }
 
-qint64 SaveDrawing(Database& db, const DrawingForm& form, const QByteArray* bytes, const QString& operatorName)
+// Every write of the drawing library needs "图库管理".
+static void requireDrawingRight(Database& db, const Session& who) { RequirePermission(db, who, QStringLiteral("act_tkgl_ok")); }
+
+qint64 SaveDrawing(Database& db, const Session& who, const DrawingForm& form, const QByteArray* bytes)
 {
     qint64 id = 0;
     db.runAction([&] {
-        TJC_TXGLK rec(db, operatorName);
+        requireDrawingRight(db, who);
+        TJC_TXGLK rec(db, who.name);
         if (form.id != 0) {
             loadOrRaise(rec, form.id);
             rec.expectVersion(form.version);
@@ -232,38 +237,41 @@ qint64 SaveDrawing(Database& db, const DrawingForm& form, const QByteArray* byte
     return id;
 }
 
-qint64 SaveDrawingWithFile(Database& db, const DrawingForm& form, const QString& filePath, const QString& operatorName)
+qint64 SaveDrawingWithFile(Database& db, const Session& who, const DrawingForm& form, const QString& filePath)
 {
     if (filePath.isEmpty())
-        return SaveDrawing(db, form, nullptr, operatorName);
+        return SaveDrawing(db, who, form, nullptr);
     const QByteArray bytes = ReadDrawingSource(filePath);
-    return SaveDrawing(db, form, &bytes, operatorName);
+    return SaveDrawing(db, who, form, &bytes);
 }
 
-void DeleteDrawing(Database& db, qint64 id)
+void DeleteDrawing(Database& db, const Session& who, qint64 id)
 {
     db.runAction([&] {
+        requireDrawingRight(db, who);
         TJC_TXGLK rec(db);
         loadOrRaise(rec, id);
         rec.Delete();
     });
 }
 
-void CancelDrawingApproval(Database& db, qint64 id, const QString& operatorName)
+void CancelDrawingApproval(Database& db, const Session& who, qint64 id)
 {
     db.runAction([&] {
-        TJC_TXGLK rec(db, operatorName);
+        requireDrawingRight(db, who);
+        TJC_TXGLK rec(db, who.name);
         loadOrRaise(rec, id);
         rec.CancelApproval();
     });
 }
 
-void SetDrawingStatus(Database& db, qint64 id, const QString& status, const QString& operatorName)
+void SetDrawingStatus(Database& db, const Session& who, qint64 id, const QString& status)
 {
     if (!DrawingStatuses().contains(status))
         RaiseError(QStringLiteral("状态只能是受控、临时或作废"));
     db.runAction([&] {
-        TJC_TXGLK rec(db, operatorName);
+        requireDrawingRight(db, who);
+        TJC_TXGLK rec(db, who.name);
         loadOrRaise(rec, id);
         rec.setValue(QStringLiteral("djlx"), status);
         rec.Save();
@@ -286,14 +294,15 @@ void CheckDrawingsCanBeCut(Database& db, const QList<qint64>& ids)
     }
 }
 
-void MoveDrawings(Database& db, const QList<qint64>& ids, const QString& level, const QString& operatorName)
+void MoveDrawings(Database& db, const Session& who, const QList<qint64>& ids, const QString& level)
 {
     if (ids.isEmpty())
         return;
     db.runAction([&] {
+        requireDrawingRight(db, who);
         QStringList parents;
         for (qint64 id : ids) {
-            TJC_TXGLK rec(db, operatorName);
+            TJC_TXGLK rec(db, who.name);
             loadOrRaise(rec, id);
             refuseNode(db, rec);
             if (!level.isEmpty() && rec.text(QStringLiteral("ccbh")) == level)
@@ -346,9 +355,10 @@ QStringList DrawingFilesIn(const QString& folder)
     return out;
 }
 
-DrawingBatchResult LoadDrawingFiles(Database& db, const QStringList& paths, const QString& level, qint64 itemId,
-                                    const QString& operatorName, const std::function<void(int)>& progress)
+DrawingBatchResult LoadDrawingFiles(Database& db, const Session& who, const QStringList& paths, const QString& level,
+                                    qint64 itemId, const std::function<void(int)>& progress)
 {
+    requireDrawingRight(db, who);
     if (itemId == 0)
         RaiseError(QStringLiteral("当前物料编号不能为空"));
     const DrawingItem item = DrawingItemOf(db, itemId);
@@ -372,12 +382,12 @@ DrawingBatchResult LoadDrawingFiles(Database& db, const QStringList& paths, cons
         try {
             const QByteArray bytes = ReadDrawingSource(path);
             db.runAction([&] {
-                TJC_TXGLK rec(db, operatorName);
+                TJC_TXGLK rec(db, who.name);
                 rec.setValue(QStringLiteral("txmc"), DrawingNumberOf(path));
                 rec.setValue(QStringLiteral("ccbh"), item.code);
                 rec.setValue(QStringLiteral("sjbh"), level);
                 rec.setValue(QStringLiteral("djrq"), today);
-                rec.setValue(QStringLiteral("zdy"), operatorName);
+                rec.setValue(QStringLiteral("zdy"), who.name);
                 rec.setValue(QStringLiteral("kzm"), DrawingExtensionOf(path));
                 rec.setValue(QStringLiteral("djlx"), DrawingStatuses().first());
                 rec.setValue(QStringLiteral("wpid"), itemId);

@@ -10,6 +10,7 @@
 #include <functional>
 
 namespace hl {
+struct Session;
 
 // The three statuses of a drawing; "受控" is the default.
 const QStringList& DrawingStatuses();
@@ -69,24 +70,25 @@ DrawingForm NewDrawingForm(Database& db, const QString& parent);
 
 // Saves the row and, when `bytes` is given, the stored file, in one action:
 // either both are written or neither. A new drawing without code gets the
-// code of its item. Returns the id.
-qint64 SaveDrawing(Database& db, const DrawingForm& form, const QByteArray* bytes, const QString& operatorName);
+// code of its item. Returns the id. This and every other write below needs
+// "图库管理"; the operator's name goes into the row.
+qint64 SaveDrawing(Database& db, const Session& who, const DrawingForm& form, const QByteArray* bytes);
 // The same with the file at `filePath` (empty: the stored file stays as
 // it is). The file is read before anything is written.
-qint64 SaveDrawingWithFile(Database& db, const DrawingForm& form, const QString& filePath, const QString& operatorName);
+qint64 SaveDrawingWithFile(Database& db, const Session& who, const DrawingForm& form, const QString& filePath);
 
 // Refused with "有下级节点，故不能删除!!!" while drawings hang below the
 // drawing's code and no other drawing holds that code.
-void DeleteDrawing(Database& db, qint64 id);
-void CancelDrawingApproval(Database& db, qint64 id, const QString& operatorName);
+void DeleteDrawing(Database& db, const Session& who, qint64 id);
+void CancelDrawingApproval(Database& db, const Session& who, qint64 id);
 // The status column of the list, written through the record.
-void SetDrawingStatus(Database& db, qint64 id, const QString& status, const QString& operatorName);
+void SetDrawingStatus(Database& db, const Session& who, qint64 id, const QString& status);
 
 // Cut refuses a selection that holds a node: "含下级不能一起剪切".
 void CheckDrawingsCanBeCut(Database& db, const QList<qint64>& ids);
 // Paste: every drawing goes to the level, in one action; the marks of the
 // old parents and of the new one are recounted.
-void MoveDrawings(Database& db, const QList<qint64>& ids, const QString& level, const QString& operatorName);
+void MoveDrawings(Database& db, const Session& who, const QList<qint64>& ids, const QString& level);
 
 // ---- files -----------------------------------------------------------------
 
@@ -109,8 +111,8 @@ struct DrawingBatchResult {
 // own action (row and bytes together). Files whose number is already taken
 // are listed and skipped; the first error stops the run. `progress` is
 // called before each file with its index.
-DrawingBatchResult LoadDrawingFiles(Database& db, const QStringList& paths, const QString& level, qint64 itemId,
-                                    const QString& operatorName, const std::function<void(int)>& progress = {});
+DrawingBatchResult LoadDrawingFiles(Database& db, const Session& who, const QStringList& paths, const QString& level,
+                                    qint64 itemId, const std::function<void(int)>& progress = {});
 
 struct StoredDrawing {
     bool found = false;  // false: the drawing has no stored file

@@ -18,38 +18,39 @@ const QString kCategoryRefusal = QStringLiteral("含有下级的不能选择");
 // ---- single commands ---------------------------------------------------------------
 
 template <class F>
-static void withItem(Database& db, qint64 id, F&& f)
+static void withItem(Database& db, const Session& who, qint64 id, F&& f)
 {
     db.runAction([&] {
+        requireItemRight(db, who);
         TJC_WPINFO w(db);
         loadOrRaise(w, id);
         f(w);
     });
 }
 
-void DeleteItem(Database& db, qint64 id)
+void DeleteItem(Database& db, const Session& who, qint64 id)
 {
-    withItem(db, id, [](TJC_WPINFO& w) { w.Delete(); });
+    withItem(db, who, id, [](TJC_WPINFO& w) { w.Delete(); });
 }
 
-void StopItem(Database& db, qint64 id)
+void StopItem(Database& db, const Session& who, qint64 id)
 {
-    withItem(db, id, [](TJC_WPINFO& w) { w.Stop(); });
+    withItem(db, who, id, [](TJC_WPINFO& w) { w.Stop(); });
 }
 
-void UnstopItem(Database& db, qint64 id)
+void UnstopItem(Database& db, const Session& who, qint64 id)
 {
-    withItem(db, id, [](TJC_WPINFO& w) { w.Unstop(); });
+    withItem(db, who, id, [](TJC_WPINFO& w) { w.Unstop(); });
 }
 
-void ApproveItem(Database& db, qint64 id, const Session& who)
+void ApproveItem(Database& db, const Session& who, qint64 id)
 {
-    withItem(db, id, [&](TJC_WPINFO& w) { w.Approve(who.name); });
+    withItem(db, who, id, [&](TJC_WPINFO& w) { w.Approve(who.name); });
 }
 
-void CancelItemApproval(Database& db, qint64 id)
+void CancelItemApproval(Database& db, const Session& who, qint64 id)
 {
-    withItem(db, id, [](TJC_WPINFO& w) { w.CancelApproval(); });
+    withItem(db, who, id, [](TJC_WPINFO& w) { w.CancelApproval(); });
 }
 
 static bool hasLiveChildren(Database& db, const QString& code)
@@ -87,10 +88,11 @@ void CheckBomListAllowed(Database& db, qint64 id)
 
 // ---- tree commands --------------------------------------------------------------------
 
-void MoveItems(Database& db, const QList<qint64>& ids, const QString& targetParent)
+void MoveItems(Database& db, const Session& who, const QList<qint64>& ids, const QString& targetParent)
 {
     const QString target = normParent(targetParent);
     db.runAction([&] {
+        requireItemRight(db, who);
         if (target != Root && db.queryInt(QStringLiteral("SELECT COUNT(*) FROM JC_WPINFO WHERE WP_CCBM = ?"), {target}) == 0)
             RaiseError(QStringLiteral("上级分类不存在"));
         for (qint64 id : ids) {
@@ -113,7 +115,11 @@ void MoveItems(Database& db, const QList<qint64>& ids, const QString& targetPare
     });
 }
 
-int RepairItemCodes(Database& db) { return RepairMarks(db, Items()); }
+int RepairItemCodes(Database& db, const Session& who)
+{
+    requireItemRight(db, who);
+    return RepairMarks(db, Items());
+}
 
 // ---- batch commands ---------------------------------------------------------------------
 
@@ -139,9 +145,10 @@ static QString labelOf(Database& db, qint64 id)
     return n.isValid() ? n.toString() : QString::number(id);
 }
 
-void BatchChangeItems(Database& db, const QList<ItemBatchRow>& rows)
+void BatchChangeItems(Database& db, const Session& who, const QList<ItemBatchRow>& rows)
 {
     db.runAction([&] {
+        requireItemRight(db, who);
         for (int i = 0; i < rows.size(); ++i) {
             const ItemBatchRow& row = rows.at(i);
             namedRow(i, row.number, [&] {
@@ -158,9 +165,10 @@ void BatchChangeItems(Database& db, const QList<ItemBatchRow>& rows)
     });
 }
 
-void BatchDeleteItems(Database& db, const QList<qint64>& ids)
+void BatchDeleteItems(Database& db, const Session& who, const QList<qint64>& ids)
 {
     db.runAction([&] {
+        requireItemRight(db, who);
         QStringList numbers, codes;
         for (qint64 id : ids) {
             numbers << labelOf(db, id);
@@ -180,9 +188,10 @@ void BatchDeleteItems(Database& db, const QList<qint64>& ids)
     });
 }
 
-void BatchSetSafetyStock(Database& db, const QList<qint64>& ids, double safetyStock)
+void BatchSetSafetyStock(Database& db, const Session& who, const QList<qint64>& ids, double safetyStock)
 {
     db.runAction([&] {
+        requireItemRight(db, who);
         for (int i = 0; i < ids.size(); ++i)
             namedRow(i, labelOf(db, ids.at(i)), [&] {
                 TJC_WPINFO w(db);

@@ -132,10 +132,11 @@ ItemForm LoadItemForm(Database& db, qint64 id, qint64 defaultWarehouseId)
     return f;
 }
 
-qint64 SaveItem(Database& db, const ItemForm& form)
+qint64 SaveItem(Database& db, const Session& who, const ItemForm& form)
 {
     qint64 id = 0;
     db.runAction([&] {
+        requireItemRight(db, who);
         TJC_WPINFO w(db);
         if (form.id > 0) {
             loadOrRaise(w, form.id);
@@ -150,9 +151,12 @@ qint64 SaveItem(Database& db, const ItemForm& form)
     return id;
 }
 
-qint64 SaveItem(Database& db, TJC_WPINFO& record)
+qint64 SaveItem(Database& db, const Session& who, TJC_WPINFO& record)
 {
-    db.runAction([&] { record.Save(); });
+    db.runAction([&] {
+        requireItemRight(db, who);
+        record.Save();
+    });
     return record.idValue();
 }
 

@@ -13,10 +13,11 @@ using namespace itemsupport;
 
 // ---- the production side's items ------------------------------------------------
 
-int ImportFromPtype(Database& db)
+int ImportFromPtype(Database& db, const Session& who)
 {
     int added = 0;
     db.runAction([&] {
+        requireItemRight(db, who);
         added = 0;
         struct Source {
             qint64 id;
@@ -183,8 +184,9 @@ QStringList ItemSheetLayout()
             QStringLiteral("4：采购价（仅更新价格时读取）"), QStringLiteral("5：计量单位")};
 }
 
-SheetImportResult ImportItemsFromSheet(Database& db, const SheetData& sheet, const QString& parentCode)
+SheetImportResult ImportItemsFromSheet(Database& db, const Session& who, const SheetData& sheet, const QString& parentCode)
 {
+    requireItemRight(db, who);
     checkSheet(sheet, {ColNumber, ColName, ColStandard, ColModel, ColUnit});
     const QString parent = normParent(parentCode);
     if (parent != Root && db.queryInt(QStringLiteral("SELECT COUNT(*) FROM JC_WPINFO WHERE WP_CCBM = ?"), {parent}) == 0)
@@ -207,13 +209,14 @@ SheetImportResult ImportItemsFromSheet(Database& db, const SheetData& sheet, con
     return result;
 }
 
-SheetImportResult ImportItemsFromSpreadsheet(Database& db, const QString& path, const QString& parentCode)
+SheetImportResult ImportItemsFromSpreadsheet(Database& db, const Session& who, const QString& path, const QString& parentCode)
 {
-    return ImportItemsFromSheet(db, ReadSpreadsheet(path), parentCode);
+    return ImportItemsFromSheet(db, who, ReadSpreadsheet(path), parentCode);
 }
 
-SheetImportResult UpdateItemsFromSheet(Database& db, const SheetData& sheet)
+SheetImportResult UpdateItemsFromSheet(Database& db, const Session& who, const SheetData& sheet)
 {
+    requireItemRight(db, who);
     // The price is read from column E, the one column of the layout the item
     // import leaves alone.
     checkSheet(sheet, {ColNumber, ColName, ColPrice});
@@ -257,6 +260,9 @@ SheetImportResult UpdateItemsFromSheet(Database& db, const SheetData& sheet)
     return result;
 }
 
-SheetImportResult UpdateItemsFromSpreadsheet(Database& db, const QString& path) { return UpdateItemsFromSheet(db, ReadSpreadsheet(path)); }
+SheetImportResult UpdateItemsFromSpreadsheet(Database& db, const Session& who, const QString& path)
+{
+    return UpdateItemsFromSheet(db, who, ReadSpreadsheet(path));
+}
 
 }  // namespace hl

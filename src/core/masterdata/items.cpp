@@ -4,6 +4,7 @@
 #include "data/toolkit.h"
 #include "masterdata/itemsupport.h"
 #include "masterdata/reference.h"
+#include "security/permissions.h"
 
 #include <QSet>
 
@@ -85,6 +86,8 @@ void loadOrRaise(TJC_WPINFO& w, qint64 id)
     if (id <= 0 || !w.CreateLoad(id))
         RaiseError(kMissingItem);
 }
+
+void requireItemRight(Database& db, const Session& who) { RequirePermission(db, who, QStringLiteral("act_wpzl_ok")); }
 
 }  // namespace itemsupport
 

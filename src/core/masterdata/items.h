@@ -101,22 +101,24 @@ ItemForm CopyForNew(const ItemForm& saved);
 // An item for editing; one without default warehouse gets `defaultWarehouseId`
 // (tdblink::defaultWarehouseId()). Raises "物料不存在或已被删除".
 ItemForm LoadItemForm(Database& db, qint64 id, qint64 defaultWarehouseId = 0);
-// Saves in one action; returns the item's ID.
-qint64 SaveItem(Database& db, const ItemForm& form);
-qint64 SaveItem(Database& db, TJC_WPINFO& record);
+// Saves in one action; returns the item's ID. This and every other write
+// below needs the item window's command, "物品资料".
+qint64 SaveItem(Database& db, const Session& who, const ItemForm& form);
+qint64 SaveItem(Database& db, const Session& who, TJC_WPINFO& record);
 // Named by a stock document, sales order, process template, order material
 // line or price row: the window asks "当前物料已经发生了，确定更改吗?".
 bool ItemInUse(Database& db, qint64 id);
-// Sales entry's find or create as an action of its own; 0 when parameter 22 is set.
+// Sales entry's find or create as an action of its own; 0 when parameter 22
+// is set. Part of the order's save, so it needs no item right.
 qint64 FindOrCreateItem(Database& db, bool masterDataRequired, const QString& name, const QString& model, const QString& region);
 
 // ---- single commands ---------------------------------------------------------
 
-void DeleteItem(Database& db, qint64 id);
-void StopItem(Database& db, qint64 id);
-void UnstopItem(Database& db, qint64 id);
-void ApproveItem(Database& db, qint64 id, const Session& who);
-void CancelItemApproval(Database& db, qint64 id);
+void DeleteItem(Database& db, const Session& who, qint64 id);
+void StopItem(Database& db, const Session& who, qint64 id);
+void UnstopItem(Database& db, const Session& who, qint64 id);
+void ApproveItem(Database& db, const Session& who, qint64 id);
+void CancelItemApproval(Database& db, const Session& who, qint64 id);
 // Choosing in a chooser: "含有下级的不能选择" for a category.
 void CheckItemSelectable(Database& db, qint64 id);
 // "生产模块" and "BOM清单" refusals (id 0: empty list).
@@ -129,9 +131,9 @@ void CheckBomListAllowed(Database& db, qint64 id);
 // them and their children; marks of the old and new parents are recounted.
 // "含有下级目录不能复制" for an item with a category below it; any refusal
 // leaves every item where it was.
-void MoveItems(Database& db, const QList<qint64>& ids, const QString& targetParent);
+void MoveItems(Database& db, const Session& who, const QList<qint64>& ids, const QString& targetParent);
 // "修复代码": every row's mark and child count from its children; returns the rows changed.
-int RepairItemCodes(Database& db);
+int RepairItemCodes(Database& db, const Session& who);
 
 // ---- batch commands (each one action: all or nothing) -------------------------
 // A refusal names the row: "第2行(A-002)：" + message, rows counted from 1 in
@@ -141,14 +143,14 @@ struct ItemBatchRow {
     qint64 id = 0;
     QString number, name, model, standard, unit;
 };
-void BatchChangeItems(Database& db, const QList<ItemBatchRow>& rows);
-void BatchDeleteItems(Database& db, const QList<qint64>& ids);
-void BatchSetSafetyStock(Database& db, const QList<qint64>& ids, double safetyStock);
+void BatchChangeItems(Database& db, const Session& who, const QList<ItemBatchRow>& rows);
+void BatchDeleteItems(Database& db, const Session& who, const QList<qint64>& ids);
+void BatchSetSafetyStock(Database& db, const Session& who, const QList<qint64>& ids, double safetyStock);
 
 // "导入": copies ptype rows into items, keeping their ID and code. Rows whose
 // ID, code or number an item already has are skipped, so a second run adds
 // nothing. One action; returns the number of items added.
-int ImportFromPtype(Database& db);
+int ImportFromPtype(Database& db, const Session& who);
 
 // ---- spreadsheets ---------------------------------------------------------------
 // Layout (row 1 headers): A 物品编号, B 物品名称, C 规格, D 型号, E 采购价
@@ -176,12 +178,12 @@ QStringList ItemSheetLayout();
 // One item per data row, each row its own action, through the full save
 // under the parent code. A bad file (not a spreadsheet, no data, missing
 // columns) raises before anything is saved.
-SheetImportResult ImportItemsFromSheet(Database& db, const SheetData& sheet, const QString& parentCode);
-SheetImportResult ImportItemsFromSpreadsheet(Database& db, const QString& path, const QString& parentCode);
+SheetImportResult ImportItemsFromSheet(Database& db, const Session& who, const SheetData& sheet, const QString& parentCode);
+SheetImportResult ImportItemsFromSpreadsheet(Database& db, const Session& who, const QString& path, const QString& parentCode);
 // "Button3": per row, the item with number A gets name B and purchase price E
 // (rounded to 0.00), saved through the full save; each row its own action.
-SheetImportResult UpdateItemsFromSheet(Database& db, const SheetData& sheet);
-SheetImportResult UpdateItemsFromSpreadsheet(Database& db, const QString& path);
+SheetImportResult UpdateItemsFromSheet(Database& db, const Session& who, const SheetData& sheet);
+SheetImportResult UpdateItemsFromSpreadsheet(Database& db, const Session& who, const QString& path);
 
 // ---- list queries (bound values; for DataGrid::load) -------------------------------
 

@@ -7,6 +7,9 @@
 
 namespace hl::itemsupport {
 
+// Every write of the item window and its dialogs needs "物品资料".
+void requireItemRight(Database& db, const Session& who);
+
 inline const QString kNameEmpty = QStringLiteral("物品名称为空,故不能保存!!!");
 inline const QString kDuplicateNumber = QStringLiteral("物品编号有重复，估不能保存!!!");
 

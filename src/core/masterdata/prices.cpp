@@ -8,6 +8,7 @@
 #include "masterdata/codetree.h"
 #include "masterdata/items.h"
 #include "masterdata/units.h"
+#include "security/permissions.h"
 
 #include <functional>
 
@@ -116,14 +117,23 @@ qint64 itemFor(Database& db, const PriceEntry& e, const QString& unitName)
     return item.idValue();
 }
 
-qint64 savePrice(Database& db, const PriceEntry& e, const std::function<double(const PriceEntry&, double& adjustment)>& priceOf)
+// Customers' prices are the window of "客户物价管理", suppliers' that of "供应商物价管理".
+void requirePriceRight(Database& db, const Session& who, const QString& side)
+{
+    RequirePermission(db, who, side == PriceSide::Supplier ? QStringLiteral("act_gyswj_ok") : QStringLiteral("act_khwj_ok"));
+}
+
+qint64 savePrice(Database& db, const Session& who, const PriceEntry& e,
+                 const std::function<double(const PriceEntry&, double& adjustment)>& priceOf)
 {
     qint64 id = 0;
     db.runAction([&] {
+        requirePriceRight(db, who, e.side);
         TJC_KHWPZL r(db);
         if (e.id > 0) {
             if (!r.CreateLoad(e.id))
                 RaiseError(QStringLiteral("价格记录不存在"));
+            requirePriceRight(db, who, r.text(QStringLiteral("khlb")));
             r.expectVersion(e.version);
         }
         const QString unitName = db.scalar(QStringLiteral("SELECT dw_mc FROM JC_DWINFO WHERE ID = ?"), {e.unitId}).toString();
@@ -263,38 +273,40 @@ void ComputeSupplierPrice(PriceEntry& e)
     e.priceWithoutTax = PriceWithoutTax(e.price, e.taxRate);
 }
 
-qint64 SaveCustomerPrice(Database& db, const PriceEntry& e)
+qint64 SaveCustomerPrice(Database& db, const Session& who, const PriceEntry& e)
 {
     const QString format = tdblink(db).priceFormat();
-    return savePrice(db, e, [&](const PriceEntry& x, double&) { return MarkedUpPrice(format, x.basePrice, x.adjustment); });
+    return savePrice(db, who, e, [&](const PriceEntry& x, double&) { return MarkedUpPrice(format, x.basePrice, x.adjustment); });
 }
 
-qint64 SaveSupplierPrice(Database& db, const PriceEntry& e)
+qint64 SaveSupplierPrice(Database& db, const Session& who, const PriceEntry& e)
 {
-    return savePrice(db, e, [](const PriceEntry& x, double& factor) {
+    return savePrice(db, who, e, [](const PriceEntry& x, double& factor) {
         if (IsZero(factor, kRateScale))
             factor = 1;
         return DiscountedPrice(x.basePrice, factor);
     });
 }
 
-void DeletePrices(Database& db, const QList<qint64>& ids)
+void DeletePrices(Database& db, const Session& who, const QList<qint64>& ids)
 {
     db.runAction([&] {
         for (qint64 id : ids) {
             TJC_KHWPZL r(db);
-            if (r.CreateLoad(id))
-                r.Delete();
+            if (!r.CreateLoad(id))
+                continue;
+            requirePriceRight(db, who, r.text(QStringLiteral("khlb")));
+            r.Delete();
         }
     });
 }
 
-void DeletePrice(Database& db, qint64 id)
+void DeletePrice(Database& db, const Session& who, qint64 id)
 {
-    DeletePrices(db, {id});
+    DeletePrices(db, who, {id});
 }
 
-void ApplyMarkup(Database& db, const QList<qint64>& ids, const QString& rateText)
+void ApplyMarkup(Database& db, const Session& who, const QList<qint64>& ids, const QString& rateText)
 {
     bool ok = false;
     const double rate = rateText.trimmed().toDouble(&ok);
@@ -305,6 +317,7 @@ void ApplyMarkup(Database& db, const QList<qint64>& ids, const QString& rateText
             TJC_KHWPZL r(db);
             if (!r.CreateLoad(id))
                 continue;
+            requirePriceRight(db, who, r.text(QStringLiteral("khlb")));
             // The dialog's price stays unrounded, unlike the entry window's;
             // the save derives the ex-tax price.
             r.setValue(QStringLiteral("zkl"), rate);
@@ -338,13 +351,13 @@ QStringList PriceWorkbookSheetNames(const QString& path)
     return PriceSheetNames(ReadSpreadsheet(path));
 }
 
-PriceImportResult ImportPriceWorkbook(Database& db, const QString& path, const QStringList& sheetNames, const QDate& date,
-                                      bool taxIncluded)
+PriceImportResult ImportPriceWorkbook(Database& db, const Session& who, const QString& path, const QStringList& sheetNames,
+                                      const QDate& date, bool taxIncluded)
 {
     QList<PriceSheet> sheets;
     for (const QString& name : sheetNames)
         sheets.append({name, ReadSpreadsheet(path, name)});
-    return ImportPriceSheets(db, sheets, date, taxIncluded);
+    return ImportPriceSheets(db, who, sheets, date, taxIncluded);
 }
 
 static QString cellText(const QVariantList& row, int column)
@@ -357,10 +370,13 @@ static QString cellText(const QVariantList& row, int column)
     return v.toString().trimmed();
 }
 
-PriceImportResult ImportPriceSheets(Database& db, const QList<PriceSheet>& sheets, const QDate& date, bool taxIncluded)
+PriceImportResult ImportPriceSheets(Database& db, const Session& who, const QList<PriceSheet>& sheets, const QDate& date,
+                                    bool taxIncluded)
 {
     PriceImportResult result;
     db.runAction([&] {
+        // The customer price window imports; the sheets make customers.
+        requirePriceRight(db, who, PriceSide::Customer);
         result = {};
         for (const PriceSheet& sheet : sheets) {
             QString unitName, contact, phone;

@@ -11,6 +11,7 @@
 #include <QtGlobal>
 
 namespace hl {
+struct Session;
 class Database;
 
 namespace PriceSide {
@@ -95,17 +96,19 @@ void ComputeSupplierPrice(PriceEntry& e);
 // Saves by the rules of the side's entry window, one action; returns the id.
 // Without a chosen item (a new row), the item named in the entry is found or
 // created under the category item named after the unit (unless parameter 22
-// requires chosen master data). An existing item is never rewritten.
-qint64 SaveCustomerPrice(Database& db, const PriceEntry& e);
-qint64 SaveSupplierPrice(Database& db, const PriceEntry& e);
-void DeletePrice(Database& db, qint64 id);
+// requires chosen master data). An existing item is never rewritten. The
+// writes of customers' rows need "客户物价管理", of suppliers' rows
+// "供应商物价管理"; the markup and the import are the customer window's.
+qint64 SaveCustomerPrice(Database& db, const Session& who, const PriceEntry& e);
+qint64 SaveSupplierPrice(Database& db, const Session& who, const PriceEntry& e);
+void DeletePrice(Database& db, const Session& who, qint64 id);
 // Several rows in one action.
-void DeletePrices(Database& db, const QList<qint64>& ids);
+void DeletePrices(Database& db, const Session& who, const QList<qint64>& ids);
 
 // The markup dialog: every row gets zkl = rate, wpdj = zqdj raised by the
 // rate (not rounded) and its ex-tax price. Refuses "录入浮动率不合法,请重新录入"
 // for a text that is no number before changing anything; one action.
-void ApplyMarkup(Database& db, const QList<qint64>& ids, const QString& rateText);
+void ApplyMarkup(Database& db, const Session& who, const QList<qint64>& ids, const QString& rateText);
 
 // ---- spreadsheet import ----------------------------------------------------
 
@@ -129,14 +132,15 @@ struct PriceImportResult {
 // model and region) or created; a unit's price row for an item is updated,
 // else added. Item numbers of existing items are left alone. A price that is
 // no number refuses the whole import naming the sheet, row and column.
-PriceImportResult ImportPriceSheets(Database& db, const QList<PriceSheet>& sheets, const QDate& date, bool taxIncluded);
+PriceImportResult ImportPriceSheets(Database& db, const Session& who, const QList<PriceSheet>& sheets, const QDate& date,
+                                    bool taxIncluded);
 // The first sheet of the workbook names the sheets to offer (its non-empty
 // first-column cells).
 QStringList PriceSheetNames(const SheetData& index);
 QStringList PriceWorkbookSheetNames(const QString& path);
 // Reads the named sheets of the workbook and imports them as one action.
-PriceImportResult ImportPriceWorkbook(Database& db, const QString& path, const QStringList& sheetNames, const QDate& date,
-                                      bool taxIncluded);
+PriceImportResult ImportPriceWorkbook(Database& db, const Session& who, const QString& path, const QStringList& sheetNames,
+                                      const QDate& date, bool taxIncluded);
 
 // ---- lists -------------------------------------------------------------------
 

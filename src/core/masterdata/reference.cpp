@@ -2,6 +2,7 @@
 
 #include "data/doctypes.h"
 #include "security/datascope.h"
+#include "security/permissions.h"
 
 namespace hl
 {
@@ -10,6 +11,15 @@ namespace
 {
 
 const QString kMissing = QStringLiteral("记录不存在或已被删除");
+
+// The commands of the tables' windows; their writes need them.
+const QString kWarehouseCommand = QStringLiteral("act_ckzl_ok");  // "仓库资料"
+const QString kDepartmentCommand = QStringLiteral("act_bmzl_ok");  // "部门资料"
+const QString kStaffCommand = QStringLiteral("act_ryzl_ok");  // "人员资料"
+const QString kMoneyAccountCommand = QStringLiteral("act_yhzl_ok");  // "银行资料"
+const QString kCurrencyCommand = QStringLiteral("act_bbzl_ok");  // "币别资料"
+const QString kInOutTypeCommand = QStringLiteral("act_crlx_ok");  // "出入类型"
+const QString kDictionaryValueCommand = QStringLiteral("act_jbzl_ok");  // "基本资料"
 
 template <class R> void loadOrRaise(R& r, qint64 id)
 {
@@ -20,12 +30,13 @@ template <class R> void loadOrRaise(R& r, qint64 id)
 // Loads the record when the form names one, lets `fill` set the columns and
 // saves it, as one action; returns the id. The write compares with the
 // version the form was loaded with, so a row another workstation saved since
-// is refused, not overwritten.
+// is refused, not overwritten. `permission` is the command of the table's window.
 template <class R, class Form, class F>
-qint64 saveForm(Database& db, const Form& form, F&& fill)
+qint64 saveForm(Database& db, const Session& who, const QString& permission, const Form& form, F&& fill)
 {
     qint64 saved = 0;
     db.runAction([&] {
+        RequirePermission(db, who, permission);
         R r(db);
         if (form.id) {
             loadOrRaise(r, form.id);
@@ -39,9 +50,10 @@ qint64 saveForm(Database& db, const Form& form, F&& fill)
 }
 
 template <class R>
-void deleteById(Database& db, qint64 id)
+void deleteById(Database& db, const Session& who, const QString& permission, qint64 id)
 {
     db.runAction([&] {
+        RequirePermission(db, who, permission);
         R r(db);
         loadOrRaise(r, id);
         r.Delete();
@@ -105,9 +117,9 @@ WarehouseForm LoadWarehouse(Database& db, qint64 id)
         r.flag(QStringLiteral("ck_jsf")), r.rowVersion() };
 }
 
-qint64 SaveWarehouse(Database& db, const WarehouseForm& f)
+qint64 SaveWarehouse(Database& db, const Session& who, const WarehouseForm& f)
 {
-    return saveForm<TJC_CKINFO>(db, f, [&](TJC_CKINFO& r) {
+    return saveForm<TJC_CKINFO>(db, who, kWarehouseCommand, f, [&](TJC_CKINFO& r) {
         r.setNumber(f.number.trimmed());
         r.setName(f.name.trimmed());
         r.setValue(QStringLiteral("CK_BZ"), f.remark);
@@ -115,7 +127,7 @@ qint64 SaveWarehouse(Database& db, const WarehouseForm& f)
     });
 }
 
-void DeleteWarehouse(Database& db, qint64 id) { deleteById<TJC_CKINFO>(db, id); }
+void DeleteWarehouse(Database& db, const Session& who, qint64 id) { deleteById<TJC_CKINFO>(db, who, kWarehouseCommand, id); }
 
 ListQuery WarehouseListQuery(const Session& who)
 {
@@ -155,9 +167,9 @@ DepartmentForm LoadDepartment(Database& db, qint64 id)
         r.flag(QStringLiteral("isscbmf")), r.flag(QStringLiteral("iswhf")), r.rowVersion() };
 }
 
-qint64 SaveDepartment(Database& db, const DepartmentForm& f)
+qint64 SaveDepartment(Database& db, const Session& who, const DepartmentForm& f)
 {
-    return saveForm<TJC_BMINFO>(db, f, [&](TJC_BMINFO& r) {
+    return saveForm<TJC_BMINFO>(db, who, kDepartmentCommand, f, [&](TJC_BMINFO& r) {
         r.setValue(QStringLiteral("bh"), f.number.trimmed());
         r.setValue(QStringLiteral("mc"), f.name.trimmed());
         // Production look-ups read the department's name from bmmc.
@@ -168,7 +180,7 @@ qint64 SaveDepartment(Database& db, const DepartmentForm& f)
     });
 }
 
-void DeleteDepartment(Database& db, qint64 id) { deleteById<TJC_BMINFO>(db, id); }
+void DeleteDepartment(Database& db, const Session& who, qint64 id) { deleteById<TJC_BMINFO>(db, who, kDepartmentCommand, id); }
 
 ListQuery DepartmentListQuery()
 {
@@ -218,9 +230,9 @@ StaffForm LoadStaff(Database& db, qint64 id)
         r.flag(QStringLiteral("tyf")), r.integer(QStringLiteral("dwid")), r.rowVersion() };
 }
 
-qint64 SaveStaff(Database& db, const StaffForm& f)
+qint64 SaveStaff(Database& db, const Session& who, const StaffForm& f)
 {
-    return saveForm<TJC_RYXX>(db, f, [&](TJC_RYXX& r) {
+    return saveForm<TJC_RYXX>(db, who, kStaffCommand, f, [&](TJC_RYXX& r) {
         r.setValue(QStringLiteral("BH"), f.number.trimmed());
         r.setValue(QStringLiteral("XM"), f.name.trimmed());
         r.setValue(QStringLiteral("cjm"), f.mnemonic.trimmed());
@@ -229,7 +241,7 @@ qint64 SaveStaff(Database& db, const StaffForm& f)
     });
 }
 
-void DeleteStaff(Database& db, qint64 id) { deleteById<TJC_RYXX>(db, id); }
+void DeleteStaff(Database& db, const Session& who, qint64 id) { deleteById<TJC_RYXX>(db, who, kStaffCommand, id); }
 
 ListQuery StaffListQuery(bool stopped)
 {
@@ -269,15 +281,18 @@ MoneyAccountForm LoadMoneyAccount(Database& db, qint64 id)
     return { r.idValue(), r.text(QStringLiteral("zk_mc")), r.rowVersion() };
 }
 
-qint64 SaveMoneyAccount(Database& db, const MoneyAccountForm& f)
+qint64 SaveMoneyAccount(Database& db, const Session& who, const MoneyAccountForm& f)
 {
-    return saveForm<TJC_ZKINFO>(db, f, [&](TJC_ZKINFO& r) {
+    return saveForm<TJC_ZKINFO>(db, who, kMoneyAccountCommand, f, [&](TJC_ZKINFO& r) {
         r.setValue(QStringLiteral("zk_mc"), f.name.trimmed());
         r.setValue(QStringLiteral("zk_lx"), QStringLiteral("Y"));
     });
 }
 
-void DeleteMoneyAccount(Database& db, qint64 id) { deleteById<TJC_ZKINFO>(db, id); }
+void DeleteMoneyAccount(Database& db, const Session& who, qint64 id)
+{
+    deleteById<TJC_ZKINFO>(db, who, kMoneyAccountCommand, id);
+}
 
 ListQuery MoneyAccountListQuery()
 {
@@ -314,16 +329,16 @@ CurrencyForm LoadCurrency(Database& db, qint64 id)
     return { r.idValue(), r.text(QStringLiteral("BBFH")), r.text(QStringLiteral("BBMC")), r.real(QStringLiteral("hl")), r.rowVersion() };
 }
 
-qint64 SaveCurrency(Database& db, const CurrencyForm& f)
+qint64 SaveCurrency(Database& db, const Session& who, const CurrencyForm& f)
 {
-    return saveForm<TJC_BB>(db, f, [&](TJC_BB& r) {
+    return saveForm<TJC_BB>(db, who, kCurrencyCommand, f, [&](TJC_BB& r) {
         r.setValue(QStringLiteral("BBFH"), f.code.trimmed());
         r.setValue(QStringLiteral("BBMC"), f.name.trimmed());
         r.setValue(QStringLiteral("hl"), f.rate);
     });
 }
 
-void DeleteCurrency(Database& db, qint64 id) { deleteById<TJC_BB>(db, id); }
+void DeleteCurrency(Database& db, const Session& who, qint64 id) { deleteById<TJC_BB>(db, who, kCurrencyCommand, id); }
 
 ListQuery CurrencyListQuery()
 {
@@ -353,15 +368,15 @@ InOutTypeForm LoadInOutType(Database& db, qint64 id)
     return { r.idValue(), r.text(QStringLiteral("crlx")), r.text(QStringLiteral("djlb")), r.rowVersion() };
 }
 
-qint64 SaveInOutType(Database& db, const InOutTypeForm& f)
+qint64 SaveInOutType(Database& db, const Session& who, const InOutTypeForm& f)
 {
-    return saveForm<TJC_QTCRLX>(db, f, [&](TJC_QTCRLX& r) {
+    return saveForm<TJC_QTCRLX>(db, who, kInOutTypeCommand, f, [&](TJC_QTCRLX& r) {
         r.setValue(QStringLiteral("crlx"), f.name.trimmed());
         r.setValue(QStringLiteral("djlb"), f.direction);
     });
 }
 
-void DeleteInOutType(Database& db, qint64 id) { deleteById<TJC_QTCRLX>(db, id); }
+void DeleteInOutType(Database& db, const Session& who, qint64 id) { deleteById<TJC_QTCRLX>(db, who, kInOutTypeCommand, id); }
 
 QString InOutDirectionName(const QString& direction)
 {
@@ -432,15 +447,18 @@ DictionaryForm LoadDictionaryValue(Database& db, qint64 id)
     return { r.idValue(), r.text(QStringLiteral("ZDLX")), r.text(QStringLiteral("SVALUE")), r.rowVersion() };
 }
 
-qint64 SaveDictionaryValue(Database& db, const DictionaryForm& f)
+qint64 SaveDictionaryValue(Database& db, const Session& who, const DictionaryForm& f)
 {
-    return saveForm<TJC_QTLX>(db, f, [&](TJC_QTLX& r) {
+    return saveForm<TJC_QTLX>(db, who, kDictionaryValueCommand, f, [&](TJC_QTLX& r) {
         r.setValue(QStringLiteral("ZDLX"), f.type);
         r.setValue(QStringLiteral("SVALUE"), f.value.trimmed());
     });
 }
 
-void DeleteDictionaryValue(Database& db, qint64 id) { deleteById<TJC_QTLX>(db, id); }
+void DeleteDictionaryValue(Database& db, const Session& who, qint64 id)
+{
+    deleteById<TJC_QTLX>(db, who, kDictionaryValueCommand, id);
+}
 
 QStringList DictionaryValues(Database& db, const QString& type)
 {

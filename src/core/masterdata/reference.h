@@ -2,7 +2,8 @@
 // Small reference tables that documents point at: warehouses, departments,
 // staff, money accounts, currencies, in/out types and the dictionary of short
 // values. Each has its record class with its checks and delete guards, and
-// one service function per user action (each its own transaction).
+// one service function per user action (each its own transaction). The
+// writes need the command of the table's window ("仓库资料", "部门资料", ...).
 
 #include "db/dblink.h"
 #include "db/record.h"
@@ -42,8 +43,8 @@ struct WarehouseForm {
 };
 WarehouseForm LoadWarehouse(Database& db, qint64 id);
 // Returns the id. The kind (ck_lx) is kept as loaded.
-qint64 SaveWarehouse(Database& db, const WarehouseForm& form);
-void DeleteWarehouse(Database& db, qint64 id);
+qint64 SaveWarehouse(Database& db, const Session& who, const WarehouseForm& form);
+void DeleteWarehouse(Database& db, const Session& who, qint64 id);
 // The warehouses the operator may use, by number: every column.
 ListQuery WarehouseListQuery(const Session& who);
 
@@ -72,8 +73,8 @@ struct DepartmentForm {
     qint64 version = -1; // as loaded; the save refuses a row changed since (-1: no check)
 };
 DepartmentForm LoadDepartment(Database& db, qint64 id);
-qint64 SaveDepartment(Database& db, const DepartmentForm& form);
-void DeleteDepartment(Database& db, qint64 id);
+qint64 SaveDepartment(Database& db, const Session& who, const DepartmentForm& form);
+void DeleteDepartment(Database& db, const Session& who, qint64 id);
 QStringList DepartmentNames(Database& db);
 // Every column, by number.
 ListQuery DepartmentListQuery();
@@ -103,8 +104,8 @@ struct StaffForm {
     qint64 version = -1; // as loaded; the save refuses a row changed since (-1: no check)
 };
 StaffForm LoadStaff(Database& db, qint64 id);
-qint64 SaveStaff(Database& db, const StaffForm& form);
-void DeleteStaff(Database& db, qint64 id);
+qint64 SaveStaff(Database& db, const Session& who, const StaffForm& form);
+void DeleteStaff(Database& db, const Session& who, qint64 id);
 // Active staff, or the stopped ones, by number: every column.
 ListQuery StaffListQuery(bool stopped);
 // Active staff whose number, name or mnemonic (any case) contains the text.
@@ -132,8 +133,8 @@ struct MoneyAccountForm {
 };
 MoneyAccountForm LoadMoneyAccount(Database& db, qint64 id);
 // Saved with kind "Y" (bank and cash).
-qint64 SaveMoneyAccount(Database& db, const MoneyAccountForm& form);
-void DeleteMoneyAccount(Database& db, qint64 id);
+qint64 SaveMoneyAccount(Database& db, const Session& who, const MoneyAccountForm& form);
+void DeleteMoneyAccount(Database& db, const Session& who, qint64 id);
 // Accounts of kind "Y" by id: ID, ZKID (the id again, shown as the number), zk_mc.
 ListQuery MoneyAccountListQuery();
 
@@ -160,8 +161,8 @@ struct CurrencyForm {
     qint64 version = -1; // as loaded; the save refuses a row changed since (-1: no check)
 };
 CurrencyForm LoadCurrency(Database& db, qint64 id);
-qint64 SaveCurrency(Database& db, const CurrencyForm& form);
-void DeleteCurrency(Database& db, qint64 id);
+qint64 SaveCurrency(Database& db, const Session& who, const CurrencyForm& form);
+void DeleteCurrency(Database& db, const Session& who, qint64 id);
 // Every column, by code.
 ListQuery CurrencyListQuery();
 
@@ -193,8 +194,8 @@ struct InOutTypeForm {
     qint64 version = -1; // as loaded; the save refuses a row changed since (-1: no check)
 };
 InOutTypeForm LoadInOutType(Database& db, qint64 id);
-qint64 SaveInOutType(Database& db, const InOutTypeForm& form);
-void DeleteInOutType(Database& db, qint64 id);
+qint64 SaveInOutType(Database& db, const Session& who, const InOutTypeForm& form);
+void DeleteInOutType(Database& db, const Session& who, qint64 id);
 // "入库" / "出库" for a direction code.
 QString InOutDirectionName(const QString& direction);
 // id, crlx and djlb by name ("入库" / "出库"); receipts first, then by id.
@@ -237,8 +238,8 @@ struct DictionaryForm {
     qint64 version = -1; // as loaded; the save refuses a row changed since (-1: no check)
 };
 DictionaryForm LoadDictionaryValue(Database& db, qint64 id);
-qint64 SaveDictionaryValue(Database& db, const DictionaryForm& form);
-void DeleteDictionaryValue(Database& db, qint64 id);
+qint64 SaveDictionaryValue(Database& db, const Session& who, const DictionaryForm& form);
+void DeleteDictionaryValue(Database& db, const Session& who, qint64 id);
 // Values of one type in entry order (receipt and payment methods, pickers).
 QStringList DictionaryValues(Database& db, const QString& type);
 // The rows of one type in entry order: every column.

@@ -6,6 +6,7 @@
 #include "masterdata/codetree.h"
 #include "masterdata/items.h"
 #include "security/datascope.h"
+#include "security/permissions.h"
 
 namespace hl {
 
@@ -335,14 +336,31 @@ static void copyForm(TJC_DWINFO& u, const UnitForm& f)
     set("dw_lxdh", f.phone);
 }
 
-qint64 SaveUnit(Database& db, const UnitForm& form, const QList<UnitItemLine>& items)
+// Customers are kept in the list of "客户资料", suppliers and outside
+// processors in that of "供应商资料".
+static void requireUnitRight(Database& db, const Session& who, const QString& kind)
+{
+    const bool customer = UnitKindFromText(kind) == UnitKind::Customer;
+    RequirePermission(db, who, customer ? QStringLiteral("act_khzl_ok") : QStringLiteral("act_gyszl_ok"));
+}
+
+// Writes that touch every kind need one of the two.
+static void requireAnyUnitRight(Database& db, const Session& who)
+{
+    if (!HasPermission(db, who, QStringLiteral("act_khzl_ok")))
+        requireUnitRight(db, who, UnitKind::Supplier);
+}
+
+qint64 SaveUnit(Database& db, const Session& who, const UnitForm& form, const QList<UnitItemLine>& items)
 {
     qint64 id = 0;
     db.runAction([&] {
+        requireUnitRight(db, who, form.kind);
         TJC_DWINFO u(db);
         if (form.id) {
             if (!u.CreateLoad(form.id))
                 RaiseError(QStringLiteral("单位资料不存在"));
+            requireUnitRight(db, who, u.text(QStringLiteral("dw_lx")));
             u.expectVersion(form.version);
             db.exec(QStringLiteral("DELETE FROM JC_DWWP WHERE dwid = ?"), {form.id});
         }
@@ -363,12 +381,13 @@ qint64 SaveUnit(Database& db, const UnitForm& form, const QList<UnitItemLine>& i
     return id;
 }
 
-void DeleteUnit(Database& db, qint64 id)
+void DeleteUnit(Database& db, const Session& who, qint64 id)
 {
     db.runAction([&] {
         TJC_DWINFO u(db);
         if (!u.CreateLoad(id))
             RaiseError(QStringLiteral("单位资料不存在"));
+        requireUnitRight(db, who, u.text(QStringLiteral("dw_lx")));
         u.Delete();
     });
 }
@@ -382,7 +401,7 @@ void CheckUnitSelectable(Database& db, qint64 id)
         RaiseError(QStringLiteral("含有下级的不能选择"));
 }
 
-int MoveUnits(Database& db, const QList<qint64>& ids, const QString& parentCode)
+int MoveUnits(Database& db, const Session& who, const QList<qint64>& ids, const QString& parentCode)
 {
     const QString parent = parentCode.isEmpty() ? Root : parentCode;
     int moved = 0;
@@ -393,6 +412,7 @@ int MoveUnits(Database& db, const QList<qint64>& ids, const QString& parentCode)
             if (!u.CreateLoad(id) || IsGroupMark(u.value(QStringLiteral("dw_sfxj")))
                 || u.text(QStringLiteral("dw_sjbm")) == parent)
                 continue;
+            requireUnitRight(db, who, u.text(QStringLiteral("dw_lx")));
             u.setValue(QStringLiteral("dw_sjbm"), parent);
             u.Save();
             ++moved;
@@ -401,10 +421,11 @@ int MoveUnits(Database& db, const QList<qint64>& ids, const QString& parentCode)
     return moved;
 }
 
-int RegenerateUnitMnemonics(Database& db)
+int RegenerateUnitMnemonics(Database& db, const Session& who)
 {
     int n = 0;
     db.runAction([&] {
+        requireAnyUnitRight(db, who);
         n = 0;
         QList<qint64> ids;
         {
@@ -640,8 +661,14 @@ QString CheckUnitSheet(const SheetData& sheet)
     return QStringLiteral("第1行缺少%1，单位资料表应有A到J共%2列").arg(missing.join(QStringLiteral("、"))).arg(kUnitSheetColumns);
 }
 
-UnitImportResult ImportUnits(Database& db, const SheetData& sheet, const QString& parentCode, const QString& defaultKind)
+UnitImportResult ImportUnits(Database& db, const Session& who, const SheetData& sheet, const QString& parentCode,
+                             const QString& defaultKind)
 {
+    // The list's own right up front; each row's save checks its kind.
+    if (defaultKind.isEmpty())
+        requireAnyUnitRight(db, who);
+    else
+        requireUnitRight(db, who, defaultKind);
     UnitImportResult result;
     result.fileError = CheckUnitSheet(sheet);
     if (!result.fileError.isEmpty())
@@ -676,7 +703,7 @@ UnitImportResult ImportUnits(Database& db, const SheetData& sheet, const QString
         try {
             if (!kindText.isEmpty() && form.kind.isEmpty())
                 RaiseError(QStringLiteral("单位类型必须选择(G供应商、K客户、W委外)，不能是“%1”").arg(kindText));
-            row.id = SaveUnit(db, form, {});
+            row.id = SaveUnit(db, who, form, {});
             row.ok = true;
         } catch (const Error& e) {
             const int c = faultColumn(e.message());
@@ -688,7 +715,8 @@ UnitImportResult ImportUnits(Database& db, const SheetData& sheet, const QString
     return result;
 }
 
-UnitImportResult ImportUnitsFromFile(Database& db, const QString& path, const QString& parentCode, const QString& defaultKind)
+UnitImportResult ImportUnitsFromFile(Database& db, const Session& who, const QString& path, const QString& parentCode,
+                                     const QString& defaultKind)
 {
     SheetData sheet;
     try {
@@ -698,7 +726,7 @@ UnitImportResult ImportUnitsFromFile(Database& db, const QString& path, const QS
         result.fileError = e.message();
         return result;
     }
-    return ImportUnits(db, sheet, parentCode, defaultKind);
+    return ImportUnits(db, who, sheet, parentCode, defaultKind);
 }
 
 }  // namespace hl

@@ -89,16 +89,19 @@ UnitForm LoadUnitForm(Database& db, qint64 id);
 QList<UnitItemLine> LoadUnitItems(Database& db, qint64 unitId);
 // A line for the item, as the item picker adds it (dated today).
 UnitItemLine UnitItemLineFor(Database& db, qint64 itemId);
-// The unit and its item list (replaced as a whole) in one action; returns the id.
-qint64 SaveUnit(Database& db, const UnitForm& form, const QList<UnitItemLine>& items);
-void DeleteUnit(Database& db, qint64 id);
+// The unit and its item list (replaced as a whole) in one action; returns the
+// id. Writing a customer needs "客户资料", a supplier or outside processor
+// "供应商资料"; so do the other writes below.
+qint64 SaveUnit(Database& db, const Session& who, const UnitForm& form, const QList<UnitItemLine>& items);
+void DeleteUnit(Database& db, const Session& who, qint64 id);
 // Choosing a unit for a document: "含有下级的不能选择" for a group.
 void CheckUnitSelectable(Database& db, qint64 id);
 // "粘贴": every unit that is not a group goes under the parent, re-coded
 // there; groups are skipped. One action; returns the number moved.
-int MoveUnits(Database& db, const QList<qint64>& ids, const QString& parentCode);
+int MoveUnits(Database& db, const Session& who, const QList<qint64>& ids, const QString& parentCode);
 // Every unit's mnemonic from its name, in one action; returns the count.
-int RegenerateUnitMnemonics(Database& db);
+// Either unit right will do.
+int RegenerateUnitMnemonics(Database& db, const Session& who);
 
 // ---- lists -----------------------------------------------------------------
 
@@ -152,8 +155,9 @@ QString CheckUnitSheet(const SheetData& sheet);
 // One unit per data row under the parent, each row its own action: a
 // refused row is reported and the run goes on. An empty kind cell takes
 // `defaultKind`.
-UnitImportResult ImportUnits(Database& db, const SheetData& sheet, const QString& parentCode, const QString& defaultKind = {});
-UnitImportResult ImportUnitsFromFile(Database& db, const QString& path, const QString& parentCode,
+UnitImportResult ImportUnits(Database& db, const Session& who, const SheetData& sheet, const QString& parentCode,
+                             const QString& defaultKind = {});
+UnitImportResult ImportUnitsFromFile(Database& db, const Session& who, const QString& path, const QString& parentCode,
                                      const QString& defaultKind = {});
 
 }  // namespace hl

@@ -1,5 +1,9 @@
 #include "security/actions.h"
 
+#include "data/doctypes.h"
+
+#include <QHash>
+
 namespace hl {
 
 const QList<CommandInfo>& MainCommands()
@@ -130,6 +134,20 @@ bool IsAlwaysAllowed(const QString& name)
                                        QStringLiteral("win_wddj"),  QStringLiteral("win_dbsy"),  QStringLiteral("win_ybdj"),
                                        QStringLiteral("win_xqkcb"), QStringLiteral("win_hzrkhzb")};
     return always.contains(name);
+}
+
+QString EntryCommand(int kind)
+{
+    using namespace DocKinds;
+    static const QHash<int, const char*> commands = {
+        {OpeningStock, "act_kccs_ok"},   {SalesOrder, "act_xsdd_ok"},       {PurchaseOrder, "act_cgdd_ok"},
+        {PurchaseReceipt, "act_rkd_ok"}, {PurchaseReturn, "act_cgthd_ok"},  {OtherReceipt, "act_qtrkd_ok"},
+        {SalesDelivery, "act_xsd_ok"},   {SalesReturn, "act_xsthd_ok"},     {OtherIssue, "act_qtckd_ok"},
+        {Receipt, "act_skd_ok"},         {Payment, "act_fkd_ok"},           {Transfer, "act_yhzz_ok"},
+        {LossReport, "act_psd_ok"},      {OverflowReport, "act_pyd_ok"},    {ProductionOrder, "act_sczld_ok"},
+        {QuotaRequisition, "act_xeld_ok"}, {CompletionReceipt, "act_wgys_ok"},
+    };
+    return QString::fromLatin1(commands.value(kind, ""));
 }
 
 }  // namespace hl

@@ -20,4 +20,8 @@ const CommandInfo* FindCommand(const QString& name);
 // Commands that are never refused: logout, leaving the program, one's own password.
 bool IsAlwaysAllowed(const QString& name);
 
+// The command of the window that enters documents of the kind (a document
+// kind code); its save needs it. Empty for kinds no window enters.
+QString EntryCommand(int kind);
+
 }  // namespace hl

@@ -1,6 +1,7 @@
 #include "security/datascope.h"
 
 #include "db/record.h"
+#include "security/permissions.h"
 #include "security/users.h"
 
 namespace hl {
@@ -16,10 +17,14 @@ QList<ScopeGrant> ScopeGrants(Database& db, qint64 operatorId, const QString& ki
     return out;
 }
 
-static qint64 addGrant(Database& db, qint64 operatorId, const QString& kind, const QString& sql, qint64 refId)
+// The user list's "基本信息授权" button, administrators only.
+static const QString kScopePermission = QStringLiteral("Tfrm_yhy_jbxxsq");
+
+static qint64 addGrant(Database& db, const Session& who, qint64 operatorId, const QString& kind, const QString& sql, qint64 refId)
 {
     qint64 id = 0;
     db.runAction([&] {
+        RequirePermission(db, who, kScopePermission);
         Rows r = db.exec(sql, {refId});
         if (!r.next())
             RaiseError(QStringLiteral("记录不存在"));
@@ -36,25 +41,28 @@ static qint64 addGrant(Database& db, qint64 operatorId, const QString& kind, con
     return id;
 }
 
-qint64 GrantWarehouse(Database& db, qint64 operatorId, qint64 warehouseId)
+qint64 GrantWarehouse(Database& db, const Session& who, qint64 operatorId, qint64 warehouseId)
 {
-    return addGrant(db, operatorId, ScopeKind::Warehouse, QStringLiteral("SELECT CK_NO, CK_MC, CK_NO FROM JC_CKINFO WHERE ID = ?"),
-                    warehouseId);
+    return addGrant(db, who, operatorId, ScopeKind::Warehouse,
+                    QStringLiteral("SELECT CK_NO, CK_MC, CK_NO FROM JC_CKINFO WHERE ID = ?"), warehouseId);
 }
 
-qint64 GrantItemGroup(Database& db, qint64 operatorId, qint64 itemId)
+qint64 GrantItemGroup(Database& db, const Session& who, qint64 operatorId, qint64 itemId)
 {
-    return addGrant(db, operatorId, ScopeKind::Item, QStringLiteral("SELECT WP_NO, WP_MC, WP_CCBM FROM JC_WPINFO WHERE ID = ?"), itemId);
+    return addGrant(db, who, operatorId, ScopeKind::Item, QStringLiteral("SELECT WP_NO, WP_MC, WP_CCBM FROM JC_WPINFO WHERE ID = ?"),
+                    itemId);
 }
 
-qint64 GrantUnitGroup(Database& db, qint64 operatorId, qint64 unitId)
+qint64 GrantUnitGroup(Database& db, const Session& who, qint64 operatorId, qint64 unitId)
 {
-    return addGrant(db, operatorId, ScopeKind::Unit, QStringLiteral("SELECT dw_no, dw_mc, dw_bcbm FROM JC_DWINFO WHERE ID = ?"), unitId);
+    return addGrant(db, who, operatorId, ScopeKind::Unit, QStringLiteral("SELECT dw_no, dw_mc, dw_bcbm FROM JC_DWINFO WHERE ID = ?"),
+                    unitId);
 }
 
-void DeleteScopeGrant(Database& db, qint64 grantId)
+void DeleteScopeGrant(Database& db, const Session& who, qint64 grantId)
 {
     db.runAction([&] {
+        RequirePermission(db, who, kScopePermission);
         TRow g(db, QStringLiteral("SYS_JBXXSQ"));
         if (g.CreateLoad(grantId))
             g.Delete();
@@ -105,10 +113,13 @@ QStringList OperatorDepartments(Database& db, qint64 operatorId)
     return out;
 }
 
-qint64 SaveOperatorDepartments(Database& db, qint64 operatorId, const QStringList& departments, qint64 version)
+qint64 SaveOperatorDepartments(Database& db, const Session& who, qint64 operatorId, const QStringList& departments,
+                               qint64 version)
 {
     qint64 saved = -1;
     db.runAction([&] {
+        // The permission window's tab, opened by the user list's "权限".
+        RequirePermission(db, who, QStringLiteral("Tfrm_yhy_qx"));
         Tkh_yhyinfo user(db);
         if (!user.CreateLoad(operatorId))
             RaiseError(QStringLiteral("用户不存在"));

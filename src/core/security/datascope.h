@@ -24,10 +24,11 @@ struct ScopeGrant {
 
 QList<ScopeGrant> ScopeGrants(Database& db, qint64 operatorId, const QString& kind);
 // One grant per call, each its own action. The same record may be granted twice.
-qint64 GrantWarehouse(Database& db, qint64 operatorId, qint64 warehouseId);
-qint64 GrantItemGroup(Database& db, qint64 operatorId, qint64 itemId);
-qint64 GrantUnitGroup(Database& db, qint64 operatorId, qint64 unitId);
-void DeleteScopeGrant(Database& db, qint64 grantId);
+// The writes need the user list's "基本信息授权" (administrators only).
+qint64 GrantWarehouse(Database& db, const Session& who, qint64 operatorId, qint64 warehouseId);
+qint64 GrantItemGroup(Database& db, const Session& who, qint64 operatorId, qint64 itemId);
+qint64 GrantUnitGroup(Database& db, const Session& who, qint64 operatorId, qint64 unitId);
+void DeleteScopeGrant(Database& db, const Session& who, qint64 grantId);
 
 // A condition to append to a statement (" AND ..."), with its values; empty
 // when the operator is not restricted.
@@ -49,7 +50,9 @@ SqlCondition UnitScopeIfGranted(Database& db, const Session& who, const QString&
 QStringList OperatorDepartments(Database& db, qint64 operatorId);
 // The departments belong to the operator's row, which the user window saves
 // with them: the save compares that row's version with `version` (the one the
-// window loaded; -1: no check), raises it and returns the new one.
-qint64 SaveOperatorDepartments(Database& db, qint64 operatorId, const QStringList& departments, qint64 version = -1);
+// window loaded; -1: no check), raises it and returns the new one. Needs the
+// user list's "权限".
+qint64 SaveOperatorDepartments(Database& db, const Session& who, qint64 operatorId, const QStringList& departments,
+                               qint64 version = -1);
 
 }  // namespace hl

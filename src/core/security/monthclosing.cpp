@@ -1,11 +1,13 @@
 #include "security/monthclosing.h"
 
 #include "data/toolkit.h"
+#include "security/permissions.h"
 
 namespace hl {
 
 static const QString kClosed = QStringLiteral("已审");
 static const QString kOpen = QStringLiteral("未审");
+static const QString kPermission = QStringLiteral("act_yj_ok");  // "月结"
 
 void Tsys_yj::ClosePeriod()
 {
@@ -63,10 +65,11 @@ static QList<Period> periods(Database& db, const QString& where, const QVariantL
 QList<Period> Periods(Database& db) { return periods(db, QString(), {}); }
 QList<Period> ClosedPeriods(Database& db) { return periods(db, QStringLiteral(" WHERE djzt = ?"), {kClosed}); }
 
-qint64 SavePeriod(Database& db, qint64 id, const QDate& start, const QDate& end, qint64 version)
+qint64 SavePeriod(Database& db, const Session& who, qint64 id, const QDate& start, const QDate& end, qint64 version)
 {
     qint64 saved = 0;
     db.runAction([&] {
+        RequirePermission(db, who, kPermission);
         Tsys_yj p(db);
         if (id && !p.CreateLoad(id))
             RaiseError(QStringLiteral("记录不存在或已被删除"));
@@ -81,9 +84,10 @@ qint64 SavePeriod(Database& db, qint64 id, const QDate& start, const QDate& end,
 }
 
 template <class F>
-static void withPeriod(Database& db, qint64 id, F f)
+static void withPeriod(Database& db, const Session& who, qint64 id, F f)
 {
     db.runAction([&] {
+        RequirePermission(db, who, kPermission);
         Tsys_yj p(db);
         if (!p.CreateLoad(id))
             RaiseError(QStringLiteral("记录不存在或已被删除"));
@@ -91,9 +95,9 @@ static void withPeriod(Database& db, qint64 id, F f)
     });
 }
 
-void ClosePeriod(Database& db, qint64 id) { withPeriod(db, id, [](Tsys_yj& p) { p.ClosePeriod(); }); }
-void ReopenPeriod(Database& db, qint64 id) { withPeriod(db, id, [](Tsys_yj& p) { p.ReopenPeriod(); }); }
-void DeletePeriod(Database& db, qint64 id) { withPeriod(db, id, [](Tsys_yj& p) { p.Delete(); }); }
+void ClosePeriod(Database& db, const Session& who, qint64 id) { withPeriod(db, who, id, [](Tsys_yj& p) { p.ClosePeriod(); }); }
+void ReopenPeriod(Database& db, const Session& who, qint64 id) { withPeriod(db, who, id, [](Tsys_yj& p) { p.ReopenPeriod(); }); }
+void DeletePeriod(Database& db, const Session& who, qint64 id) { withPeriod(db, who, id, [](Tsys_yj& p) { p.Delete(); }); }
 
 bool IsDateClosed(Database& db, const QDate& day)
 {

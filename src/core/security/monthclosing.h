@@ -5,6 +5,7 @@
 #include "db/record.h"
 
 namespace hl {
+struct Session;
 
 class Tsys_yj : public Tbase {
 public:
@@ -28,11 +29,11 @@ struct Period {
 
 QList<Period> Periods(Database& db);
 // id 0: a new period. Returns the id. An edited period changed elsewhere
-// since `version` was read is refused (-1: no check).
-qint64 SavePeriod(Database& db, qint64 id, const QDate& start, const QDate& end, qint64 version = -1);
-void ClosePeriod(Database& db, qint64 id);
-void ReopenPeriod(Database& db, qint64 id);
-void DeletePeriod(Database& db, qint64 id);
+// since `version` was read is refused (-1: no check). The writes need "月结".
+qint64 SavePeriod(Database& db, const Session& who, qint64 id, const QDate& start, const QDate& end, qint64 version = -1);
+void ClosePeriod(Database& db, const Session& who, qint64 id);
+void ReopenPeriod(Database& db, const Session& who, qint64 id);
+void DeletePeriod(Database& db, const Session& who, qint64 id);
 // Closed periods, for the entries they lock.
 QList<Period> ClosedPeriods(Database& db);
 bool IsDateClosed(Database& db, const QDate& day);

@@ -47,34 +47,17 @@ qint64 FirstAdministratorId(Database& db)
     return db.queryInt(QStringLiteral("SELECT autoid FROM kh_yhyinfo WHERE kh_isgly = 1 ORDER BY autoid LIMIT 1"));
 }
 
-qint64 CreateFirstAdministrator(Database& db, const QString& password)
+qint64 SetFirstAdministrator(Database& db, const QString& password, FirstAdministrator mode)
 {
     if (password.isEmpty())
         RaiseError(QStringLiteral("密码不能为空"));
+    // The slow hash is made before the action, not while it holds locks.
     const QString hash = HashPassword(password);
     qint64 id = 0;
     db.runAction([&] {
-        if (HasAnyUser(db))
+        // Checked inside the action: another workstation may have been quicker.
+        if (mode == FirstAdministrator::OnNewDatabase && HasAnyUser(db))
             RaiseError(QStringLiteral("已经有用户了，请用管理员登录"));
-        TRow user(db, QStringLiteral("kh_yhyinfo"));
-        user.setValue(QStringLiteral("kh_no"), QStringLiteral("00"));
-        user.setValue(QStringLiteral("kh_xm"), QStringLiteral("管理员"));
-        user.setValue(QStringLiteral("kh_isczy"), 1);
-        user.setValue(QStringLiteral("kh_isgly"), 1);
-        user.setValue(QStringLiteral("kh_ps"), hash);
-        user.Save();
-        id = user.idValue();
-    });
-    return id;
-}
-
-qint64 SetFirstAdministrator(Database& db, const QString& password)
-{
-    if (password.isEmpty())
-        RaiseError(QStringLiteral("密码不能为空"));
-    const QString hash = HashPassword(password);
-    qint64 id = 0;
-    db.runAction([&] {
         TRow user(db, QStringLiteral("kh_yhyinfo"));
         const qint64 existing = db.queryInt(QStringLiteral("SELECT autoid FROM kh_yhyinfo WHERE kh_no = ?"), {QStringLiteral("00")});
         if (existing)

@@ -57,10 +57,14 @@ QList<Grant> LoadGrants(Database& db, qint64 operatorId)
     return out;
 }
 
-QList<Grant> SaveGrants(Database& db, qint64 operatorId, const QList<Grant>& grants)
+// The user list's "权限" button opens the grants; administrators only.
+static const QString kGrantPermission = QStringLiteral("Tfrm_yhy_qx");
+
+QList<Grant> SaveGrants(Database& db, const Session& who, qint64 operatorId, const QList<Grant>& grants)
 {
     QList<Grant> saved;
     db.runAction([&] {
+        RequirePermission(db, who, kGrantPermission);
         saved = grants;
         const QString name = db.scalar(QStringLiteral("SELECT kh_xm FROM kh_yhyinfo WHERE autoid = ?"), {operatorId}).toString();
         // Approval rights are rebuilt from the granted rows every time.
@@ -100,9 +104,10 @@ QList<Grant> SaveGrants(Database& db, qint64 operatorId, const QList<Grant>& gra
     return saved;
 }
 
-void RefreshGrants(Database& db, qint64 operatorId)
+void RefreshGrants(Database& db, const Session& who, qint64 operatorId)
 {
     db.runAction([&] {
+        RequirePermission(db, who, kGrantPermission);
         db.exec(QStringLiteral("UPDATE SYS_CZYQXB1 SET "
                                "mk = (SELECT q.MKMC FROM SYS_QXB1 q WHERE q.QXMC = SYS_CZYQXB1.qxmc), "
                                "zymc = (SELECT q.ZYMC FROM SYS_QXB1 q WHERE q.QXMC = SYS_CZYQXB1.qxmc), %1 "
@@ -114,9 +119,10 @@ void RefreshGrants(Database& db, qint64 operatorId)
     });
 }
 
-void ResetGrants(Database& db, qint64 operatorId)
+void ResetGrants(Database& db, const Session& who, qint64 operatorId)
 {
     db.runAction([&] {
+        RequirePermission(db, who, kGrantPermission);
         db.exec(QStringLiteral("DELETE FROM SYS_CZYQXB1 WHERE ryid = ?"), {operatorId});
         db.exec(QStringLiteral("DELETE FROM JC_SHQXB WHERE ryid = ?"), {operatorId});
     });

@@ -39,12 +39,13 @@ struct Grant {
 QList<Grant> LoadGrants(Database& db, qint64 operatorId);
 // Writes the flags and rebuilds the operator's approval rights, in one action.
 // The rows are saved as a whole: one changed or removed since it was loaded
-// refuses the save. Returns the rows with their new versions.
-QList<Grant> SaveGrants(Database& db, qint64 operatorId, const QList<Grant>& grants);
+// refuses the save. Returns the rows with their new versions. The writes
+// need the user list's "权限" (administrators only).
+QList<Grant> SaveGrants(Database& db, const Session& who, qint64 operatorId, const QList<Grant>& grants);
 // Captions and modules of the operator's rows from the catalogue.
-void RefreshGrants(Database& db, qint64 operatorId);
+void RefreshGrants(Database& db, const Session& who, qint64 operatorId);
 // Removes all the operator's rows; the next LoadGrants starts from none granted.
-void ResetGrants(Database& db, qint64 operatorId);
+void ResetGrants(Database& db, const Session& who, qint64 operatorId);
 
 // Names the operator holds a granted row for.
 QSet<QString> GrantedPermissions(Database& db, qint64 operatorId);

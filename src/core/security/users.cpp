@@ -1,6 +1,7 @@
 #include "security/users.h"
 
 #include "security/password.h"
+#include "security/permissions.h"
 
 namespace hl {
 
@@ -127,8 +128,12 @@ UserForm LoadUserForm(Database& db, qint64 id)
     return f;
 }
 
-qint64 SaveUser(Database& db, const UserForm& f)
+// "业务员资料": the user list, administrators only.
+static const QString kUserPermission = QStringLiteral("act_yhyinfo_ok");
+
+qint64 SaveUser(Database& db, const Session& who, const UserForm& f)
 {
+    RequirePermission(db, who, kUserPermission);
     // The slow hash is made before the action, not while it holds locks.
     const QString hash = (!f.id || !f.password.isEmpty()) ? HashPassword(f.password) : QString();
     qint64 saved = 0;
@@ -163,11 +168,12 @@ qint64 SaveUser(Database& db, const UserForm& f)
     return saved;
 }
 
-void DeleteUser(Database& db, qint64 id, qint64 currentOperatorId)
+void DeleteUser(Database& db, const Session& who, qint64 id)
 {
-    if (id == currentOperatorId)
+    if (id == who.operatorId)
         RaiseError(QStringLiteral("不能删除当前登录的用户"));
     db.runAction([&] {
+        RequirePermission(db, who, kUserPermission);
         Tkh_yhyinfo u(db);
         if (!u.CreateLoad(id))
             RaiseError(QStringLiteral("用户不存在"));

@@ -52,10 +52,12 @@ UserForm LoadUserForm(Database& db, qint64 id);
 // Saves the user and his departments in one action; returns the id. A new
 // name is carried into the grid settings and approver slots that key on it.
 // Departments saved since from the permission window count as a change.
-qint64 SaveUser(Database& db, const UserForm& form);
+// Adding, editing (a password typed there resets it) and deleting users
+// need "业务员资料", which only administrators have.
+qint64 SaveUser(Database& db, const Session& who, const UserForm& form);
 // "管理员不能删除" for the administrator account "00"; the operator at work
 // cannot delete himself.
-void DeleteUser(Database& db, qint64 id, qint64 currentOperatorId = 0);
+void DeleteUser(Database& db, const Session& who, qint64 id);
 // The password window: checks the old password and the confirmation, then
 // stores the new password (and the name typed there) for the operator.
 void ChangePassword(Database& db, Session& who, const QString& name, const QString& oldPassword,

@@ -3,6 +3,7 @@
 #include "data/doctypes.h"
 #include "data/toolkit.h"
 #include "db/record.h"
+#include "security/permissions.h"
 
 #include <QHash>
 
@@ -245,10 +246,11 @@ ApprovalDefinition LoadApprovalDefinition(Database& db, qint64 id)
     return d;
 }
 
-qint64 SaveApprovalDefinition(Database& db, const ApprovalDefinition& d)
+qint64 SaveApprovalDefinition(Database& db, const Session& who, const ApprovalDefinition& d)
 {
     qint64 id = 0;
     db.runAction([&] {
+        RequirePermission(db, who, QStringLiteral("act_shgl_ok"));  // "审核管理", administrators only
         TRow r(db, QStringLiteral("SYS_SHQXB"));
         if (d.id > 0) {
             if (!r.CreateLoad(d.id))

@@ -99,8 +99,8 @@ QStringList ApprovalKindNames(Database& db);
 // Definitions of the kind (empty: all), by order.
 RegisterQuery ApprovalDefinitionsQuery(const QString& kindName);
 ApprovalDefinition LoadApprovalDefinition(Database& db, qint64 id);
-// One action; approvers must be operators. Returns the id.
-qint64 SaveApprovalDefinition(Database& db, const ApprovalDefinition& d);
+// One action; approvers must be operators. Returns the id. Needs "审核管理".
+qint64 SaveApprovalDefinition(Database& db, const Session& who, const ApprovalDefinition& d);
 // The operator chooser: users marked as operators, by name.
 RegisterQuery OperatorChooserQuery();
 

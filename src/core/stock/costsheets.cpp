@@ -3,6 +3,7 @@
 #include "data/amounts.h"
 #include "db/dblink.h"
 #include "db/locks.h"
+#include "security/permissions.h"
 #include "stock/costing.h"
 
 namespace hl {
@@ -10,6 +11,8 @@ namespace hl {
 namespace {
 
 const QString kTable = QStringLiteral("CB_CBINFO");
+// Saving, approving and cancelling happen in the window of "成本管理".
+const QString kPermission = QStringLiteral("act_cbgl_ok");
 
 // Sheet approvals of one item wait for each other, so two workstations
 // cannot both approve a sheet of the same effective date.
@@ -101,10 +104,11 @@ QStringList CostSheetItemTexts(Database& db, qint64 itemId)
     return texts;
 }
 
-qint64 SaveCostSheet(Database& db, const CostSheetForm& form)
+qint64 SaveCostSheet(Database& db, const Session& who, const CostSheetForm& form)
 {
     qint64 id = 0;
     db.runAction([&] {
+        RequirePermission(db, who, kPermission);
         if (db.scalar(QStringLiteral("SELECT WP_SFXJ FROM JC_WPINFO WHERE ID = ?"), {form.item}).toString() == QLatin1String("*"))
             RaiseError(QStringLiteral("类别不能设定成本，请选择物品"));
         TCB_CBINFO r(db);
@@ -126,9 +130,10 @@ qint64 SaveCostSheet(Database& db, const CostSheetForm& form)
     return id;
 }
 
-void ApproveCostSheet(Database& db, qint64 id, const Session& who)
+void ApproveCostSheet(Database& db, const Session& who, qint64 id)
 {
     db.runAction([&] {
+        RequirePermission(db, who, kPermission);
         TCB_CBINFO r(db);
         load(r, id);
         const qint64 item = r.integer(QStringLiteral("WPID"));
@@ -148,9 +153,10 @@ void ApproveCostSheet(Database& db, qint64 id, const Session& who)
     });
 }
 
-void CancelCostSheet(Database& db, qint64 id)
+void CancelCostSheet(Database& db, const Session& who, qint64 id)
 {
     db.runAction([&] {
+        RequirePermission(db, who, kPermission);
         TCB_CBINFO r(db);
         load(r, id);
         const qint64 item = r.integer(QStringLiteral("WPID"));

@@ -40,16 +40,17 @@ CostSheetForm LoadCostSheetForm(Database& db, qint64 id);
 // them; five empty texts for an unknown item.
 QStringList CostSheetItemTexts(Database& db, qint64 itemId);
 // Saves the sheet as one action; returns its id. Refuses an approved sheet
-// and an item that is a group.
-qint64 SaveCostSheet(Database& db, const CostSheetForm& form);
+// and an item that is a group. This and the approval and its cancelling need
+// "成本管理".
+qint64 SaveCostSheet(Database& db, const Session& who, const CostSheetForm& form);
 
 // Approves the sheet and writes the fixed costs into the item's lines of its
 // period and of the later sheets' periods.
-void ApproveCostSheet(Database& db, qint64 id, const Session& who);
+void ApproveCostSheet(Database& db, const Session& who, qint64 id);
 // Cancels the approval: the periods from the previous approved sheet on take
 // that sheet's costs; without a previous sheet, the cancelled period is
 // re-costed at the moving average.
-void CancelCostSheet(Database& db, qint64 id);
+void CancelCostSheet(Database& db, const Session& who, qint64 id);
 
 // The item's sheets with the item's number, name, model, standard and
 // unit, newest effective date first.

@@ -7,6 +7,7 @@
 #include "data/toolkit.h"
 #include "db/locks.h"
 #include "masterdata/items.h"
+#include "security/actions.h"
 #include "security/permissions.h"
 #include "security/workflow.h"
 #include "stock/balance.h"
@@ -705,6 +706,16 @@ StockDocument LoadStockDocument(Database& db, qint64 id)
 qint64 SaveStockDocument(Database& db, const Session& who, const StockDocument& doc)
 {
     qint64 id = 0;
+    db.runAction([&] {
+        RequirePermission(db, who, EntryCommand(doc.kind));
+        id = saveInAction(db, who, doc);
+    });
+    return id;
+}
+
+qint64 SaveStockDocumentOnBehalf(Database& db, const Session& who, const StockDocument& doc)
+{
+    qint64 id = 0;
     db.runAction([&] { id = saveInAction(db, who, doc); });
     return id;
 }
@@ -713,6 +724,7 @@ qint64 SaveAndApproveStockDocument(Database& db, const Session& who, const Stock
 {
     qint64 id = 0;
     db.runAction([&] {
+        RequirePermission(db, who, EntryCommand(doc.kind));
         const DocKind* k = DocKinds::find(doc.kind);
         if (k && k->isStockDocument())
             RequireApprover(db, who, *k);

@@ -137,9 +137,13 @@ StockDocument LoadStockDocument(Database& db, qint64 id);
 
 // Saves the header and its lines (changed lines updated, new inserted,
 // removed deleted), the registers and what lines drawn from orders move.
-// Returns the id.
+// Returns the id. Needs the command of the kind's entry window.
 qint64 SaveStockDocument(Database& db, const Session& who, const StockDocument& doc);
-// Saves and approves in one action.
+// The same save for a document another service makes as part of its own
+// action (the stock-take's loss and overflow documents): that service
+// checked its right, the entry window's command is not asked.
+qint64 SaveStockDocumentOnBehalf(Database& db, const Session& who, const StockDocument& doc);
+// Saves and approves in one action; needs the entry command and the approval right.
 qint64 SaveAndApproveStockDocument(Database& db, const Session& who, const StockDocument& doc);
 // Approval and its cancellation need the kind's approval permission.
 void ApproveStockDocument(Database& db, const Session& who, qint64 id);

@@ -5,6 +5,7 @@
 #include "db/locks.h"
 #include "masterdata/items.h"
 #include "masterdata/prices.h"
+#include "security/actions.h"
 #include "security/permissions.h"
 #include "security/workflow.h"
 #include "stock/orderhooks.h"
@@ -306,6 +307,7 @@ qint64 SaveOrder(Database& db, const Session& who, OrderForm& form, bool approve
         RaiseError(QStringLiteral("明细记录不能为空!!!"));
     qint64 id = 0;
     db.runAction([&] {
+        RequirePermission(db, who, EntryCommand(form.kind));
         TXS_DD h(db);
         QList<qint64> boughtFor;
         for (const OrderLineForm& l : form.lines)

@@ -105,7 +105,8 @@ OrderForm LoadOrder(Database& db, qint64 id);
 // Saves header and lines as one action: lines keep their ids, removed ones
 // are deleted (refused when a stock line was drawn from them), the price
 // history is rewritten. With `approve`, approves in the same action.
-// Returns the order id and fills form.id and form.number.
+// Returns the order id and fills form.id and form.number. Needs the order
+// window's command ("销售订单", "采购订单").
 qint64 SaveOrder(Database& db, const Session& who, OrderForm& form, bool approve = false);
 // Approval and its reversal need the kind's approval permission.
 void ApproveOrder(Database& db, const Session& who, qint64 id);

@@ -2,6 +2,7 @@
 
 #include "data/amounts.h"
 #include "data/error.h"
+#include "security/permissions.h"
 
 namespace hl {
 
@@ -24,10 +25,11 @@ void TJC_KCSX::BeforeWrite()
         RaiseError(QStringLiteral("下限不能大于上限!!!"));
 }
 
-qint64 SaveStockLimit(Database& db, const StockLimit& limit)
+qint64 SaveStockLimit(Database& db, const Session& who, const StockLimit& limit)
 {
     qint64 id = 0;
     db.runAction([&] {
+        RequirePermission(db, who, QStringLiteral("act_kcsx_ok"));  // "库存上下限设置"
         TJC_KCSX row(db);
         const qint64 existing = db.queryInt(QStringLiteral("SELECT AUTOID FROM JC_KCSX WHERE CKID = ? AND WPID = ?"),
                                             {limit.warehouse, limit.item});

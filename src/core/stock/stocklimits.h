@@ -9,6 +9,7 @@
 #include <QtGlobal>
 
 namespace hl {
+struct Session;
 
 // A maximum of 0 means "no maximum": a row with only a minimum is allowed.
 // A minimum above a non-zero maximum refuses "下限不能大于上限!!!", a
@@ -29,8 +30,8 @@ struct StockLimit {
 };
 
 // Writes the pair's row, updating the one already there; one action.
-// Returns the row's AUTOID.
-qint64 SaveStockLimit(Database& db, const StockLimit& limit);
+// Returns the row's AUTOID. Needs "库存上下限设置".
+qint64 SaveStockLimit(Database& db, const Session& who, const StockLimit& limit);
 
 // The pair's limits; zeros without a row.
 StockLimit StockLimitOf(Database& db, qint64 warehouse, qint64 item);

@@ -4,6 +4,7 @@
 #include "data/doctypes.h"
 #include "data/error.h"
 #include "data/parameters.h"
+#include "security/permissions.h"
 #include "stock/costing.h"
 #include "stock/documents.h"
 
@@ -19,6 +20,8 @@ namespace hl {
 namespace {
 
 const QString kTable = QStringLiteral("CK_PDDA");
+// Every write of the stock-take window needs "盘点单".
+const QString kPermission = QStringLiteral("act_pdd_ok");
 
 // Approved book quantity per item of the warehouse on or before the date.
 QHash<qint64, double> BookQuantities(Database& db, const QDate& date, qint64 warehouse)
@@ -115,12 +118,13 @@ QList<QDate> StockTakeDates(Database& db)
     return dates;
 }
 
-int CreateStockTake(Database& db, const QDate& date)
+int CreateStockTake(Database& db, const Session& who, const QDate& date)
 {
     if (!date.isValid())
         RaiseError(QStringLiteral("盘点日期不能为空"));
     int rows = 0;
     db.runAction([&] {
+        RequirePermission(db, who, kPermission);
         rows = 0;
         if (db.queryInt(QStringLiteral("SELECT COUNT(*) FROM CK_PDDA WHERE djrq = ?"), {date}) > 0)
             RaiseError(QStringLiteral("已经生成盘点档"));
@@ -195,9 +199,10 @@ ListQuery StockTakeListQuery(const QDate& date, qint64 warehouse, const QString&
     return q;
 }
 
-void SetCountedQuantity(Database& db, qint64 rowId, double counted)
+void SetCountedQuantity(Database& db, const Session& who, qint64 rowId, double counted)
 {
     db.runAction([&] {
+        RequirePermission(db, who, kPermission);
         TCK_PDDA row(db);
         if (!row.CreateLoad(rowId))
             RaiseError(QStringLiteral("盘点档案不存在"));
@@ -223,10 +228,11 @@ QList<qint64> StockTakeStaleItems(Database& db, const QDate& date, qint64 wareho
     return stale;
 }
 
-int RefreshStockTakeBook(Database& db, const QDate& date, qint64 warehouse)
+int RefreshStockTakeBook(Database& db, const Session& who, const QDate& date, qint64 warehouse)
 {
     int changed = 0;
     db.runAction([&] {
+        RequirePermission(db, who, kPermission);
         changed = 0;
         if (Adjusted(db, date, warehouse))
             RaiseError(kAdjustedAlready);
@@ -281,6 +287,9 @@ StockTakeAdjustment AdjustStockTake(Database& db, const Session& who, const QDat
         RaiseError(QStringLiteral("请指定仓库名称"));
     StockTakeAdjustment result;
     db.runAction([&] {
+        // The loss and overflow documents are part of this action: their
+        // windows' rights are not asked.
+        RequirePermission(db, who, kPermission);
         result = {};
         const QList<StockTakeRow> rows = StockTakeRows(db, date, warehouse);
         if (rows.isEmpty())
@@ -332,9 +341,9 @@ StockTakeAdjustment AdjustStockTake(Database& db, const Session& who, const QDat
         if (!unpriced.isEmpty())
             RaiseError(QStringLiteral("物品 %1 在盘点日期没有成本价，请先录入成本价").arg(unpriced.join(QStringLiteral("、"))));
         if (!loss.lines.isEmpty())
-            result.loss = SaveStockDocument(db, who, loss);
+            result.loss = SaveStockDocumentOnBehalf(db, who, loss);
         if (!overflow.lines.isEmpty())
-            result.overflow = SaveStockDocument(db, who, overflow);
+            result.overflow = SaveStockDocumentOnBehalf(db, who, overflow);
         db.exec(QStringLiteral("UPDATE hl_stocktake_adjustment SET lossid = ?, overflowid = ?, %1 WHERE autoid = ?").arg(BumpRowVersion()),
                 {result.loss, result.overflow, record.idValue()});
         db.exec(QStringLiteral("UPDATE CK_PDDA SET bz = ?, %1 WHERE djrq = ? AND ckid = ?").arg(BumpRowVersion()),
@@ -355,9 +364,10 @@ QString StockTakeDeleteQuestion(Database& db, const QDate& date)
     return QStringLiteral("确定删除 %1 的盘点档案吗？（仓库：%2）").arg(date.toString(QStringLiteral("yyyy-MM-dd")), names.join(QStringLiteral("、")));
 }
 
-void DeleteStockTake(Database& db, const QDate& date)
+void DeleteStockTake(Database& db, const Session& who, const QDate& date)
 {
     db.runAction([&] {
+        RequirePermission(db, who, kPermission);
         if (db.queryInt(QStringLiteral("SELECT COUNT(*) FROM CK_PDDA WHERE djrq = ?"), {date}) == 0)
             RaiseError(QStringLiteral("盘点档案不存在"));
         Rows r = db.exec(QStringLiteral("SELECT ckid, lossid, overflowid FROM hl_stocktake_adjustment WHERE djrq = ? ORDER BY ckid"), {date});

@@ -53,8 +53,9 @@ QList<QDate> StockTakeDates(Database& db);
 // Creates the stock-take of the date: one row per warehouse and item (not a
 // group), the book quantity from the approved lines dated on or before it,
 // counted preset to book. "已经生成盘点档" when the date has one, refused
-// when there is nothing to count. Returns the number of rows.
-int CreateStockTake(Database& db, const QDate& date);
+// when there is nothing to count. Returns the number of rows. This and the
+// other writes below need "盘点单".
+int CreateStockTake(Database& db, const Session& who, const QDate& date);
 
 // The rows of the date in one warehouse (0: all), by warehouse and item.
 QList<StockTakeRow> StockTakeRows(Database& db, const QDate& date, qint64 warehouse = 0);
@@ -71,7 +72,7 @@ ListQuery StockTakeListQuery(const QDate& date, qint64 warehouse, const QString&
 bool StockTakeAdjusted(Database& db, const QDate& date, qint64 warehouse);
 
 // Enters a counted quantity; refused once the row's warehouse was adjusted.
-void SetCountedQuantity(Database& db, qint64 rowId, double counted);
+void SetCountedQuantity(Database& db, const Session& who, qint64 rowId, double counted);
 
 // Items of the date and warehouse whose book quantity no longer equals the
 // approved lines on or before the date (documents approved, cancelled or
@@ -82,7 +83,7 @@ QList<qint64> StockTakeStaleItems(Database& db, const QDate& date, qint64 wareho
 // counted ones (differences recomputed), and adds rows for items the
 // snapshot lacks. One action; refused once adjusted. Returns the rows changed
 // or added.
-int RefreshStockTakeBook(Database& db, const QDate& date, qint64 warehouse);
+int RefreshStockTakeBook(Database& db, const Session& who, const QDate& date, qint64 warehouse);
 
 struct StockTakeAdjustment {
     qint64 loss = 0;      // the loss document, 0 when no row counted short
@@ -110,6 +111,6 @@ QString StockTakeDeleteQuestion(Database& db, const QDate& date);
 
 // Deletes the whole stock-take of the date; refused while a loss or overflow
 // document it generated still exists, naming the date and warehouse.
-void DeleteStockTake(Database& db, const QDate& date);
+void DeleteStockTake(Database& db, const Session& who, const QDate& date);
 
 }  // namespace hl

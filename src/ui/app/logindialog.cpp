@@ -109,7 +109,7 @@ void FirstAdministratorDialog::accept()
         ShowInfo(this, QStringLiteral("现密码与确认密码不一致!!!"));
         return;
     }
-    if (Guarded(this, [&] { CreateFirstAdministrator(db_, password_->text()); }))
+    if (Guarded(this, [&] { SetFirstAdministrator(db_, password_->text(), FirstAdministrator::OnNewDatabase); }))
         QDialog::accept();
 }
 

@@ -117,7 +117,7 @@ void DrawingBatchWindow::run()
     {
         WaitScope wait(QStringLiteral("正在处理,请稍候"));
         try {
-            result = LoadDrawingFiles(*App().db, files_, level_, itemId_, App().session.name);
+            result = LoadDrawingFiles(*App().db, App().session, files_, level_, itemId_);
         } catch (const Error& e) {
             failure = e.text();
         }

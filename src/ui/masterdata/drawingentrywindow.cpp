@@ -135,7 +135,7 @@ DrawingForm DrawingEntryWindow::form() const
 
 qint64 DrawingEntryWindow::saveRecord()
 {
-    form_.id = SaveDrawingWithFile(*App().db, form(), file_, App().session.name);
+    form_.id = SaveDrawingWithFile(*App().db, App().session, form(), file_);
     return form_.id;
 }
 

@@ -344,7 +344,7 @@ void DrawingLibraryWindow::deleteDrawing()
     if (!d || !HasApp() || !Confirm(this, QStringLiteral("删除当前记录吗")))
         return;
     const qint64 id = d->id;
-    if (!Guarded(this, [&] { DeleteDrawing(*App().db, id); }))
+    if (!Guarded(this, [&] { DeleteDrawing(*App().db, App().session, id); }))
         return;
     rows_.removeAt(row);
     grid_->model()->removeRowAt(row);
@@ -358,7 +358,7 @@ void DrawingLibraryWindow::cancelApproval()
     if (!d || !HasApp() || !Confirm(this, QStringLiteral("反审当前图库吗?")))
         return;
     const qint64 id = d->id;
-    if (!Guarded(this, [&] { CancelDrawingApproval(*App().db, id, App().session.name); }))
+    if (!Guarded(this, [&] { CancelDrawingApproval(*App().db, App().session, id); }))
         return;
     ShowInfo(this, QStringLiteral("反审成功"));
     rows_.removeAt(row);
@@ -373,7 +373,7 @@ bool DrawingLibraryWindow::changeStatus(qint64 id, const QString& status)
             modelRow = r;
     if (modelRow < 0 || !HasApp())
         return false;
-    if (!Guarded(this, [&] { SetDrawingStatus(*App().db, id, status, App().session.name); }))
+    if (!Guarded(this, [&] { SetDrawingStatus(*App().db, App().session, id, status); }))
         return false;
     rows_[modelRow].status = status;
     grid_->model()->setRaw(modelRow, grid_->model()->fieldIndex(QStringLiteral("djlx")), status);
@@ -396,7 +396,7 @@ void DrawingLibraryWindow::paste()
 {
     if (cut_.isEmpty() || !HasApp())
         return;
-    if (!Guarded(this, [&] { MoveDrawings(*App().db, cut_, level(), App().session.name); }))
+    if (!Guarded(this, [&] { MoveDrawings(*App().db, App().session, cut_, level()); }))
         return;
     cut_.clear();
     reload();

@@ -70,7 +70,7 @@ qint64 ItemBatchChangeWindow::saveRecord()
     QWidget* f = QApplication::focusWidget();
     if (f && f != grid_->view() && grid_->view()->isAncestorOf(f))
         grid_->view()->setFocus();
-    BatchChangeItems(*App().db, rows());
+    BatchChangeItems(*App().db, App().session, rows());
     return 0;
 }
 
@@ -114,7 +114,7 @@ void StoppedItemsDialog::unstop()
     const qint64 id = grid_->currentValue(QStringLiteral("ID")).toLongLong();
     if (id <= 0 || !HasApp())
         return;
-    if (!Guarded(this, [&] { UnstopItem(*App().db, id); }))
+    if (!Guarded(this, [&] { UnstopItem(*App().db, App().session, id); }))
         return;
     ShowInfo(this, QStringLiteral("反禁用成功"));
     accept();
@@ -141,7 +141,7 @@ SafetyStockDialog::SafetyStockDialog(const QList<qint64>& ids, QWidget* parent)
 qint64 SafetyStockDialog::saveRecord()
 {
     value_->interpretText();
-    BatchSetSafetyStock(*App().db, ids_, value_->value());
+    BatchSetSafetyStock(*App().db, App().session, ids_, value_->value());
     return 0;
 }
 

@@ -336,7 +336,7 @@ bool ItemEntryWindow::beforeSave()
     return !inUse || Confirm(this, QStringLiteral("当前物料已经发生了，确定更改吗?"));
 }
 
-qint64 ItemEntryWindow::saveRecord() { return SaveItem(*App().db, collect()); }
+qint64 ItemEntryWindow::saveRecord() { return SaveItem(*App().db, App().session, collect()); }
 
 void ItemEntryWindow::afterSave(qint64)
 {

@@ -36,7 +36,7 @@ ItemImportWindow::ItemImportWindow(const QString& parentCode, QWidget* parent)
 void ItemImportWindow::import()
 {
     const StepResult r = runStep(QStringLiteral("正在导入物料资料"), QStringLiteral("导入"), QStringLiteral("处理"),
-        [this] { return outcomeOf(ImportItemsFromSheet(*App().db, sheet(), parentCode_)); });
+        [this] { return outcomeOf(ImportItemsFromSheet(*App().db, App().session, sheet(), parentCode_)); });
     if (r == StepResult::AllDone)
         accept();
     else if (r == StepResult::SomeFailed)
@@ -46,7 +46,7 @@ void ItemImportWindow::import()
 void ItemImportWindow::updatePrices()
 {
     runStep(QStringLiteral("正在更新价格"), QStringLiteral("更新"), QStringLiteral("处理"),
-        [this] { return outcomeOf(UpdateItemsFromSheet(*App().db, sheet())); });
+        [this] { return outcomeOf(UpdateItemsFromSheet(*App().db, App().session, sheet())); });
 }
 
 } // namespace hl

@@ -497,7 +497,7 @@ void ItemManagementWindow::deleteItem()
         return;
     const qint64 id = grid_->value(row, QStringLiteral("ID")).toLongLong();
     const QString code = grid_->value(row, QStringLiteral("WP_CCBM")).toString();
-    if (!Guarded(this, [&] { DeleteItem(*App().db, id); }))
+    if (!Guarded(this, [&] { DeleteItem(*App().db, App().session, id); }))
         return;
     grid_->model()->removeRowAt(row);
     syncing_ = true;
@@ -540,7 +540,7 @@ void ItemManagementWindow::stopItem()
     if (row < 0 || !HasApp())
         return;
     const qint64 id = grid_->value(row, QStringLiteral("ID")).toLongLong();
-    if (!Guarded(this, [&] { StopItem(*App().db, id); }))
+    if (!Guarded(this, [&] { StopItem(*App().db, App().session, id); }))
         return;
     grid_->model()->removeRowAt(row);  // stopped items are not listed
     updateStatus();
@@ -587,7 +587,7 @@ void ItemManagementWindow::paste()
     bool ok = false;
     {
         WaitScope wait(QStringLiteral("正在处理粘贴，请稍候!!!"));
-        ok = Guarded(this, [&] { MoveItems(*App().db, cut_, target); });
+        ok = Guarded(this, [&] { MoveItems(*App().db, App().session, cut_, target); });
     }
     if (!ok)
         return;
@@ -625,7 +625,7 @@ void ItemManagementWindow::batchDelete()
     }
     if (!Confirm(this, QStringLiteral("确定删除当前记录吗？")) || !HasApp())
         return;
-    if (!Guarded(this, [&] { BatchDeleteItems(*App().db, ids); }))
+    if (!Guarded(this, [&] { BatchDeleteItems(*App().db, App().session, ids); }))
         return;
     refillTree();
     reload(kFirstRow);
@@ -649,7 +649,7 @@ void ItemManagementWindow::repairCodes()
     bool ok = false;
     {
         WaitScope wait(QStringLiteral("正在处理，请稍候!!!"));
-        ok = Guarded(this, [&] { changed = RepairItemCodes(*App().db); });
+        ok = Guarded(this, [&] { changed = RepairItemCodes(*App().db, App().session); });
     }
     if (!ok)
         return;
@@ -666,7 +666,7 @@ void ItemManagementWindow::importFromPtype()
     bool ok = false;
     {
         WaitScope wait(QStringLiteral("正在处理"));
-        ok = Guarded(this, [&] { added = ImportFromPtype(*App().db); });
+        ok = Guarded(this, [&] { added = ImportFromPtype(*App().db, App().session); });
     }
     if (!ok)
         return;

@@ -143,7 +143,8 @@ protected:
     qint64 saveRecord() override
     {
         take();
-        return customer(side_) ? SaveCustomerPrice(*App().db, entry_) : SaveSupplierPrice(*App().db, entry_);
+        Database& db = *App().db;
+        return customer(side_) ? SaveCustomerPrice(db, App().session, entry_) : SaveSupplierPrice(db, App().session, entry_);
     }
 
 private:
@@ -318,7 +319,8 @@ private:
         PriceImportResult r;
         {
             WaitScope wait(QStringLiteral("正在导入处理，请稍候!!!"));
-            if (!Guarded(this, [&] { r = ImportPriceWorkbook(*App().db, path_, chosen, date_->date(), tax_->isChecked()); }))
+            if (!Guarded(this,
+                         [&] { r = ImportPriceWorkbook(*App().db, App().session, path_, chosen, date_->date(), tax_->isChecked()); }))
                 return;
         }
         imported_ = true;
@@ -604,7 +606,7 @@ private:
         if (!onFirstPage() || prices_->currentRow() < 0 || !Confirm(this, QStringLiteral("删除当前记录吗")))
             return;
         const qint64 id = prices_->currentValue(QStringLiteral("id")).toLongLong();
-        if (Guarded(this, [&] { DeletePrice(*App().db, id); }))
+        if (Guarded(this, [&] { DeletePrice(*App().db, App().session, id); }))
             reloadPrices();
     }
     void deleteSelected()
@@ -612,7 +614,7 @@ private:
         const QList<qint64> ids = idsOf(prices_->selectedValues(QStringLiteral("id")));
         if (ids.isEmpty() || !Confirm(this, QStringLiteral("确定批量删除吗?")))
             return;
-        if (Guarded(this, [&] { DeletePrices(*App().db, ids); })) {
+        if (Guarded(this, [&] { DeletePrices(*App().db, App().session, ids); })) {
             reloadPrices();
             ShowInfo(this, QStringLiteral("删除成功"));
         }
@@ -633,7 +635,7 @@ private:
         const QString rate = AskMarkupRate(this);
         if (rate.isNull())
             return;
-        if (Guarded(this, [&] { ApplyMarkup(*App().db, ids, rate); })) {
+        if (Guarded(this, [&] { ApplyMarkup(*App().db, App().session, ids, rate); })) {
             ShowInfo(this, QStringLiteral("设置成功!!"));
             itemText_->clear();
             reloadPrices();

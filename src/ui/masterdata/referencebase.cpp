@@ -117,7 +117,7 @@ void ReferenceListWindow::deleteRecord()
     const qint64 id = currentId();
     if (!id || !Confirm(this, QStringLiteral("确定删除当前记录吗")))
         return;
-    if (!Guarded(this, [&] { table_.remove(*App().db, id); }))
+    if (!Guarded(this, [&] { table_.remove(*App().db, App().session, id); }))
         return;
     grid_->model()->removeRowAt(grid_->currentRow());
     if (!table_.deletedMessage.isEmpty())
@@ -266,7 +266,7 @@ ReferenceValues ReferenceEntryWindow::values() const
 
 qint64 ReferenceEntryWindow::saveRecord()
 {
-    return shape_.save(*App().db, id_, values());
+    return shape_.save(*App().db, App().session, id_, values());
 }
 
 } // namespace hl

@@ -5,6 +5,7 @@
 
 #include "common/datagrid.h"
 #include "common/entrywindow.h"
+#include "db/dblink.h"
 #include "masterdata/listquery.h"
 
 #include <QVariantMap>
@@ -45,7 +46,7 @@ struct ReferenceEntryShape {
     // The record's values; id 0: those of a new record.
     std::function<ReferenceValues(Database&, qint64 id)> load;
     // The core save of the record (id 0: a new one); returns its id.
-    std::function<qint64(Database&, qint64 id, const ReferenceValues&)> save;
+    std::function<qint64(Database&, const Session&, qint64 id, const ReferenceValues&)> save;
     int minimumHeight = 300;
     // Behaviour of its own, added once the fields are filled.
     std::function<void(ReferenceEntryWindow&)> extend;
@@ -56,7 +57,7 @@ struct ReferenceTable {
     QString caption;
     QList<GridColumn> columns; // an "ID" column is added behind them, hidden
     std::function<ListQuery()> query;
-    std::function<void(Database&, qint64 id)> remove;
+    std::function<void(Database&, const Session&, qint64 id)> remove;
     QString deletedMessage; // empty: none
     const ReferenceEntryShape* entry = nullptr;
 };

@@ -162,7 +162,7 @@ void DictionaryWindow::deleteValue()
     const qint64 id = currentId();
     if (!id || !Confirm(this, QStringLiteral("删除当前记录吗")))
         return;
-    if (!Guarded(this, [&] { DeleteDictionaryValue(appDb(), id); }))
+    if (!Guarded(this, [&] { DeleteDictionaryValue(appDb(), App().session, id); }))
         return;
     grid_->model()->removeRowAt(grid_->currentRow());
     ShowInfo(this, QStringLiteral("删除成功"));

@@ -63,8 +63,8 @@ const ReferenceEntryShape& warehouseEntry()
             return ReferenceValues { { QStringLiteral("CK_NO"), f.number }, { QStringLiteral("CK_MC"), f.name },
                 { QStringLiteral("CK_BZ"), f.remark }, { QStringLiteral("ck_jsf"), f.counted }, { kVersion, f.version } };
         },
-        [](Database& db, qint64 id, const ReferenceValues& v) {
-            return SaveWarehouse(db, { id, text(v, "CK_NO"), text(v, "CK_MC"), text(v, "CK_BZ"), flag(v, "ck_jsf"), version(v) });
+        [](Database& db, const Session& who, qint64 id, const ReferenceValues& v) {
+            return SaveWarehouse(db, who, { id, text(v, "CK_NO"), text(v, "CK_MC"), text(v, "CK_BZ"), flag(v, "ck_jsf"), version(v) });
         },
         300,
         nullptr,
@@ -96,9 +96,9 @@ const ReferenceEntryShape& departmentEntry()
                 { QStringLiteral("sjbmmc"), f.parent }, { QStringLiteral("isscbmf"), f.production },
                 { QStringLiteral("iswhf"), f.outsourced }, { kVersion, f.version } };
         },
-        [](Database& db, qint64 id, const ReferenceValues& v) {
+        [](Database& db, const Session& who, qint64 id, const ReferenceValues& v) {
             return SaveDepartment(
-                db, { id, text(v, "bh"), text(v, "mc"), text(v, "sjbmmc"), flag(v, "isscbmf"), flag(v, "iswhf"), version(v) });
+                db, who, { id, text(v, "bh"), text(v, "mc"), text(v, "sjbmmc"), flag(v, "isscbmf"), flag(v, "iswhf"), version(v) });
         },
         300,
         nullptr,
@@ -136,8 +136,8 @@ const ReferenceEntryShape& staffEntry()
                 { QStringLiteral("cjm"), f.mnemonic }, { QStringLiteral("tyf"), f.stopped }, { QStringLiteral("dwid"), f.unitId },
                 { kVersion, f.version } };
         },
-        [](Database& db, qint64 id, const ReferenceValues& v) {
-            return SaveStaff(db,
+        [](Database& db, const Session& who, qint64 id, const ReferenceValues& v) {
+            return SaveStaff(db, who,
                 { id, text(v, "BH"), text(v, "XM"), text(v, "cjm"), flag(v, "tyf"), v.value(QStringLiteral("dwid")).toLongLong(),
                     version(v) });
         },
@@ -163,8 +163,8 @@ const ReferenceEntryShape& moneyAccountEntry()
             return ReferenceValues { { QStringLiteral("ID"), QString::number(f.id) }, { QStringLiteral("zk_mc"), f.name },
                 { kVersion, f.version } };
         },
-        [](Database& db, qint64 id, const ReferenceValues& v) {
-            return SaveMoneyAccount(db, { id, text(v, "zk_mc"), version(v) });
+        [](Database& db, const Session& who, qint64 id, const ReferenceValues& v) {
+            return SaveMoneyAccount(db, who, { id, text(v, "zk_mc"), version(v) });
         },
         300,
         nullptr,
@@ -187,9 +187,9 @@ const ReferenceEntryShape& currencyEntry()
             return ReferenceValues { { QStringLiteral("BBFH"), f.code }, { QStringLiteral("BBMC"), f.name },
                 { QStringLiteral("hl"), f.rate }, { kVersion, f.version } };
         },
-        [](Database& db, qint64 id, const ReferenceValues& v) {
+        [](Database& db, const Session& who, qint64 id, const ReferenceValues& v) {
             return SaveCurrency(
-                db, { id, text(v, "BBFH"), text(v, "BBMC"), v.value(QStringLiteral("hl")).toDouble(), version(v) });
+                db, who, { id, text(v, "BBFH"), text(v, "BBMC"), v.value(QStringLiteral("hl")).toDouble(), version(v) });
         },
         300,
         nullptr,
@@ -213,8 +213,8 @@ const ReferenceEntryShape& inOutTypeEntry()
             return ReferenceValues { { QStringLiteral("crlx"), f.name }, { QStringLiteral("djlb"), f.direction },
                 { kVersion, f.version } };
         },
-        [](Database& db, qint64 id, const ReferenceValues& v) {
-            return SaveInOutType(db, { id, text(v, "crlx"), text(v, "djlb"), version(v) });
+        [](Database& db, const Session& who, qint64 id, const ReferenceValues& v) {
+            return SaveInOutType(db, who, { id, text(v, "crlx"), text(v, "djlb"), version(v) });
         },
         300,
         nullptr,
@@ -237,8 +237,8 @@ const ReferenceEntryShape& dictionaryEntry()
             return ReferenceValues { { QStringLiteral("ZDLX"), f.type }, { QStringLiteral("SVALUE"), f.value },
                 { kVersion, f.version } };
         },
-        [](Database& db, qint64 id, const ReferenceValues& v) {
-            return SaveDictionaryValue(db, { id, text(v, "ZDLX"), text(v, "SVALUE"), version(v) });
+        [](Database& db, const Session& who, qint64 id, const ReferenceValues& v) {
+            return SaveDictionaryValue(db, who, { id, text(v, "ZDLX"), text(v, "SVALUE"), version(v) });
         },
         160,
         nullptr,

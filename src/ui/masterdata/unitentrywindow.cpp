@@ -290,7 +290,7 @@ QList<UnitItemLine> UnitEntryWindow::lines() const
     return out;
 }
 
-qint64 UnitEntryWindow::saveRecord() { return SaveUnit(*App().db, collect(), lines()); }
+qint64 UnitEntryWindow::saveRecord() { return SaveUnit(*App().db, App().session, collect(), lines()); }
 
 void UnitEntryWindow::deleteLine()
 {

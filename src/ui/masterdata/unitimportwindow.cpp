@@ -31,7 +31,7 @@ QString UnitImportWindow::checkSheet(const SheetData& sheet) const
 void UnitImportWindow::import()
 {
     const StepResult r = runStep(QStringLiteral("正在导入单位资料"), QStringLiteral("导入"), QStringLiteral("导入"), [this] {
-        const UnitImportResult result = ImportUnits(*App().db, sheet(), parentCode_, kind_);
+        const UnitImportResult result = ImportUnits(*App().db, App().session, sheet(), parentCode_, kind_);
         if (!result.fileError.isEmpty())
             RaiseError(result.fileError);
         return StepOutcome { result.imported(), result.succeeded() ? QStringList() : result.messages() };

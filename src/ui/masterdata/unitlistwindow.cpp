@@ -252,7 +252,7 @@ void UnitListWindow::deleteUnit()
     if (!Confirm(this, QStringLiteral("删除当前记录吗?")))
         return;
     const qint64 id = grid_->value(row, QStringLiteral("ID")).toLongLong();
-    if (!Guarded(this, [&] { DeleteUnit(*App().db, id); }))
+    if (!Guarded(this, [&] { DeleteUnit(*App().db, App().session, id); }))
         return;
     grid_->model()->removeRowAt(row);
     updateStatus();
@@ -301,7 +301,7 @@ void UnitListWindow::paste()
     bool ok = false;
     {
         WaitScope wait(QStringLiteral("正在处理粘贴，请稍候!!!"));
-        ok = Guarded(this, [&] { MoveUnits(*App().db, cut_, level()); });
+        ok = Guarded(this, [&] { MoveUnits(*App().db, App().session, cut_, level()); });
     }
     if (ok)
         cut_.clear();
@@ -312,7 +312,7 @@ void UnitListWindow::regenerateMnemonics()
 {
     {
         WaitScope wait(QStringLiteral("正在生成助记码,请稍候"));
-        Guarded(this, [&] { RegenerateUnitMnemonics(*App().db); });
+        Guarded(this, [&] { RegenerateUnitMnemonics(*App().db, App().session); });
     }
     reload();
 }

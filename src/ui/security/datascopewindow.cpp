@@ -102,11 +102,11 @@ void DataScopeWindow::add()
     Guarded(this, [&] {
         Database& db = *App().db;
         if (kind == ScopeKind::Warehouse)
-            id = GrantWarehouse(db, userId_, *chosen);
+            id = GrantWarehouse(db, App().session, userId_, *chosen);
         else if (kind == ScopeKind::Item)
-            id = GrantItemGroup(db, userId_, *chosen);
+            id = GrantItemGroup(db, App().session, userId_, *chosen);
         else
-            id = GrantUnitGroup(db, userId_, *chosen);
+            id = GrantUnitGroup(db, App().session, userId_, *chosen);
     });
     reload(tab, id);
 }
@@ -117,7 +117,7 @@ void DataScopeWindow::remove()
     const int row = p.grid->currentRow();
     if (row < 0 || row >= p.ids.size())
         return;
-    if (!Guarded(this, [&] { DeleteScopeGrant(*App().db, p.ids.at(row)); }))
+    if (!Guarded(this, [&] { DeleteScopeGrant(*App().db, App().session, p.ids.at(row)); }))
         return;
     p.ids.removeAt(row);
     p.grid->model()->removeRowAt(row);

@@ -138,7 +138,7 @@ bool MonthClosingWindow::save()
 {
     // The mode stays: another "保存" in new mode adds another period.
     qint64 id = 0;
-    if (!Guarded(this, [&] { id = SavePeriod(*App().db, editId_, start_->date(), end_->date(), editVersion_); }))
+    if (!Guarded(this, [&] { id = SavePeriod(*App().db, App().session, editId_, start_->date(), end_->date(), editVersion_); }))
         return false;
     reload(id);
     return true;
@@ -147,7 +147,7 @@ bool MonthClosingWindow::save()
 bool MonthClosingWindow::closePeriod()
 {
     const qint64 id = currentId();
-    if (!id || !Guarded(this, [&] { ClosePeriod(*App().db, id); }))
+    if (!id || !Guarded(this, [&] { ClosePeriod(*App().db, App().session, id); }))
         return false;
     reload(id);
     return true;
@@ -156,7 +156,7 @@ bool MonthClosingWindow::closePeriod()
 bool MonthClosingWindow::reopenPeriod()
 {
     const qint64 id = currentId();
-    if (!id || !Guarded(this, [&] { ReopenPeriod(*App().db, id); }))
+    if (!id || !Guarded(this, [&] { ReopenPeriod(*App().db, App().session, id); }))
         return false;
     reload(id);
     return true;
@@ -168,7 +168,7 @@ bool MonthClosingWindow::deletePeriod()
     if (row < 0 || row >= ids_.size())
         return false;
     const qint64 id = ids_.at(row);
-    if (!Guarded(this, [&] { DeletePeriod(*App().db, id); }))
+    if (!Guarded(this, [&] { DeletePeriod(*App().db, App().session, id); }))
         return false;
     ids_.removeAt(row);
     grid_->model()->removeRowAt(row);

@@ -5,13 +5,13 @@
 #include "common/dialogbuttons.h"
 #include "common/messages.h"
 #include "security/datascope.h"
+#include "security/departmentlist.h"
 #include "security/securitywindows.h"
 #include "security/users.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QInputDialog>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -64,10 +64,8 @@ PermissionWindow::PermissionWindow(QWidget* parent, qint64 userId) : QDialog(par
     tabs_->addTab(grantPage, QStringLiteral("权限"));
 
     auto* deptPage = new QWidget(tabs_);
-    departments_ = new DataGrid(deptPage);
+    departments_ = new DepartmentList(deptPage);
     departments_->setObjectName(QStringLiteral("departments"));
-    departments_->setColumns({GridColumn{QStringLiteral("bmmc"), QStringLiteral("部门名称"), 260}});
-    departments_->view()->horizontalHeader()->setStretchLastSection(true);
     auto* deptButtons = new ButtonRow(deptPage);
     QPushButton* addDept = deptButtons->add(QStringLiteral("bmxz"), QStringLiteral("新增"));
     QPushButton* delDept = deptButtons->add(QStringLiteral("bmsh"), QStringLiteral("删行"));
@@ -86,8 +84,8 @@ PermissionWindow::PermissionWindow(QWidget* parent, qint64 userId) : QDialog(par
     connect(save, &QPushButton::clicked, this, &PermissionWindow::save);
     connect(reset, &QPushButton::clicked, this, &PermissionWindow::reset);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
-    connect(addDept, &QPushButton::clicked, this, &PermissionWindow::addDepartment);
-    connect(delDept, &QPushButton::clicked, this, &PermissionWindow::removeDepartment);
+    connect(addDept, &QPushButton::clicked, departments_, &DepartmentList::addDepartment);
+    connect(delDept, &QPushButton::clicked, departments_, &DepartmentList::removeCurrent);
     connect(saveDept, &QPushButton::clicked, this, &PermissionWindow::saveDepartments);
 
     UserForm user;
@@ -97,10 +95,7 @@ PermissionWindow::PermissionWindow(QWidget* parent, qint64 userId) : QDialog(par
         userVersion_ = user.version;
     }
     loadGrants();
-    QList<QVariantList> rows;
-    for (const QString& d : user.departments)
-        rows << QVariantList{d};
-    departments_->setRows(rows);
+    departments_->setDepartments(user.departments);
 }
 
 void PermissionWindow::loadGrants()
@@ -125,7 +120,7 @@ void PermissionWindow::selectAll()
 
 void PermissionWindow::refresh()
 {
-    if (Guarded(this, [&] { RefreshGrants(*App().db, userId_); }))
+    if (Guarded(this, [&] { RefreshGrants(*App().db, App().session, userId_); }))
         loadGrants();
 }
 
@@ -141,7 +136,7 @@ bool PermissionWindow::save()
         WaitScope wait(QStringLiteral("正在保存，请处理"));
         try {
             // The new versions, so that saving again from here is no conflict.
-            grants = SaveGrants(*App().db, userId_, grants);
+            grants = SaveGrants(*App().db, App().session, userId_, grants);
         } catch (const Error& e) {
             failure = e.text();
         }
@@ -156,35 +151,14 @@ bool PermissionWindow::save()
 
 void PermissionWindow::reset()
 {
-    if (Guarded(this, [&] { ResetGrants(*App().db, userId_); }))
+    if (Guarded(this, [&] { ResetGrants(*App().db, App().session, userId_); }))
         accept();
 }
 
-void PermissionWindow::addDepartment()
-{
-    QStringList depts;
-    if (!Guarded(this, [&] { depts = ProductionDepartments(*App().db); }))
-        return;
-    if (depts.isEmpty()) {
-        ShowInfo(this, QStringLiteral("没有可选的部门"));
-        return;
-    }
-    bool ok = false;
-    const QString d = QInputDialog::getItem(this, QStringLiteral("新增"), QStringLiteral("部门名称："), depts, 0, false, &ok);
-    if (!ok || d.isEmpty())
-        return;
-    departments_->model()->appendRow({d});
-    departments_->setCurrentRow(departments_->model()->rowCount() - 1);
-}
-
-void PermissionWindow::removeDepartment() { departments_->model()->removeRowAt(departments_->currentRow()); }
-
 bool PermissionWindow::saveDepartments()
 {
-    QStringList depts;
-    for (int r = 0; r < departments_->model()->rowCount(); ++r)
-        depts << departments_->model()->raw(r, 0).toString();
-    if (!Guarded(this, [&] { userVersion_ = SaveOperatorDepartments(*App().db, userId_, depts, userVersion_); }))
+    const QStringList depts = departments_->departments();
+    if (!Guarded(this, [&] { userVersion_ = SaveOperatorDepartments(*App().db, App().session, userId_, depts, userVersion_); }))
         return false;
     ShowInfo(this, QStringLiteral("保存成功"));
     return true;

@@ -10,21 +10,20 @@ class QTabWidget;
 namespace hl {
 
 class DataGrid;
+class DepartmentList;
 
 class PermissionWindow : public QDialog {
 public:
     PermissionWindow(QWidget* parent, qint64 userId);
 
     DataGrid* grants() const { return grants_; }
-    DataGrid* departments() const { return departments_; }
+    DepartmentList* departments() const { return departments_; }
     QTabWidget* tabs() const { return tabs_; }
 
     void selectAll();
     void refresh();
     bool save();
     void reset();
-    void addDepartment();
-    void removeDepartment();
     bool saveDepartments();
 
 private:
@@ -35,7 +34,7 @@ private:
     qint64 userVersion_ = -1;  // of the user row the departments belong to, as loaded or saved last
     QTabWidget* tabs_;
     DataGrid* grants_;
-    DataGrid* departments_;
+    DepartmentList* departments_;
 };
 
 }  // namespace hl

@@ -1,8 +1,8 @@
 #include "security/userentrywindow.h"
 
 #include "common/appcontext.h"
-#include "common/datagrid.h"
 #include "common/messages.h"
+#include "security/departmentlist.h"
 #include "security/securitywindows.h"
 #include "security/users.h"
 
@@ -12,8 +12,6 @@
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QHeaderView>
-#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -54,10 +52,8 @@ UserEntryWindow::UserEntryWindow(QWidget* parent, qint64 userId)
     flags->addWidget(quotaEdit_, 2, 0);
     form->addRow(QString(), flags);
 
-    departments_ = new DataGrid(this);
+    departments_ = new DepartmentList(this);
     departments_->setObjectName(QStringLiteral("QX_bmsq"));
-    departments_->setColumns({GridColumn{QStringLiteral("bmmc"), QStringLiteral("部门名称"), 260}});
-    departments_->view()->horizontalHeader()->setStretchLastSection(true);
     departments_->setToolTip(QStringLiteral("右键：新增、删除"));
     QTableView* view = departments_->view();
     auto* addDept = new QAction(QStringLiteral("新增"), view);
@@ -65,8 +61,8 @@ UserEntryWindow::UserEntryWindow(QWidget* parent, qint64 userId)
     view->addAction(addDept);
     view->addAction(delDept);
     view->setContextMenuPolicy(Qt::ActionsContextMenu);
-    connect(addDept, &QAction::triggered, this, &UserEntryWindow::addDepartment);
-    connect(delDept, &QAction::triggered, this, [this] { departments_->model()->removeRowAt(departments_->currentRow()); });
+    connect(addDept, &QAction::triggered, departments_, &DepartmentList::addDepartment);
+    connect(delDept, &QAction::triggered, departments_, &DepartmentList::removeCurrent);
 
     body()->addWidget(new QLabel(QStringLiteral("授权部门："), this));
     body()->addWidget(departments_, 1);
@@ -106,10 +102,7 @@ void UserEntryWindow::fill(const UserForm& f)
     scoped_->setChecked(f.scoped);
     seeAll_->setChecked(f.seeAll);
     quotaEdit_->setChecked(f.quotaEdit);
-    QList<QVariantList> rows;
-    for (const QString& d : f.departments)
-        rows << QVariantList{d};
-    departments_->setRows(rows);
+    departments_->setDepartments(f.departments);
 }
 
 UserForm UserEntryWindow::form() const
@@ -127,8 +120,7 @@ UserForm UserEntryWindow::form() const
     f.scoped = scoped_->isChecked();
     f.seeAll = seeAll_->isChecked();
     f.quotaEdit = quotaEdit_->isChecked();
-    for (int r = 0; r < departments_->model()->rowCount(); ++r)
-        f.departments << departments_->model()->raw(r, 0).toString();
+    f.departments = departments_->departments();
     return f;
 }
 
@@ -141,26 +133,9 @@ void UserEntryWindow::clearForNext()
     number_->setFocus();
 }
 
-void UserEntryWindow::addDepartment()
-{
-    QStringList depts;
-    if (!Guarded(this, [&] { depts = ProductionDepartments(*App().db); }))
-        return;
-    if (depts.isEmpty()) {
-        ShowInfo(this, QStringLiteral("没有可选的部门"));
-        return;
-    }
-    bool ok = false;
-    const QString d = QInputDialog::getItem(this, QStringLiteral("新增"), QStringLiteral("部门名称："), depts, 0, false, &ok);
-    if (!ok || d.isEmpty())
-        return;
-    departments_->model()->appendRow({d});
-    departments_->setCurrentRow(departments_->model()->rowCount() - 1);
-}
-
 qint64 UserEntryWindow::saveRecord()
 {
-    const qint64 id = SaveUser(*App().db, form());
+    const qint64 id = SaveUser(*App().db, App().session, form());
     if (id == App().session.operatorId)
         RefreshOperator();
     return id;

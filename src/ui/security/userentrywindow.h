@@ -9,7 +9,7 @@ class QLineEdit;
 
 namespace hl {
 
-class DataGrid;
+class DepartmentList;
 struct UserForm;
 
 class UserEntryWindow : public EntryWindow {
@@ -18,7 +18,7 @@ public:
     UserEntryWindow(QWidget* parent, qint64 userId);
 
     qint64 lastSavedId() const { return savedId(); }
-    DataGrid* departments() const { return departments_; }
+    DepartmentList* departments() const { return departments_; }
 
 protected:
     // "确定": an existing user closes with OK; after a new one the window
@@ -30,7 +30,6 @@ private:
     void fill(const UserForm& f);
     UserForm form() const;
     void clearForNext();
-    void addDepartment();
 
     qint64 userId_;
     qint64 version_ = -1;  // of the user row as loaded
@@ -44,7 +43,7 @@ private:
     QCheckBox* scoped_;
     QCheckBox* seeAll_;
     QCheckBox* quotaEdit_;
-    DataGrid* departments_;
+    DepartmentList* departments_;
 };
 
 }  // namespace hl

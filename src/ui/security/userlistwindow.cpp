@@ -131,7 +131,7 @@ void UserListWindow::deleteUser()
     }
     if (!Confirm(this, QStringLiteral("是否删除当前记录")))
         return;
-    if (!Guarded(this, [&] { DeleteUser(*App().db, ids_.at(row), App().session.operatorId); }))
+    if (!Guarded(this, [&] { DeleteUser(*App().db, App().session, ids_.at(row)); }))
         return;
     ids_.removeAt(row);
     grid_->model()->removeRowAt(row);

@@ -429,7 +429,7 @@ protected:
             d.conditions[i] = conditions_[i]->text();
             d.onlyApprove[i] = only_[i]->isChecked();
         }
-        return SaveApprovalDefinition(*App().db, d);
+        return SaveApprovalDefinition(*App().db, App().session, d);
     }
 
 private:

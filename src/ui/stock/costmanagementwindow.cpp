@@ -149,7 +149,7 @@ void CostManagementWindow::approveSheet()
     const qint64 id = currentSheet();
     if (id == 0)
         return;
-    if (Guarded(this, [&] { ApproveCostSheet(*App().db, id, App().session); }))
+    if (Guarded(this, [&] { ApproveCostSheet(*App().db, App().session, id); }))
         ShowInfo(this, QStringLiteral("处理成功"));
     showSheets();
 }
@@ -159,7 +159,7 @@ void CostManagementWindow::cancelSheet()
     const qint64 id = currentSheet();
     if (id == 0)
         return;
-    if (Guarded(this, [&] { CancelCostSheet(*App().db, id); }))
+    if (Guarded(this, [&] { CancelCostSheet(*App().db, App().session, id); }))
         ShowInfo(this, QStringLiteral("处理成功"));
     showSheets();
 }

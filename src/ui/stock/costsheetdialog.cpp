@@ -75,7 +75,7 @@ qint64 CostSheetDialog::saveRecord()
     f.cost = cost_->value();
     f.entered = dateOf(entered_);
     f.effective = dateOf(effective_);
-    const qint64 id = SaveCostSheet(*App().db, f);
+    const qint64 id = SaveCostSheet(*App().db, App().session, f);
     form_ = LoadCostSheetForm(*App().db, id);
     return id;
 }

@@ -227,7 +227,7 @@ bool StockLimitsWindow::postRow()
     limit.item = grid_->value(editRow_, QStringLiteral("ID")).toLongLong();
     limit.lower = grid_->value(editRow_, QStringLiteral("XX1")).toDouble();
     limit.upper = grid_->value(editRow_, QStringLiteral("XX2")).toDouble();
-    if (Guarded(this, [&] { SaveStockLimit(*App().db, limit); })) {
+    if (Guarded(this, [&] { SaveStockLimit(*App().db, App().session, limit); })) {
         editRow_ = -1;
         return true;
     }

@@ -270,7 +270,7 @@ bool StockTakeWindow::setCounted(int modelRow, double counted)
     m->setRaw(modelRow, countColumn, counted);
     m->setRaw(modelRow, m->fieldIndex(QStringLiteral("cl")), Round(counted - book, kQuantityScale));
     const qint64 id = m->raw(modelRow, m->fieldIndex(QStringLiteral("autoid"))).toLongLong();
-    if (Guarded(this, [&] { SetCountedQuantity(*App().db, id, counted); }))
+    if (Guarded(this, [&] { SetCountedQuantity(*App().db, App().session, id, counted); }))
         return true;
     ShowInfo(this, QStringLiteral("保存失败!!!"));
     // The typed value stays, unsaved, in an open editor to be corrected.
@@ -289,7 +289,7 @@ void StockTakeWindow::createStockTake()
 {
     const QDate date = datePicker_->date();
     try {
-        CreateStockTake(*App().db, date);
+        CreateStockTake(*App().db, App().session, date);
     } catch (const Error& e) {
         // The date's stock-take exists: a notice, as before any write.
         if (e.message() == QStringLiteral("已经生成盘点档"))
@@ -313,7 +313,7 @@ void StockTakeWindow::deleteStockTake()
     QString question;
     if (!Guarded(this, [&] { question = StockTakeDeleteQuestion(*App().db, date); }) || !Confirm(this, question))
         return;
-    if (Guarded(this, [&] { DeleteStockTake(*App().db, date); }))
+    if (Guarded(this, [&] { DeleteStockTake(*App().db, App().session, date); }))
         reloadDates();
 }
 
@@ -339,7 +339,7 @@ void StockTakeWindow::adjustStock()
         made = AdjustStockTake(*App().db, App().session, date, warehouse);
     } catch (const StockTakeStale& e) {
         if (Confirm(this, e.message() + QStringLiteral("\n是否现在刷新账面数量？（已录入的盘点数量保留）"))
-            && Guarded(this, [&] { RefreshStockTakeBook(*App().db, date, warehouse); }))
+            && Guarded(this, [&] { RefreshStockTakeBook(*App().db, App().session, date, warehouse); }))
             ShowInfo(this, QStringLiteral("账面数量已刷新，请核对盘点数量后再调整库存"));
         reloadRows();
         return;

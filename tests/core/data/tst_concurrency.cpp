@@ -36,7 +36,7 @@ OpenWindow window(Load load, Edit edit, Save save)
         auto form = load(db, id);
         return [=, &db]() mutable {
             edit(form, n);
-            save(db, form);
+            save(db, test::administrator(), form);
         };
     };
 }
@@ -56,7 +56,7 @@ qint64 addUser(Database& db)
     f.number = QStringLiteral("01");
     f.name = QStringLiteral("张伟");
     f.departments = {QStringLiteral("装配车间")};
-    return SaveUser(db, f);
+    return SaveUser(db, test::administrator(), f);
 }
 
 QMap<QString, FormRace> formRaces()
@@ -72,33 +72,33 @@ QMap<QString, FormRace> formRaces()
     // The permission window's tab of the user's departments.
     const OpenWindow userDepartments = window(
         LoadUserForm, [](UserForm& f, int n) { f.departments = {nth("班组", n)}; },
-        [](Database& db, const UserForm& f) { SaveOperatorDepartments(db, f.id, f.departments, f.version); });
+        [](Database& db, const Session& who, const UserForm& f) { SaveOperatorDepartments(db, who, f.id, f.departments, f.version); });
     const QString userRows = QStringLiteral(
         "SELECT u.*, d.bmmc FROM kh_yhyinfo u LEFT JOIN QX_bmsq d ON d.ryid = u.autoid WHERE u.autoid = ? ORDER BY d.ID");
     using Grants = std::pair<qint64, QList<Grant>>;  // the operator's id and rows
 
     return {
         {QStringLiteral("warehouse"),
-         {[](Database& db) { return SaveWarehouse(db, {0, QStringLiteral("01"), QStringLiteral("原料仓"), {}, false}); },
+         {[](Database& db) { return SaveWarehouse(db, test::administrator(), {0, QStringLiteral("01"), QStringLiteral("原料仓"), {}, false}); },
           window(LoadWarehouse, [](WarehouseForm& f, int n) { f.remark = nth("备注", n); }, SaveWarehouse), {}, byId("JC_CKINFO")}},
         {QStringLiteral("department"),
-         {[](Database& db) { return SaveDepartment(db, {0, QStringLiteral("D01"), QStringLiteral("装配车间"), {}, true, false}); },
+         {[](Database& db) { return SaveDepartment(db, test::administrator(), {0, QStringLiteral("D01"), QStringLiteral("装配车间"), {}, true, false}); },
           window(LoadDepartment, [](DepartmentForm& f, int n) { f.name = nth("车间", n); }, SaveDepartment), {}, byId("JC_BMINFO")}},
         {QStringLiteral("staff"),
-         {[](Database& db) { return SaveStaff(db, {0, QStringLiteral("001"), QStringLiteral("张伟"), {}, false, 0}); },
+         {[](Database& db) { return SaveStaff(db, test::administrator(), {0, QStringLiteral("001"), QStringLiteral("张伟"), {}, false, 0}); },
           window(LoadStaff, [](StaffForm& f, int n) { f.mnemonic = nth("zw", n); }, SaveStaff), {}, byId("JC_RYXX")}},
         {QStringLiteral("money account"),
-         {[](Database& db) { return SaveMoneyAccount(db, {0, QStringLiteral("工商银行")}); },
+         {[](Database& db) { return SaveMoneyAccount(db, test::administrator(), {0, QStringLiteral("工商银行")}); },
           window(LoadMoneyAccount, [](MoneyAccountForm& f, int n) { f.name = nth("账户", n); }, SaveMoneyAccount), {},
           byId("JC_ZKINFO")}},
         {QStringLiteral("currency"),
-         {[](Database& db) { return SaveCurrency(db, {0, QStringLiteral("USD"), QStringLiteral("美元"), 7.1}); },
+         {[](Database& db) { return SaveCurrency(db, test::administrator(), {0, QStringLiteral("USD"), QStringLiteral("美元"), 7.1}); },
           window(LoadCurrency, [](CurrencyForm& f, int n) { f.rate = 7 + n; }, SaveCurrency), {}, byId("JC_BB")}},
         {QStringLiteral("in/out type"),
-         {[](Database& db) { return SaveInOutType(db, {0, QStringLiteral("盘盈入库"), InOutDirection::Receipt}); },
+         {[](Database& db) { return SaveInOutType(db, test::administrator(), {0, QStringLiteral("盘盈入库"), InOutDirection::Receipt}); },
           window(LoadInOutType, [](InOutTypeForm& f, int n) { f.name = nth("入库", n); }, SaveInOutType), {}, byId("JC_QTCRLX")}},
         {QStringLiteral("dictionary"),
-         {[](Database& db) { return SaveDictionaryValue(db, {0, DictType::Region, QStringLiteral("华东")}); },
+         {[](Database& db) { return SaveDictionaryValue(db, test::administrator(), {0, DictType::Region, QStringLiteral("华东")}); },
           window(LoadDictionaryValue, [](DictionaryForm& f, int n) { f.value = nth("区域", n); }, SaveDictionaryValue), {},
           byId("JC_QTLX")}},
         {QStringLiteral("drawing"),
@@ -107,11 +107,11 @@ QMap<QString, FormRace> formRaces()
               DrawingForm f = NewDrawingForm(db, CodeTrees::Root);
               f.number = QStringLiteral("T-1");
               f.itemId = 7;
-              return SaveDrawing(db, f, nullptr, QStringLiteral("张伟"));
+              return SaveDrawing(db, test::administrator(), f, nullptr);
           },
           window(
               LoadDrawingForm, [](DrawingForm& f, int n) { f.drawingCode = nth("DC", n); },
-              [](Database& db, const DrawingForm& f) { SaveDrawing(db, f, nullptr, QStringLiteral("张伟")); }),
+              [](Database& db, const Session& who, const DrawingForm& f) { SaveDrawing(db, who, f, nullptr); }),
           {}, byId("JC_TXGLK")}},
         {QStringLiteral("user"), {addUser, user, {}, userRows}},
         {QStringLiteral("permission departments"), {addUser, userDepartments, {}, userRows}},
@@ -121,7 +121,7 @@ QMap<QString, FormRace> formRaces()
          {addUser,
           window([](Database& db, qint64 id) { return Grants{id, LoadGrants(db, id)}; },
                  [](Grants& g, int n) { g.second[n].granted = true; },
-                 [](Database& db, const Grants& g) { SaveGrants(db, g.first, g.second); }),
+                 [](Database& db, const Session& who, const Grants& g) { SaveGrants(db, who, g.first, g.second); }),
           {}, QStringLiteral("SELECT autoid, qxzt, hl_rowver FROM SYS_CZYQXB1 WHERE ryid = ? ORDER BY autoid")}},
     };
 }
@@ -368,18 +368,18 @@ private slots:
         ItemForm n = NewItemForm(CodeTrees::Root);
         n.number = QStringLiteral("P1");
         n.name = QStringLiteral("钢板");
-        const qint64 id = SaveItem(*db, n);
+        const qint64 id = SaveItem(*db, test::administrator(), n);
         auto other = test::connectAgain(*db);
         ItemForm mine = LoadItemForm(*db, id);
         ItemForm theirs = LoadItemForm(*other, id);
         theirs.purchasePrice = 8.5;
-        SaveItem(*other, theirs);
+        SaveItem(*other, test::administrator(), theirs);
         mine.name = QStringLiteral("钢板A");
-        QVERIFY_THROWS_EXCEPTION(Error, SaveItem(*db, mine));
+        QVERIFY_THROWS_EXCEPTION(Error, SaveItem(*db, test::administrator(), mine));
         QCOMPARE(LoadItemForm(*db, id).name, QStringLiteral("钢板"));
         mine = LoadItemForm(*db, id);
         mine.name = QStringLiteral("钢板A");
-        SaveItem(*db, mine);
+        SaveItem(*db, test::administrator(), mine);
         const ItemForm now = LoadItemForm(*db, id);
         QCOMPARE(now.name, QStringLiteral("钢板A"));
         QVERIFY(Equal(now.purchasePrice, 8.5, kPriceScale));

@@ -366,7 +366,7 @@ private slots:
 
         Session scoped{7, QStringLiteral("受限"), QStringLiteral("007"), QString()};
         scoped.scoped = true;
-        GrantUnitGroup(*db, 7, supplierAsCustomer);
+        GrantUnitGroup(*db, admin, 7, supplierAsCustomer);
         QCOMPARE(rows(UninvoicedSalesSummaryQuery(scoped)).keys(), QList<qint64>{supplierAsCustomer});
     }
 

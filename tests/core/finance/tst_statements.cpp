@@ -213,7 +213,7 @@ private slots:
 
         const qint64 clerkId = test::insertRow(*db, QStringLiteral("kh_yhyinfo"), {{"kh_no", "009"}, {"kh_xm", "clerk"}});
         Session clerk{clerkId, QStringLiteral("clerk"), QStringLiteral("009"), QString()};
-        GrantUnitGroup(*db, clerkId, b);
+        GrantUnitGroup(*db, admin, clerkId, b);
         for (UnitLedger ledger : {UnitLedger::Goods, UnitLedger::Invoiced}) {
             auto scoped = byId(rows(UnitBalanceSummaryQuery(*db, clerk, QString(), QStringLiteral("00000"), ledger)));
             QCOMPARE(scoped.keys(), QList<qint64>{group});

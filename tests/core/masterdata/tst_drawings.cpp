@@ -12,7 +12,8 @@
 using namespace hl;
 
 namespace {
-const QString kOperator = QStringLiteral("张伟");
+// An administrator: the rights are not what these tests are about.
+const Session kOperator{0, QStringLiteral("张伟"), QStringLiteral("01"), QString(), true};
 
 // Every byte value, zeros among them, and more than one buffer's worth.
 QByteArray binaryBytes()
@@ -52,7 +53,7 @@ class TstDrawings : public QObject {
         f.itemId = item;
         f.mark = mark;
         f.code = code;
-        return SaveDrawing(*db, f, nullptr, kOperator);
+        return SaveDrawing(*db, kOperator, f, nullptr);
     }
     QString column(qint64 id, const QString& col)
     {
@@ -89,7 +90,7 @@ private slots:
         f.number = QStringLiteral("A-100");
         f.extension = QStringLiteral(".dwg");
         f.itemId = 2;
-        const qint64 id = SaveDrawingWithFile(*db, f, writeFile(QStringLiteral("A-100.dwg"), bytes), kOperator);
+        const qint64 id = SaveDrawingWithFile(*db, kOperator, f, writeFile(QStringLiteral("A-100.dwg"), bytes));
         StoredDrawing s = ReadStoredDrawing(*db, id);
         QVERIFY(s.found);
         QCOMPARE(s.bytes, bytes);
@@ -99,18 +100,18 @@ private slots:
         const DrawingForm back = LoadDrawingForm(*db, id);
         QCOMPARE(back.code, QStringLiteral("0000100001"));
         QCOMPARE(back.itemName, QStringLiteral("转子"));
-        QCOMPARE(back.maker, kOperator);
+        QCOMPARE(back.maker, kOperator.name);
         QCOMPARE(back.status, QStringLiteral("受控"));
         QCOMPARE(back.date, db->serverDate());
 
         // Editing without a file keeps the stored one; with a file replaces it.
         DrawingForm edit = back;
         edit.number = QStringLiteral("A-100B");
-        SaveDrawing(*db, edit, nullptr, kOperator);
+        SaveDrawing(*db, kOperator, edit, nullptr);
         QCOMPARE(ReadStoredDrawing(*db, id).bytes, bytes);
         edit = LoadDrawingForm(*db, id);  // opened again: a saved form is stale
         const QByteArray other("\0\0\x01", 3);
-        SaveDrawing(*db, edit, &other, kOperator);
+        SaveDrawing(*db, kOperator, edit, &other);
         QCOMPARE(ReadStoredDrawing(*db, id).bytes, other);
         QCOMPARE(rows(), 1);
     }
@@ -120,8 +121,7 @@ private slots:
         QCOMPARE(failure([&] { addDrawing(QStringLiteral("X"), QStringLiteral("00000"), 0); }), QStringLiteral("当前物料编号不能为空"));
         QCOMPARE(failure([&] { addDrawing(QStringLiteral("X"), QStringLiteral("00000"), 99); }), QStringLiteral("当前物料编号不存在"));
         QVERIFY(failure([&] {
-                    SaveDrawingWithFile(*db, NewDrawingForm(*db, QStringLiteral("00000")), files->filePath(QStringLiteral("missing.dwg")),
-                                        kOperator);
+                    SaveDrawingWithFile(*db, kOperator, NewDrawingForm(*db, QStringLiteral("00000")), files->filePath(QStringLiteral("missing.dwg")));
                 }).startsWith(QStringLiteral("文件无法读取")));
         QCOMPARE(rows(), 0);
     }
@@ -140,15 +140,15 @@ private slots:
         f.number = QStringLiteral("A-100");
         f.itemId = 1;
         const QByteArray bytes = binaryBytes();
-        QVERIFY(failure([&] { SaveDrawing(*db, f, &bytes, kOperator); }).contains(QStringLiteral("fn refused")));
+        QVERIFY(failure([&] { SaveDrawing(*db, kOperator, f, &bytes); }).contains(QStringLiteral("fn refused")));
         QCOMPARE(rows(), 0);
 
         // Without a file the row is written (the record never touches fn) ...
-        const qint64 id = SaveDrawing(*db, f, nullptr, kOperator);
+        const qint64 id = SaveDrawing(*db, kOperator, f, nullptr);
         // ... and an edit whose file fails leaves the row as it was.
         DrawingForm edit = LoadDrawingForm(*db, id);
         edit.number = QStringLiteral("A-200");
-        QVERIFY(!failure([&] { SaveDrawing(*db, edit, &bytes, kOperator); }).isEmpty());
+        QVERIFY(!failure([&] { SaveDrawing(*db, kOperator, edit, &bytes); }).isEmpty());
         QCOMPARE(column(id, QStringLiteral("txmc")), QStringLiteral("A-100"));
         QVERIFY(!ReadStoredDrawing(*db, id).found);
     }
@@ -157,13 +157,13 @@ private slots:
     {
         const qint64 node = addDrawing(QStringLiteral("电机总图"), QStringLiteral("00000"), 1, QStringLiteral("*"));
         const qint64 child = addDrawing(QStringLiteral("转子图"), QStringLiteral("00001"), 2);
-        QCOMPARE(failure([&] { DeleteDrawing(*db, node); }), QStringLiteral("有下级节点，故不能删除!!!"));
+        QCOMPARE(failure([&] { DeleteDrawing(*db, kOperator, node); }), QStringLiteral("有下级节点，故不能删除!!!"));
         // Another drawing of the same item holds the code: the children keep their parent.
         const qint64 twin = addDrawing(QStringLiteral("电机外形图"), QStringLiteral("00000"), 1);
-        DeleteDrawing(*db, node);
-        QCOMPARE(failure([&] { DeleteDrawing(*db, twin); }), QStringLiteral("有下级节点，故不能删除!!!"));
-        DeleteDrawing(*db, child);
-        DeleteDrawing(*db, twin);
+        DeleteDrawing(*db, kOperator, node);
+        QCOMPARE(failure([&] { DeleteDrawing(*db, kOperator, twin); }), QStringLiteral("有下级节点，故不能删除!!!"));
+        DeleteDrawing(*db, kOperator, child);
+        DeleteDrawing(*db, kOperator, twin);
         QCOMPARE(rows(), 0);
     }
 
@@ -183,16 +183,16 @@ private slots:
         QFETCH(QString, refusal);
         const qint64 id = addDrawing(QStringLiteral("A-100"), QStringLiteral("00000"), 1, mark);
         db->exec(QStringLiteral("UPDATE JC_TXGLK SET shzt = ? WHERE ID = ?"), {approved, id});
-        QCOMPARE(failure([&] { CancelDrawingApproval(*db, id, kOperator); }), refusal);
+        QCOMPARE(failure([&] { CancelDrawingApproval(*db, kOperator, id); }), refusal);
         QCOMPARE(db->queryInt(QStringLiteral("SELECT shzt FROM JC_TXGLK WHERE ID = ?"), {id}), refusal.isEmpty() ? 0 : approved);
     }
 
     void statusChange()
     {
         const qint64 id = addDrawing(QStringLiteral("A-100"), QStringLiteral("00000"), 1);
-        SetDrawingStatus(*db, id, QStringLiteral("作废"), kOperator);
+        SetDrawingStatus(*db, kOperator, id, QStringLiteral("作废"));
         QCOMPARE(column(id, QStringLiteral("djlx")), QStringLiteral("作废"));
-        QVERIFY(!failure([&] { SetDrawingStatus(*db, id, QStringLiteral("失效"), kOperator); }).isEmpty());
+        QVERIFY(!failure([&] { SetDrawingStatus(*db, kOperator, id, QStringLiteral("失效")); }).isEmpty());
         QCOMPARE(column(id, QStringLiteral("djlx")), QStringLiteral("作废"));
     }
 
@@ -204,7 +204,7 @@ private slots:
         const qint64 b = addDrawing(QStringLiteral("B"), QStringLiteral("00001"), 2);
 
         // Both go under the pump: the motor loses its mark, the pump gets one.
-        MoveDrawings(*db, {a, b}, QStringLiteral("00002"), kOperator);
+        MoveDrawings(*db, kOperator, {a, b}, QStringLiteral("00002"));
         QCOMPARE(column(a, QStringLiteral("sjbh")), QStringLiteral("00002"));
         QCOMPARE(column(b, QStringLiteral("sjbh")), QStringLiteral("00002"));
         QCOMPARE(column(motor, QStringLiteral("sfxj")), QString());
@@ -212,10 +212,10 @@ private slots:
 
         // A node cannot be cut, and a paste that meets one changes nothing.
         QCOMPARE(failure([&] { CheckDrawingsCanBeCut(*db, {a, pump}); }), QStringLiteral("含下级不能一起剪切"));
-        QCOMPARE(failure([&] { MoveDrawings(*db, {a, pump}, QStringLiteral("00001"), kOperator); }), QStringLiteral("含下级不能一起剪切"));
+        QCOMPARE(failure([&] { MoveDrawings(*db, kOperator, {a, pump}, QStringLiteral("00001")); }), QStringLiteral("含下级不能一起剪切"));
         QCOMPARE(column(a, QStringLiteral("sjbh")), QStringLiteral("00002"));
         // Nor under its own code.
-        QVERIFY(!failure([&] { MoveDrawings(*db, {motor}, QStringLiteral("00001"), kOperator); }).isEmpty());
+        QVERIFY(!failure([&] { MoveDrawings(*db, kOperator, {motor}, QStringLiteral("00001")); }).isEmpty());
         QCOMPARE(column(motor, QStringLiteral("sjbh")), QStringLiteral("00000"));
     }
 
@@ -230,10 +230,10 @@ private slots:
         const QStringList paths = DrawingFilesIn(files->path());
         QCOMPARE(paths.size(), 4);
 
-        QCOMPARE(failure([&] { LoadDrawingFiles(*db, paths, QStringLiteral("00001"), 0, kOperator); }), QStringLiteral("当前物料编号不能为空"));
+        QCOMPARE(failure([&] { LoadDrawingFiles(*db, kOperator, paths, QStringLiteral("00001"), 0); }), QStringLiteral("当前物料编号不能为空"));
         QCOMPARE(rows(), 1);
 
-        DrawingBatchResult r = LoadDrawingFiles(*db, paths, QStringLiteral("00001"), 2, kOperator);
+        DrawingBatchResult r = LoadDrawingFiles(*db, kOperator, paths, QStringLiteral("00001"), 2);
         QCOMPARE(r.error, QString());
         QCOMPARE(r.existing, QStringList{QStringLiteral("C.txt")});
         QCOMPARE(r.loaded.size(), 3);
@@ -242,7 +242,7 @@ private slots:
         QCOMPARE(level.at(0).number, QStringLiteral("A-100"));
         QCOMPARE(level.at(0).extension, QStringLiteral(".dwg"));
         QCOMPARE(level.at(0).code, QStringLiteral("0000100001"));
-        QCOMPARE(level.at(0).maker, kOperator);
+        QCOMPARE(level.at(0).maker, kOperator.name);
         QCOMPARE(level.at(0).status, QStringLiteral("受控"));
         QCOMPARE(level.at(2).number, QStringLiteral("README"));
         QCOMPARE(level.at(2).extension, QString());
@@ -251,7 +251,7 @@ private slots:
         QCOMPARE(db->queryInt(QStringLiteral("SELECT COUNT(*) FROM JC_TXGLK WHERE wpid = 2")), 3);
 
         // Loading the folder again loads nothing.
-        r = LoadDrawingFiles(*db, paths, QStringLiteral("00001"), 2, kOperator);
+        r = LoadDrawingFiles(*db, kOperator, paths, QStringLiteral("00001"), 2);
         QCOMPARE(r.existing.size(), 4);
         QVERIFY(r.loaded.isEmpty());
         QCOMPARE(rows(), 4);
@@ -299,7 +299,7 @@ private slots:
         QCOMPARE(DrawingTempFile(*db, bare), QString());
         DrawingForm form = LoadDrawingForm(*db, bare);
         form.extension = QStringLiteral(".pdf");
-        SaveDrawing(*db, form, &bytes, kOperator);
+        SaveDrawing(*db, kOperator, form, &bytes);
         const QString stored = DrawingTempFile(*db, bare);
         QCOMPARE(QFileInfo(stored).fileName(), QStringLiteral("B-1.pdf"));
         QFile g(stored);

@@ -28,7 +28,7 @@ class TstItems : public QObject {
         f.name = name.isNull() ? QStringLiteral("物料") + number : name;
         if (tweak)
             tweak(f);
-        return SaveItem(*db, f);
+        return SaveItem(*db, test::administrator(), f);
     }
     QVariant field(qint64 id, const QString& column)
     {
@@ -94,7 +94,7 @@ private slots:
                                              {QStringLiteral("WP_SJBM"), code(a)}});
 
         // A gap left by a delete stays a gap.
-        DeleteItem(*db, c1);
+        DeleteItem(*db, test::administrator(), c1);
         QCOMPARE(code(add(code(a), QStringLiteral("A3"))), QStringLiteral("0000100003"));
 
         // Five levels fill the code column; a sixth is refused.
@@ -128,7 +128,7 @@ private slots:
         insert(QStringLiteral("BOM"), {{QStringLiteral("ZWPID"), made}, {QStringLiteral("BCBM"), QStringLiteral("00001")}});
         ItemForm f = LoadItemForm(*db, made);
         f.property = ItemProperty::Purchased;
-        QCOMPARE(failure([&] { SaveItem(*db, f); }), QStringLiteral("有BOM清单的，不能改变物料属性"));
+        QCOMPARE(failure([&] { SaveItem(*db, test::administrator(), f); }), QStringLiteral("有BOM清单的，不能改变物料属性"));
         QCOMPARE(failure([&] { add(code(made), QStringLiteral("M1")); }), QStringLiteral("已经有发生的物料清单，故不能再此分类"));
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM JC_WPINFO WHERE WP_SJBM = ?"), {code(made)}), 0);
         QCOMPARE(mark(made), QString());
@@ -139,7 +139,7 @@ private slots:
 
         const qint64 ordered = add(CodeTrees::Root, QStringLiteral("O"));
         insert(QStringLiteral("XSDDBOM"), {{QStringLiteral("id"), 1}, {QStringLiteral("ZWPID"), ordered}});
-        QCOMPARE(failure([&] { SaveItem(*db, LoadItemForm(*db, ordered)); }), QStringLiteral("有下级目录的必须是自制件!!!"));
+        QCOMPARE(failure([&] { SaveItem(*db, test::administrator(), LoadItemForm(*db, ordered)); }), QStringLiteral("有下级目录的必须是自制件!!!"));
     }
 
     void saveFillsInAndMirrors()
@@ -174,17 +174,17 @@ private slots:
         QCOMPARE(f.warehouseName, QStringLiteral("原料仓"));
         f.lowerLimit = 1;
         f.upperLimit = 10;
-        SaveItem(*db, f);
+        SaveItem(*db, test::administrator(), f);
         f = LoadItemForm(*db, item, wh);  // opened again: a saved form is stale
         f.lowerLimit = 2;
         f.upperLimit = 20;
-        SaveItem(*db, f);
+        SaveItem(*db, test::administrator(), f);
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM JC_KCSX WHERE WPID = ?"), {item}), 1);
         QCOMPARE(db->queryDouble(QStringLiteral("SELECT XX2 FROM JC_KCSX WHERE WPID = ? AND CKID = ?"), {item, wh}), 20.0);
         f = LoadItemForm(*db, item, wh);  // a minimum without a maximum
         f.lowerLimit = 30;
         f.upperLimit = 0;
-        SaveItem(*db, f);
+        SaveItem(*db, test::administrator(), f);
         QCOMPARE(db->queryDouble(QStringLiteral("SELECT XX1 FROM JC_KCSX WHERE WPID = ? AND CKID = ?"), {item, wh}), 30.0);
     }
 
@@ -212,10 +212,10 @@ private slots:
         // A drawing of another item filed under the item's drawing follows it.
         const qint64 filed = insert(QStringLiteral("JC_TXGLK"), {{QStringLiteral("wpid"), other}, {QStringLiteral("ccbh"), QStringLiteral("99999")},
                                                              {QStringLiteral("sjbh"), oldX}});
-        const qint64 grant = GrantItemGroup(*db, 7, x);
-        const qint64 childGrant = GrantItemGroup(*db, 7, child);
+        const qint64 grant = GrantItemGroup(*db, test::administrator(), 7, x);
+        const qint64 childGrant = GrantItemGroup(*db, test::administrator(), 7, child);
 
-        MoveItems(*db, {x}, code(g2));
+        MoveItems(*db, test::administrator(), {x}, code(g2));
         const QString newX = code(x);
         QCOMPARE(newX, code(g2) + QStringLiteral("00003"));  // above Y
         QCOMPARE(code(child), newX + QStringLiteral("00001"));  // the child follows
@@ -247,11 +247,11 @@ private slots:
         const qint64 b = add(code(a), QStringLiteral("B"));
         const qint64 c = add(code(b), QStringLiteral("C"));
         const QStringList before = snapshot(QStringLiteral("JC_WPINFO"));
-        QCOMPARE(failure([&] { MoveItems(*db, {plain, a}, code(target)); }), QStringLiteral("含有下级目录不能复制"));
+        QCOMPARE(failure([&] { MoveItems(*db, test::administrator(), {plain, a}, code(target)); }), QStringLiteral("含有下级目录不能复制"));
         QCOMPARE(snapshot(QStringLiteral("JC_WPINFO")), before);  // the plain item pasted first stayed too
 
-        QCOMPARE(failure([&] { MoveItems(*db, {b}, code(c)); }), QStringLiteral("不能移到自身或其下级分类中"));
-        QCOMPARE(failure([&] { MoveItems(*db, {plain}, QStringLiteral("99999")); }), QStringLiteral("上级分类不存在"));
+        QCOMPARE(failure([&] { MoveItems(*db, test::administrator(), {b}, code(c)); }), QStringLiteral("不能移到自身或其下级分类中"));
+        QCOMPARE(failure([&] { MoveItems(*db, test::administrator(), {plain}, QStringLiteral("99999")); }), QStringLiteral("上级分类不存在"));
     }
 
     void repairMarks()
@@ -261,11 +261,11 @@ private slots:
         const qint64 lone = add(CodeTrees::Root, QStringLiteral("L"));
         db->exec(QStringLiteral("UPDATE JC_WPINFO SET WP_SFXJ = '', WP_XJCS = 0 WHERE ID = ?"), {group});
         db->exec(QStringLiteral("UPDATE JC_WPINFO SET WP_SFXJ = '*', WP_XJCS = 4 WHERE ID = ?"), {lone});
-        QCOMPARE(RepairItemCodes(*db), 2);
+        QCOMPARE(RepairItemCodes(*db, test::administrator()), 2);
         QCOMPARE(mark(group), QStringLiteral("*"));
         QCOMPARE(field(group, QStringLiteral("WP_XJCS")).toInt(), 1);
         QCOMPARE(mark(lone), QString());
-        QCOMPARE(RepairItemCodes(*db), 0);
+        QCOMPARE(RepairItemCodes(*db, test::administrator()), 0);
     }
 
     void deleteGuards()
@@ -296,13 +296,13 @@ private slots:
         for (const Case& c : cases) {
             const qint64 id = add(CodeTrees::Root, QStringLiteral("I%1").arg(++n));
             c.setup(id);
-            QCOMPARE(failure([&] { DeleteItem(*db, id); }), c.message);
+            QCOMPARE(failure([&] { DeleteItem(*db, test::administrator(), id); }), c.message);
             QVERIFY(exists(id));
             QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM ptype WHERE ID = ?"), {id}), 1);
         }
         // The item that names a die is not what the die guard protects.
         const qint64 user = db->queryInt(QStringLiteral("SELECT ID FROM JC_WPINFO WHERE WP_NO = 'USES-DIE'"));
-        DeleteItem(*db, user);
+        DeleteItem(*db, test::administrator(), user);
         QVERIFY(!exists(user));
     }
 
@@ -318,7 +318,7 @@ private slots:
         insert(QStringLiteral("JC_KCSX"), {{QStringLiteral("WPID"), leaf}, {QStringLiteral("CKID"), wh2}});
         insert(QStringLiteral("jc_mrpbb"), {{QStringLiteral("wpid"), leaf}});
         QCOMPARE(mark(parent), QStringLiteral("*"));
-        DeleteItem(*db, leaf);
+        DeleteItem(*db, test::administrator(), leaf);
         QVERIFY(!exists(leaf));
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM JC_KCSX WHERE WPID = ?"), {leaf}), 0);
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM jc_mrpbb WHERE wpid = ?"), {leaf}), 0);
@@ -335,30 +335,30 @@ private slots:
         insert(QStringLiteral("PtypeProdureDly"), {{QStringLiteral("zwpid"), item}, {QStringLiteral("wpid"), component}});
         QVERIFY(ItemInUse(*db, component));
         QVERIFY(!ItemInUse(*db, group));
-        QCOMPARE(failure([&] { StopItem(*db, group); }), QStringLiteral("含下级物料的不能停用"));
-        QCOMPARE(failure([&] { StopItem(*db, component); }), QStringLiteral("在BOM表中已经发生了，故不能停用"));
+        QCOMPARE(failure([&] { StopItem(*db, test::administrator(), group); }), QStringLiteral("含下级物料的不能停用"));
+        QCOMPARE(failure([&] { StopItem(*db, test::administrator(), component); }), QStringLiteral("在BOM表中已经发生了，故不能停用"));
 
-        StopItem(*db, item);
+        StopItem(*db, test::administrator(), item);
         Session admin;
         QCOMPARE(values(ItemListQuery(admin, code(group)), QStringLiteral("WP_NO")), QStringList{QStringLiteral("K")});
         QCOMPARE(values(StoppedItemsQuery(admin), QStringLiteral("WP_NO")), QStringList{QStringLiteral("I")});
         QCOMPARE(db->queryInt(QStringLiteral("SELECT isStop FROM ptype WHERE ID = ?"), {item}), 1);
-        QCOMPARE(failure([&] { StopItem(*db, item); }), QStringLiteral("当前料号:I 已经停用了"));
-        UnstopItem(*db, item);
-        QCOMPARE(failure([&] { UnstopItem(*db, item); }), QStringLiteral("当前料号：I 已经取消停用了"));
+        QCOMPARE(failure([&] { StopItem(*db, test::administrator(), item); }), QStringLiteral("当前料号:I 已经停用了"));
+        UnstopItem(*db, test::administrator(), item);
+        QCOMPARE(failure([&] { UnstopItem(*db, test::administrator(), item); }), QStringLiteral("当前料号：I 已经取消停用了"));
 
         admin.name = QStringLiteral("张三");
-        ApproveItem(*db, item, admin);
+        ApproveItem(*db, admin, item);
         QCOMPARE(field(item, QStringLiteral("wp_shzt")).toString(), QStringLiteral("已审"));
         QCOMPARE(field(item, QStringLiteral("wp_shy")).toString(), QStringLiteral("张三"));
         QVERIFY(!field(item, QStringLiteral("wp_shrq")).isNull());
         QCOMPARE(db->scalar(QStringLiteral("SELECT shzt FROM ptype WHERE ID = ?"), {item}).toString(), QStringLiteral("已审"));
-        QCOMPARE(failure([&] { ApproveItem(*db, item, admin); }), QStringLiteral("物料编号：I 已审了，不能再次审核"));
-        CancelItemApproval(*db, item);
+        QCOMPARE(failure([&] { ApproveItem(*db, admin, item); }), QStringLiteral("物料编号：I 已审了，不能再次审核"));
+        CancelItemApproval(*db, test::administrator(), item);
         QCOMPARE(field(item, QStringLiteral("wp_shzt")).toString(), QStringLiteral("未审"));
         QCOMPARE(field(item, QStringLiteral("wp_shy")).toString(), QString());
         QVERIFY(field(item, QStringLiteral("wp_shrq")).isNull());
-        QCOMPARE(failure([&] { CancelItemApproval(*db, item); }), QStringLiteral("物料编号：I 已经取消审核，不能再次反审"));
+        QCOMPARE(failure([&] { CancelItemApproval(*db, test::administrator(), item); }), QStringLiteral("物料编号：I 已经取消审核，不能再次反审"));
     }
 
     void batchesAllOrNothing()
@@ -369,24 +369,24 @@ private slots:
         const QStringList before = snapshot(QStringLiteral("JC_WPINFO")) + snapshot(QStringLiteral("ptype"));
 
         QCOMPARE(failure([&] {
-                     BatchChangeItems(*db, {{a, QStringLiteral("A"), QStringLiteral("新甲"), {}, {}, {}},
+                     BatchChangeItems(*db, test::administrator(), {{a, QStringLiteral("A"), QStringLiteral("新甲"), {}, {}, {}},
                                             {b, QStringLiteral("C"), QStringLiteral("乙"), {}, {}, {}}});
                  }),
                  QStringLiteral("第2行(C)：物品编号有重复，估不能保存!!!"));
         insert(QStringLiteral("KPSUB"), {{QStringLiteral("WPID"), b}});
-        QCOMPARE(failure([&] { BatchDeleteItems(*db, {a, b, c}); }), QStringLiteral("第2行(B)：在开票资料中已经有发生的记录，故不能删除"));
-        QCOMPARE(failure([&] { BatchSetSafetyStock(*db, {a, 424242}, 8); }), QStringLiteral("第2行(424242)：物料不存在或已被删除"));
+        QCOMPARE(failure([&] { BatchDeleteItems(*db, test::administrator(), {a, b, c}); }), QStringLiteral("第2行(B)：在开票资料中已经有发生的记录，故不能删除"));
+        QCOMPARE(failure([&] { BatchSetSafetyStock(*db, test::administrator(), {a, 424242}, 8); }), QStringLiteral("第2行(424242)：物料不存在或已被删除"));
         QCOMPARE(snapshot(QStringLiteral("JC_WPINFO")) + snapshot(QStringLiteral("ptype")), before);
 
-        BatchChangeItems(*db, {{a, QStringLiteral("A"), QStringLiteral("新甲"), QStringLiteral("X1"), QStringLiteral("G1"), QStringLiteral("件")}});
+        BatchChangeItems(*db, test::administrator(), {{a, QStringLiteral("A"), QStringLiteral("新甲"), QStringLiteral("X1"), QStringLiteral("G1"), QStringLiteral("件")}});
         QCOMPARE(field(a, QStringLiteral("wp_zjm")).toString(), QStringLiteral("XJ"));
         QCOMPARE(db->scalar(QStringLiteral("SELECT pfullname FROM ptype WHERE ID = ?"), {a}).toString(), QStringLiteral("新甲"));
-        BatchSetSafetyStock(*db, {a, c}, 8);
+        BatchSetSafetyStock(*db, test::administrator(), {a, c}, 8);
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM JC_WPINFO WHERE wp_aqkc = 8")), 2);
 
         // A selected child goes before its selected parent.
         const qint64 child = add(code(c), QStringLiteral("C-1"));
-        BatchDeleteItems(*db, {c, child});
+        BatchDeleteItems(*db, test::administrator(), {c, child});
         QVERIFY(!exists(c) && !exists(child));
     }
 
@@ -404,7 +404,7 @@ private slots:
         mirror(503, QStringLiteral("00003"), CodeTrees::Root, QStringLiteral("E1"), QStringLiteral("编号重复"));
         // The existing item's own mirror (same ID) is skipped as well.
 
-        QCOMPARE(ImportFromPtype(*db), 2);
+        QCOMPARE(ImportFromPtype(*db, test::administrator()), 2);
         QCOMPARE(code(500), QStringLiteral("00002"));
         QCOMPARE(code(501), QStringLiteral("0000200001"));
         QCOMPARE(field(501, QStringLiteral("WP_MC")).toString(), QStringLiteral("导入件"));
@@ -413,7 +413,7 @@ private slots:
         QVERIFY(!exists(502) && !exists(503));
 
         const QStringList after = snapshot(QStringLiteral("JC_WPINFO")) + snapshot(QStringLiteral("ptype"));
-        QCOMPARE(ImportFromPtype(*db), 0);
+        QCOMPARE(ImportFromPtype(*db, test::administrator()), 0);
         QCOMPARE(snapshot(QStringLiteral("JC_WPINFO")) + snapshot(QStringLiteral("ptype")), after);
         // New items continue above the copied ids.
         QVERIFY(add(CodeTrees::Root, QStringLiteral("N")) > 501);
@@ -427,7 +427,7 @@ private slots:
                                    {{QStringLiteral("N1"), QStringLiteral("螺栓"), QStringLiteral("M8"), QStringLiteral("A型"), QVariant(), QStringLiteral("个")},
                                     {QStringLiteral("EX1"), QStringLiteral("重复"), QVariant(), QVariant(), QVariant(), QStringLiteral("个")},
                                     {qlonglong(1001), QStringLiteral("垫片"), QVariant(), QVariant(), QVariant(), QStringLiteral("片")}});
-        SheetImportResult r = ImportItemsFromSpreadsheet(*db, path, code(group));
+        SheetImportResult r = ImportItemsFromSpreadsheet(*db, test::administrator(), path, code(group));
         QCOMPARE(r.rows, 3);
         QCOMPARE(r.succeeded, 2);
         QCOMPARE(r.failures.size(), 1);
@@ -442,22 +442,19 @@ private slots:
         QCOMPARE(mark(group), QStringLiteral("*"));
 
         // An empty row and a row without name are named; the others go in.
-        r = ImportItemsFromSpreadsheet(*db, sheet(QStringLiteral("gaps.xlsx"),
+        r = ImportItemsFromSpreadsheet(*db, test::administrator(), sheet(QStringLiteral("gaps.xlsx"),
                                                   {{QStringLiteral("N5"), QVariant(), QVariant(), QVariant(), QVariant(), QStringLiteral("个")},
                                                    {},
-                                                   {QStringLiteral("N6"), QStringLiteral("弹垫"), QVariant(), QVariant(), QVariant(), QStringLiteral("个")}}),
-                                       CodeTrees::Root);
+                                                   {QStringLiteral("N6"), QStringLiteral("弹垫"), QVariant(), QVariant(), QVariant(), QStringLiteral("个")}}), CodeTrees::Root);
         QCOMPARE(r.succeeded, 1);
         QCOMPARE(r.report(), QStringLiteral("第2行 B列(物品名称)：物品名称为空,故不能保存!!!\n第3行：空行，没有数据"));
 
-        r = ImportItemsFromSpreadsheet(*db, sheet(QStringLiteral("good.xlsx"), {{QStringLiteral("N7"), QStringLiteral("平垫"), QVariant(), QVariant(), QVariant(), QStringLiteral("个")}}),
-                                       CodeTrees::Root);
+        r = ImportItemsFromSpreadsheet(*db, test::administrator(), sheet(QStringLiteral("good.xlsx"), {{QStringLiteral("N7"), QStringLiteral("平垫"), QVariant(), QVariant(), QVariant(), QStringLiteral("个")}}), CodeTrees::Root);
         QCOMPARE(r.report(), QStringLiteral("处理成功"));
 
         // The same layout in a legacy .xls file.
-        r = ImportItemsFromSpreadsheet(*db, sheet(QStringLiteral("old.xls"), {{QStringLiteral("N8"), QStringLiteral("铆钉"), QStringLiteral("4×10"), QVariant(), QVariant(), QStringLiteral("个")},
-                                                                              {qlonglong(2002), QStringLiteral("卡簧"), QVariant(), QVariant(), QVariant(), QStringLiteral("个")}}),
-                                       CodeTrees::Root);
+        r = ImportItemsFromSpreadsheet(*db, test::administrator(), sheet(QStringLiteral("old.xls"), {{QStringLiteral("N8"), QStringLiteral("铆钉"), QStringLiteral("4×10"), QVariant(), QVariant(), QStringLiteral("个")},
+                                                                              {qlonglong(2002), QStringLiteral("卡簧"), QVariant(), QVariant(), QVariant(), QStringLiteral("个")}}), CodeTrees::Root);
         QCOMPARE(r.report(), QStringLiteral("处理成功"));
         QCOMPARE(field(r.ids.at(0), QStringLiteral("WP_GG")).toString(), QStringLiteral("4×10"));
         QCOMPARE(field(r.ids.at(1), QStringLiteral("WP_NO")).toString(), QStringLiteral("2002"));
@@ -471,20 +468,20 @@ private slots:
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write("物品编号,物品名称\nA,螺栓\n");
         f.close();
-        QVERIFY(failure([&] { ImportItemsFromSpreadsheet(*db, text, CodeTrees::Root); }).startsWith(QStringLiteral("不是有效的Excel文件")));
+        QVERIFY(failure([&] { ImportItemsFromSpreadsheet(*db, test::administrator(), text, CodeTrees::Root); }).startsWith(QStringLiteral("不是有效的Excel文件")));
         // A truncated .xls: the signature, then nothing readable.
         const QString broken = dir.filePath(QStringLiteral("broken.xls"));
         QFile b(broken);
         QVERIFY(b.open(QIODevice::WriteOnly));
         b.write(QByteArray::fromHex("D0CF11E0A1B11AE1") + QByteArray(300, '\0'));
         b.close();
-        QVERIFY(failure([&] { ImportItemsFromSpreadsheet(*db, broken, CodeTrees::Root); }).startsWith(QStringLiteral("不是有效的Excel文件")));
+        QVERIFY(failure([&] { ImportItemsFromSpreadsheet(*db, test::administrator(), broken, CodeTrees::Root); }).startsWith(QStringLiteral("不是有效的Excel文件")));
 
         const QString narrow = sheet(QStringLiteral("narrow.xlsx"), {{QStringLiteral("A"), QStringLiteral("螺栓"), QVariant(), QVariant()}},
                                      {QStringLiteral("物品编号"), QStringLiteral("物品名称"), QStringLiteral("规格"), QStringLiteral("型号")});
-        QVERIFY(failure([&] { ImportItemsFromSpreadsheet(*db, narrow, CodeTrees::Root); }).startsWith(QStringLiteral("表格缺少列：F列(计量单位)（")));
-        QVERIFY(failure([&] { UpdateItemsFromSpreadsheet(*db, narrow); }).startsWith(QStringLiteral("表格缺少列：E列(采购价)（")));
-        QCOMPARE(failure([&] { ImportItemsFromSpreadsheet(*db, sheet(QStringLiteral("header.xlsx"), {}), CodeTrees::Root); }),
+        QVERIFY(failure([&] { ImportItemsFromSpreadsheet(*db, test::administrator(), narrow, CodeTrees::Root); }).startsWith(QStringLiteral("表格缺少列：F列(计量单位)（")));
+        QVERIFY(failure([&] { UpdateItemsFromSpreadsheet(*db, test::administrator(), narrow); }).startsWith(QStringLiteral("表格缺少列：E列(采购价)（")));
+        QCOMPARE(failure([&] { ImportItemsFromSpreadsheet(*db, test::administrator(), sheet(QStringLiteral("header.xlsx"), {}), CodeTrees::Root); }),
                  QStringLiteral("表格中没有数据行"));
         QCOMPARE(snapshot(QStringLiteral("JC_WPINFO")), before);
     }
@@ -499,7 +496,7 @@ private slots:
                                     {QStringLiteral("P2"), QStringLiteral("乙"), QVariant(), QVariant(), QVariant(), QVariant()},
                                     {QStringLiteral("NOPE"), QStringLiteral("丁"), QVariant(), QVariant(), QStringLiteral("3.5"), QVariant()},
                                     {QString(), QStringLiteral("无编号"), QVariant(), QVariant(), 1.0, QVariant()}});
-        const SheetImportResult r = UpdateItemsFromSpreadsheet(*db, path);
+        const SheetImportResult r = UpdateItemsFromSpreadsheet(*db, test::administrator(), path);
         QCOMPARE(r.succeeded, 1);
         QCOMPARE(r.report(), QStringLiteral("第3行 E列(采购价)：“十元”不是数字\n第4行 E列(采购价)：采购价为空\n第5行 A列(物品编号)：物品编号“NOPE”不存在\n第6行 A列(物品编号)：物品编号为空"));
         QCOMPARE(field(p1, QStringLiteral("WP_MC")).toString(), QStringLiteral("新名称"));
@@ -517,7 +514,7 @@ private slots:
         const qint64 b1 = add(code(b), QStringLiteral("B-1"));
         add(code(b1), QStringLiteral("B-1-1"));
         add(code(b), QStringLiteral("B-2"));
-        GrantItemGroup(*db, 9, b);
+        GrantItemGroup(*db, test::administrator(), 9, b);
         Session scoped;
         scoped.operatorId = 9;
         scoped.scoped = true;

@@ -23,7 +23,7 @@ class TstPrices : public QObject {
         UnitForm f = NewUnitForm(kind, QStringLiteral("00000"));
         f.name = name;
         f.number = name;
-        return SaveUnit(*db, f, {});
+        return SaveUnit(*db, test::administrator(), f, {});
     }
     qint64 item(const QString& number, const QString& name = QString())
     {
@@ -129,7 +129,7 @@ private slots:
         e.model = QStringLiteral("M8");
         e.measureUnit = QStringLiteral("个");
         e.taxRate = 5;
-        const qint64 id = SaveCustomerPrice(*db, e);
+        const qint64 id = SaveCustomerPrice(*db, test::administrator(), e);
         QVERIFY(Equal(column(id, QStringLiteral("wpdj")), 105, kPriceScale));
         QVERIFY(Equal(column(id, QStringLiteral("wpbhsdj")), 100, kPriceScale));
         QCOMPARE(count(QStringLiteral("JC_WPINFO"), QStringLiteral("WP_MC = ? AND WP_SJBM = '00000' AND wp_qy = ?"),
@@ -144,17 +144,17 @@ private slots:
         const qint64 stale = saved.version;
         saved.itemName = QStringLiteral("改名");
         saved.basePrice = 200;
-        SaveCustomerPrice(*db, saved);
+        SaveCustomerPrice(*db, test::administrator(), saved);
         QCOMPARE(db->scalar(QStringLiteral("SELECT WP_MC FROM JC_WPINFO WHERE ID = ?"), {saved.itemId}).toString(), QStringLiteral("螺栓"));
         QVERIFY(Equal(column(id, QStringLiteral("wpdj")), 210, kPriceScale));
         saved.version = stale;
-        QCOMPARE(failure([&] { SaveCustomerPrice(*db, saved); }), kChangedByOthers);
+        QCOMPARE(failure([&] { SaveCustomerPrice(*db, test::administrator(), saved); }), kChangedByOthers);
 
         // With chosen master data required, nothing is created.
         setParameter(22, 1);
         PriceEntry other = NewPriceEntry(*db, c, PriceSide::Customer);
         other.itemName = QStringLiteral("垫片");
-        QCOMPARE(failure([&] { SaveCustomerPrice(*db, other); }), QStringLiteral("请选择对应的物品编号"));
+        QCOMPARE(failure([&] { SaveCustomerPrice(*db, test::administrator(), other); }), QStringLiteral("请选择对应的物品编号"));
         QCOMPARE(count(QStringLiteral("JC_WPINFO"), QStringLiteral("WP_MC = ?"), {QStringLiteral("垫片")}), 0);
     }
 
@@ -171,7 +171,7 @@ private slots:
         e.adjustment = 0;
         e.basePrice = 10;
         e.taxRate = 25;
-        const qint64 id = SaveSupplierPrice(*db, e);
+        const qint64 id = SaveSupplierPrice(*db, test::administrator(), e);
         QVERIFY(Equal(column(id, QStringLiteral("zkl")), 1, kRateScale));
         QVERIFY(Equal(column(id, QStringLiteral("wpdj")), 10, kPriceScale));
         QVERIFY(Equal(column(id, QStringLiteral("wpbhsdj")), 8, kPriceScale));
@@ -179,7 +179,7 @@ private slots:
         PriceEntry edit = LoadPriceEntry(*db, id);
         edit.adjustment = 0.85;
         edit.basePrice = 3.33;
-        SaveSupplierPrice(*db, edit);
+        SaveSupplierPrice(*db, test::administrator(), edit);
         QVERIFY(Equal(column(id, QStringLiteral("wpdj")), 2.8305, kPriceScale));
         QCOMPARE(db->scalar(QStringLiteral("SELECT khlb FROM JC_KHWPZL WHERE id = ?"), {id}).toString(), PriceSide::Supplier);
     }
@@ -252,21 +252,21 @@ private slots:
         const qint64 q = price(c, b, PriceSide::Customer, QDate(2026, 1, 1), 5);
         db->exec(QStringLiteral("UPDATE JC_KHWPZL SET wpsl = 10 WHERE id = ?"), {q});
 
-        QCOMPARE(failure([&] { ApplyMarkup(*db, {p, q}, QStringLiteral("十")); }), QStringLiteral("录入浮动率不合法,请重新录入"));
+        QCOMPARE(failure([&] { ApplyMarkup(*db, test::administrator(), {p, q}, QStringLiteral("十")); }), QStringLiteral("录入浮动率不合法,请重新录入"));
         QVERIFY(Equal(column(p, QStringLiteral("wpdj")), 3.33, kPriceScale));
         db->exec(QStringLiteral("UPDATE sys_xtcs SET defvalue = '0.00' WHERE ID = 25"));
-        ApplyMarkup(*db, {p, q}, QStringLiteral("10"));
+        ApplyMarkup(*db, test::administrator(), {p, q}, QStringLiteral("10"));
         QVERIFY(Equal(column(p, QStringLiteral("wpdj")), 3.663, kPriceScale));  // not rounded to the price format
         QVERIFY(Equal(column(p, QStringLiteral("zkl")), 10, kRateScale));
         QVERIFY(Equal(column(q, QStringLiteral("wpbhsdj")), 5, kPriceScale));  // 5.5 / 1.1
-        ApplyMarkup(*db, {p}, QStringLiteral("0"));
+        ApplyMarkup(*db, test::administrator(), {p}, QStringLiteral("0"));
         QVERIFY(Equal(column(p, QStringLiteral("wpdj")), 3.33, kPriceScale));
 
         // Parameter 21 decides whether deleting a price stops its item.
-        DeletePrice(*db, p);
+        DeletePrice(*db, test::administrator(), p);
         QCOMPARE(count(QStringLiteral("JC_WPINFO"), QStringLiteral("ID = ? AND COALESCE(WP_TYF, 0) = 0"), {a}), 1);
         setParameter(21, 1);
-        DeletePrices(*db, {q});
+        DeletePrices(*db, test::administrator(), {q});
         QCOMPARE(count(QStringLiteral("JC_WPINFO"), QStringLiteral("ID = ? AND WP_TYF = 1"), {b}), 1);
         QCOMPARE(count(QStringLiteral("JC_KHWPZL")), 0);
     }
@@ -284,7 +284,7 @@ private slots:
                                               QStringLiteral("10#"), QStringLiteral("把"), qlonglong(3), QVariant()}})},
         };
         const QDate date{2026, 2, 1};
-        PriceImportResult r = ImportPriceSheets(*db, sheets, date, true);
+        PriceImportResult r = ImportPriceSheets(*db, test::administrator(), sheets, date, true);
         QCOMPARE(r.rows, 3);
         QCOMPARE(r.unitsCreated, 2);
         QCOMPARE(count(QStringLiteral("JC_DWINFO"), QStringLiteral("dw_mc = ? AND dw_hsf = 1 AND dw_lx = 'K' AND dw_lxr = ?"),
@@ -297,14 +297,14 @@ private slots:
         QVERIFY(Equal(PriceOf(*db, ji, PriceSide::Customer, old, date).price, 12.5, kPriceScale));
 
         // Importing again updates the same rows.
-        ImportPriceSheets(*db, sheets, date.addDays(1), true);
+        ImportPriceSheets(*db, test::administrator(), sheets, date.addDays(1), true);
         QCOMPARE(count(QStringLiteral("JC_KHWPZL")), 3);
         QCOMPARE(count(QStringLiteral("JC_KHWPZL"), QStringLiteral("djrq = ? AND cpzy = ?"), {date.addDays(1), QStringLiteral("xls导入")}), 3);
 
         // A price that is no number refuses the whole import, naming where.
         QList<PriceSheet> bad = sheets;
         bad[1].data.rows[0][7] = QStringLiteral("abc");
-        const QString message = failure([&] { ImportPriceSheets(*db, bad, date.addDays(2), true); });
+        const QString message = failure([&] { ImportPriceSheets(*db, test::administrator(), bad, date.addDays(2), true); });
         QVERIFY2(message.contains(QStringLiteral("二月")) && message.contains(QStringLiteral("第2行")) && message.contains(QStringLiteral("H列")),
                  qPrintable(message));
         QCOMPARE(count(QStringLiteral("JC_KHWPZL"), QStringLiteral("djrq = ?"), {date.addDays(2)}), 0);
@@ -333,11 +333,11 @@ private slots:
 
         const QStringList names = PriceWorkbookSheetNames(path);
         QCOMPARE(names, (QStringList{QStringLiteral("三月"), QStringLiteral("四月")}));
-        const PriceImportResult r = ImportPriceWorkbook(*db, path, names, QDate(2026, 3, 1), false);
+        const PriceImportResult r = ImportPriceWorkbook(*db, test::administrator(), path, names, QDate(2026, 3, 1), false);
         QCOMPARE(r.rows, 2);
         QCOMPARE(count(QStringLiteral("JC_WPINFO"), QStringLiteral("WP_MC IN (?, ?)"), {QStringLiteral("三月"), QStringLiteral("四月")}), 2);
         QCOMPARE(count(QStringLiteral("JC_WPINFO"), QStringLiteral("WP_MC = ?"), {QStringLiteral("其他")}), 0);
-        QCOMPARE(failure([&] { ImportPriceWorkbook(*db, path, {QStringLiteral("五月")}, QDate(2026, 3, 1), false); }),
+        QCOMPARE(failure([&] { ImportPriceWorkbook(*db, test::administrator(), path, {QStringLiteral("五月")}, QDate(2026, 3, 1), false); }),
                  QStringLiteral("工作表不存在：五月（") + path + QStringLiteral("）"));
     }
 

@@ -26,37 +26,37 @@ class TstReference : public QObject
     Made make(const QString& kind)
     {
         if (kind == QLatin1String("warehouse"))
-            return { SaveWarehouse(*db, { 0, QStringLiteral("01"), QStringLiteral("原料仓"), {}, true }), QStringLiteral("01") };
+            return { SaveWarehouse(*db, test::administrator(), { 0, QStringLiteral("01"), QStringLiteral("原料仓"), {}, true }), QStringLiteral("01") };
         if (kind == QLatin1String("department"))
-            return { SaveDepartment(*db, { 0, QStringLiteral("D01"), QStringLiteral("装配车间"), {}, true, false }),
+            return { SaveDepartment(*db, test::administrator(), { 0, QStringLiteral("D01"), QStringLiteral("装配车间"), {}, true, false }),
                 QStringLiteral("D01") };
         if (kind == QLatin1String("department without number"))
-            return { SaveDepartment(*db, { 0, QString(), QStringLiteral("后勤"), {}, false, false }), QString() };
+            return { SaveDepartment(*db, test::administrator(), { 0, QString(), QStringLiteral("后勤"), {}, false, false }), QString() };
         if (kind == QLatin1String("staff"))
-            return { SaveStaff(*db, { 0, QStringLiteral("001"), QStringLiteral("张伟"), QStringLiteral("zw"), false, 0 }),
+            return { SaveStaff(*db, test::administrator(), { 0, QStringLiteral("001"), QStringLiteral("张伟"), QStringLiteral("zw"), false, 0 }),
                 QStringLiteral("张伟") };
         if (kind == QLatin1String("account"))
-            return { SaveMoneyAccount(*db, { 0, QStringLiteral("工商银行") }), QStringLiteral("工商银行") };
+            return { SaveMoneyAccount(*db, test::administrator(), { 0, QStringLiteral("工商银行") }), QStringLiteral("工商银行") };
         if (kind == QLatin1String("currency"))
-            return { SaveCurrency(*db, { 0, QStringLiteral("USD"), QStringLiteral("美元"), 7.1 }), QStringLiteral("USD") };
+            return { SaveCurrency(*db, test::administrator(), { 0, QStringLiteral("USD"), QStringLiteral("美元"), 7.1 }), QStringLiteral("USD") };
         if (kind == QLatin1String("inout"))
-            return { SaveInOutType(*db, { 0, QStringLiteral("盘盈入库"), InOutDirection::Receipt }), QVariant() };
+            return { SaveInOutType(*db, test::administrator(), { 0, QStringLiteral("盘盈入库"), InOutDirection::Receipt }), QVariant() };
         qFatal("unknown kind");
     }
     void remove(const QString& kind, qint64 id)
     {
         if (kind == QLatin1String("warehouse"))
-            DeleteWarehouse(*db, id);
+            DeleteWarehouse(*db, test::administrator(), id);
         else if (kind.startsWith(QLatin1String("department")))
-            DeleteDepartment(*db, id);
+            DeleteDepartment(*db, test::administrator(), id);
         else if (kind == QLatin1String("staff"))
-            DeleteStaff(*db, id);
+            DeleteStaff(*db, test::administrator(), id);
         else if (kind == QLatin1String("account"))
-            DeleteMoneyAccount(*db, id);
+            DeleteMoneyAccount(*db, test::administrator(), id);
         else if (kind == QLatin1String("currency"))
-            DeleteCurrency(*db, id);
+            DeleteCurrency(*db, test::administrator(), id);
         else if (kind == QLatin1String("inout"))
-            DeleteInOutType(*db, id);
+            DeleteInOutType(*db, test::administrator(), id);
     }
     static QString tableOf(const QString& kind)
     {
@@ -74,29 +74,29 @@ private slots:
 
     void warehouseSave()
     {
-        const qint64 main = SaveWarehouse(*db, { 0, QStringLiteral("01"), QStringLiteral("原料仓"), {}, true });
+        const qint64 main = SaveWarehouse(*db, test::administrator(), { 0, QStringLiteral("01"), QStringLiteral("原料仓"), {}, true });
         QCOMPARE(failure([&] {
-            SaveWarehouse(*db, { 0, QStringLiteral("01"), QStringLiteral("成品仓"), {}, false });
+            SaveWarehouse(*db, test::administrator(), { 0, QStringLiteral("01"), QStringLiteral("成品仓"), {}, false });
         }),
             QStringLiteral("仓库编号有重复，故不能保存"));
-        const qint64 other = SaveWarehouse(*db, { 0, QStringLiteral("02"), QStringLiteral("成品仓"), {}, false });
+        const qint64 other = SaveWarehouse(*db, test::administrator(), { 0, QStringLiteral("02"), QStringLiteral("成品仓"), {}, false });
         QCOMPARE(failure([&] {
-            SaveWarehouse(*db, { other, QStringLiteral("01"), QStringLiteral("成品仓"), {}, false });
+            SaveWarehouse(*db, test::administrator(), { other, QStringLiteral("01"), QStringLiteral("成品仓"), {}, false });
         }),
             QStringLiteral("仓库编号有重复，故不能保存"));
         QCOMPARE(failure([&] {
-            SaveWarehouse(*db, { 0, QStringLiteral("  "), QStringLiteral("x"), {}, false });
+            SaveWarehouse(*db, test::administrator(), { 0, QStringLiteral("  "), QStringLiteral("x"), {}, false });
         }),
             QStringLiteral("仓库编号不能为空"));
         QCOMPARE(failure([&] {
-            SaveWarehouse(*db, { 0, QStringLiteral("03"), QString(), {}, false });
+            SaveWarehouse(*db, test::administrator(), { 0, QStringLiteral("03"), QString(), {}, false });
         }),
             QStringLiteral("仓库名称不能为空"));
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM JC_CKINFO")), 2);
 
         // The kind is not edited by the window and survives a save.
         db->exec(QStringLiteral("UPDATE JC_CKINFO SET ck_lx = 'W' WHERE ID = ?"), { main });
-        SaveWarehouse(*db, { main, QStringLiteral("01"), QStringLiteral("原材料仓"), QStringLiteral("一楼"), true });
+        SaveWarehouse(*db, test::administrator(), { main, QStringLiteral("01"), QStringLiteral("原材料仓"), QStringLiteral("一楼"), true });
         QCOMPARE(
             db->scalar(QStringLiteral("SELECT ck_lx FROM JC_CKINFO WHERE ID = ?"), { main }).toString(), QStringLiteral("W"));
         QCOMPARE(LoadWarehouse(*db, main).name, QStringLiteral("原材料仓"));
@@ -183,25 +183,25 @@ private slots:
 
     void staffUniqueness()
     {
-        const qint64 zhang = SaveStaff(*db, { 0, QStringLiteral("001"), QStringLiteral("张伟"), {}, false, 0 });
-        SaveStaff(*db, { 0, QStringLiteral("002"), QStringLiteral("王芳"), {}, false, 0 });
+        const qint64 zhang = SaveStaff(*db, test::administrator(), { 0, QStringLiteral("001"), QStringLiteral("张伟"), {}, false, 0 });
+        SaveStaff(*db, test::administrator(), { 0, QStringLiteral("002"), QStringLiteral("王芳"), {}, false, 0 });
         // Keeping one's own name and number passes.
-        QCOMPARE(SaveStaff(*db, { zhang, QStringLiteral("001"), QStringLiteral("张伟"), QStringLiteral("zw"), true, 0 }), zhang);
+        QCOMPARE(SaveStaff(*db, test::administrator(), { zhang, QStringLiteral("001"), QStringLiteral("张伟"), QStringLiteral("zw"), true, 0 }), zhang);
         QCOMPARE(failure([&] {
-            SaveStaff(*db, { zhang, QStringLiteral("001"), QStringLiteral("王芳"), {}, false, 0 });
+            SaveStaff(*db, test::administrator(), { zhang, QStringLiteral("001"), QStringLiteral("王芳"), {}, false, 0 });
         }),
             QStringLiteral("姓名不能重复"));
         QCOMPARE(failure([&] {
-            SaveStaff(*db, { zhang, QStringLiteral("002"), QStringLiteral("张伟"), {}, false, 0 });
+            SaveStaff(*db, test::administrator(), { zhang, QStringLiteral("002"), QStringLiteral("张伟"), {}, false, 0 });
         }),
             QStringLiteral("编号不能重复"));
         QCOMPARE(failure([&] {
-            SaveStaff(*db, { 0, QStringLiteral("003"), QStringLiteral("张伟"), {}, false, 0 });
+            SaveStaff(*db, test::administrator(), { 0, QStringLiteral("003"), QStringLiteral("张伟"), {}, false, 0 });
         }),
             QStringLiteral("姓名不能重复"));
         // Blank numbers do not collide.
-        SaveStaff(*db, { 0, QString(), QStringLiteral("李强"), {}, false, 0 });
-        SaveStaff(*db, { 0, QString(), QStringLiteral("赵敏"), {}, false, 0 });
+        SaveStaff(*db, test::administrator(), { 0, QString(), QStringLiteral("李强"), {}, false, 0 });
+        SaveStaff(*db, test::administrator(), { 0, QString(), QStringLiteral("赵敏"), {}, false, 0 });
         const StaffForm z = LoadStaff(*db, zhang);
         QCOMPARE(z.name, QStringLiteral("张伟"));
         QVERIFY(z.stopped);
@@ -234,34 +234,34 @@ private slots:
             CurrencyForm c = LoadCurrency(*db, m.id);
             c.rate = 7.25; // the rate may always change
             c.name = QStringLiteral("美金");
-            SaveCurrency(*db, c);
+            SaveCurrency(*db, test::administrator(), c);
             c = LoadCurrency(*db, m.id); // opened again: a saved form is stale
             QCOMPARE(c.rate, 7.25);
             c.code = QStringLiteral("US$");
-            QCOMPARE(failure([&] { SaveCurrency(*db, c); }), message);
+            QCOMPARE(failure([&] { SaveCurrency(*db, test::administrator(), c); }), message);
             QCOMPARE(LoadCurrency(*db, m.id).code, QStringLiteral("USD"));
         } else {
             DepartmentForm d = LoadDepartment(*db, m.id);
             d.name = QStringLiteral("总装车间");
-            SaveDepartment(*db, d);
+            SaveDepartment(*db, test::administrator(), d);
             d = LoadDepartment(*db, m.id);
             d.number = QStringLiteral("D09");
-            QCOMPARE(failure([&] { SaveDepartment(*db, d); }), message);
+            QCOMPARE(failure([&] { SaveDepartment(*db, test::administrator(), d); }), message);
             QCOMPARE(LoadDepartment(*db, m.id).number, QStringLiteral("D01"));
         }
     }
 
     void listQueries()
     {
-        SaveInOutType(*db, { 0, QStringLiteral("报废出库"), InOutDirection::Issue });
-        SaveInOutType(*db, { 0, QStringLiteral("盘盈入库"), InOutDirection::Receipt });
+        SaveInOutType(*db, test::administrator(), { 0, QStringLiteral("报废出库"), InOutDirection::Issue });
+        SaveInOutType(*db, test::administrator(), { 0, QStringLiteral("盘盈入库"), InOutDirection::Receipt });
         // Receipts first, the direction by name.
         QCOMPARE(column(InOutTypeListQuery(), QStringLiteral("crlx")), (QStringList { "盘盈入库", "报废出库" }));
         QCOMPARE(column(InOutTypeListQuery(), QStringLiteral("djlb")), (QStringList { "入库", "出库" }));
 
-        SaveStaff(*db, { 0, QStringLiteral("002"), QStringLiteral("李娜"), QStringLiteral("LN"), false, 0 });
-        SaveStaff(*db, { 0, QStringLiteral("001"), QStringLiteral("张伟"), QStringLiteral("zw"), true, 0 });
-        SaveStaff(*db, { 0, QStringLiteral("003"), QStringLiteral("王芳"), QStringLiteral("wf"), false, 0 });
+        SaveStaff(*db, test::administrator(), { 0, QStringLiteral("002"), QStringLiteral("李娜"), QStringLiteral("LN"), false, 0 });
+        SaveStaff(*db, test::administrator(), { 0, QStringLiteral("001"), QStringLiteral("张伟"), QStringLiteral("zw"), true, 0 });
+        SaveStaff(*db, test::administrator(), { 0, QStringLiteral("003"), QStringLiteral("王芳"), QStringLiteral("wf"), false, 0 });
         QCOMPARE(column(StaffListQuery(false), QStringLiteral("XM")), (QStringList { "李娜", "王芳" }));
         QCOMPARE(column(StaffListQuery(true), QStringLiteral("XM")), (QStringList { "张伟" }));
         // The mnemonic in any case; stopped staff are not found.
@@ -269,9 +269,9 @@ private slots:
         QCOMPARE(column(StaffSearchQuery(QStringLiteral("ZW")), QStringLiteral("XM")), QStringList());
         QCOMPARE(column(StaffSearchQuery(QStringLiteral("00")), QStringLiteral("BH")), (QStringList { "002", "003" }));
 
-        SaveDictionaryValue(*db, { 0, DictType::Unit, QStringLiteral("米") });
-        SaveDictionaryValue(*db, { 0, DictType::Unit, QStringLiteral("厘米") });
-        SaveDictionaryValue(*db, { 0, DictType::Region, QStringLiteral("米兰") });
+        SaveDictionaryValue(*db, test::administrator(), { 0, DictType::Unit, QStringLiteral("米") });
+        SaveDictionaryValue(*db, test::administrator(), { 0, DictType::Unit, QStringLiteral("厘米") });
+        SaveDictionaryValue(*db, test::administrator(), { 0, DictType::Region, QStringLiteral("米兰") });
         QCOMPARE(column(DictionaryListQuery(DictType::Unit), QStringLiteral("SVALUE")), (QStringList { "米", "厘米" }));
         QCOMPARE(column(DictionarySearchQuery(DictType::Unit, QStringLiteral("厘")), QStringLiteral("SVALUE")),
             (QStringList { "厘米" }));
@@ -282,10 +282,10 @@ private slots:
     void inOutTypeNeedsName()
     {
         QCOMPARE(failure([&] {
-            SaveInOutType(*db, { 0, QStringLiteral("  "), InOutDirection::Issue });
+            SaveInOutType(*db, test::administrator(), { 0, QStringLiteral("  "), InOutDirection::Issue });
         }),
             QStringLiteral("出入类型不能为空!!!"));
-        const qint64 id = SaveInOutType(*db, { 0, QStringLiteral("报废出库"), InOutDirection::Issue });
+        const qint64 id = SaveInOutType(*db, test::administrator(), { 0, QStringLiteral("报废出库"), InOutDirection::Issue });
         QCOMPARE(LoadInOutType(*db, id).direction, InOutDirection::Issue);
     }
 
@@ -295,18 +295,18 @@ private slots:
             return count(QStringLiteral("SELECT COUNT(*) FROM JC_ZKINFO WHERE zk_mc = ? AND zk_lx = 'Y'"), { name });
         };
         const qint64 before = count(QStringLiteral("SELECT COUNT(*) FROM JC_ZKINFO"));
-        const qint64 value = SaveDictionaryValue(*db, { 0, DictType::MoneyAccount, QStringLiteral("招商银行") });
+        const qint64 value = SaveDictionaryValue(*db, test::administrator(), { 0, DictType::MoneyAccount, QStringLiteral("招商银行") });
         QCOMPARE(accounts(QStringLiteral("招商银行")), 1);
         const qint64 account = db->queryInt(QStringLiteral("SELECT ID FROM JC_ZKINFO WHERE zk_mc = '招商银行'"));
 
         // A renamed value renames its account rather than making another.
-        SaveDictionaryValue(*db, { value, DictType::MoneyAccount, QStringLiteral("招行基本户") });
+        SaveDictionaryValue(*db, test::administrator(), { value, DictType::MoneyAccount, QStringLiteral("招行基本户") });
         QCOMPARE(db->scalar(QStringLiteral("SELECT zk_mc FROM JC_ZKINFO WHERE ID = ?"), { account }).toString(),
             QStringLiteral("招行基本户"));
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM JC_ZKINFO")), before + 1);
 
         // Other types stay out of the accounts.
-        SaveDictionaryValue(*db, { 0, DictType::Unit, QStringLiteral("件") });
+        SaveDictionaryValue(*db, test::administrator(), { 0, DictType::Unit, QStringLiteral("件") });
         QCOMPARE(accounts(QStringLiteral("件")), 0);
         EnsureDictionaryValue(*db, DictType::Unit, QStringLiteral("件"));
         EnsureDictionaryValue(*db, DictType::Unit, QStringLiteral("箱"));
@@ -315,16 +315,16 @@ private slots:
         // A used account keeps its value: the dictionary delete is refused
         // with the account's own message and nothing is removed.
         db->exec(QStringLiteral("INSERT INTO QL_TXZZ (ID, DJBH, FZKID, SZKID) VALUES (900, 'T1', ?, 0)"), { account });
-        QCOMPARE(failure([&] { DeleteDictionaryValue(*db, value); }), QStringLiteral("已经在转账提现单中发生，故不能删除"));
+        QCOMPARE(failure([&] { DeleteDictionaryValue(*db, test::administrator(), value); }), QStringLiteral("已经在转账提现单中发生，故不能删除"));
         db->exec(QStringLiteral("DELETE FROM QL_TXZZ"));
         db->exec(QStringLiteral("INSERT INTO dbjl (ID, DJLX, djbh, zkid) VALUES (900, 31, 'F1', ?)"), { account });
-        QCOMPARE(failure([&] { DeleteDictionaryValue(*db, value); }), QStringLiteral("已经有发生的记录，做不能删除!!!"));
+        QCOMPARE(failure([&] { DeleteDictionaryValue(*db, test::administrator(), value); }), QStringLiteral("已经有发生的记录，做不能删除!!!"));
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM JC_QTLX WHERE ID = ?"), { value }), 1);
         QCOMPARE(accounts(QStringLiteral("招行基本户")), 1);
 
         // Unused: value and account go together.
         db->exec(QStringLiteral("DELETE FROM dbjl"));
-        DeleteDictionaryValue(*db, value);
+        DeleteDictionaryValue(*db, test::administrator(), value);
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM JC_QTLX WHERE ID = ?"), { value }), 0);
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM JC_ZKINFO WHERE ID = ?"), { account }), 0);
     }

@@ -25,7 +25,7 @@ class TstUnits : public QObject {
         UnitForm f = NewUnitForm(kind, parent);
         f.name = name;
         f.number = number.isNull() ? name : number;
-        return SaveUnit(*db, f, {});
+        return SaveUnit(*db, test::administrator(), f, {});
     }
     QString code(qint64 id) { return db->scalar(QStringLiteral("SELECT dw_bcbm FROM JC_DWINFO WHERE ID = ?"), {id}).toString(); }
     QString mark(qint64 id) { return db->scalar(QStringLiteral("SELECT dw_sfxj FROM JC_DWINFO WHERE ID = ?"), {id}).toString(); }
@@ -81,7 +81,7 @@ private slots:
         QCOMPARE(mark(east), QStringLiteral("*"));
         QCOMPARE(mark(a), QString());
         // Gaps stay gaps: the next child is one above the highest.
-        DeleteUnit(*db, a);
+        DeleteUnit(*db, test::administrator(), a);
         QCOMPARE(code(add(QStringLiteral("苏州华润"), UnitKind::Customer, QStringLiteral("00001"))), QStringLiteral("0000100003"));
 
         // An empty number follows the id.
@@ -104,15 +104,15 @@ private slots:
         QCOMPARE(failure([&] { add(QStringLiteral("无类型"), QString()); }), QStringLiteral("单位类型必须选择"));
         UnitForm renamed = LoadUnitForm(*db, plain);
         renamed.name = QStringLiteral("北京华联");
-        QCOMPARE(failure([&] { SaveUnit(*db, renamed, {}); }), QStringLiteral("单位名称有重复，估不能保存"));
+        QCOMPARE(failure([&] { SaveUnit(*db, test::administrator(), renamed, {}); }), QStringLiteral("单位名称有重复，估不能保存"));
 
         // Kind changes only without children.
         UnitForm g = LoadUnitForm(*db, group);
         g.kind = UnitKind::Supplier;
-        QCOMPARE(failure([&] { SaveUnit(*db, g, {}); }), QStringLiteral("有下代码，单位性质不能修改"));
+        QCOMPARE(failure([&] { SaveUnit(*db, test::administrator(), g, {}); }), QStringLiteral("有下代码，单位性质不能修改"));
         UnitForm p = LoadUnitForm(*db, plain);
         p.kind = UnitKind::Supplier;
-        SaveUnit(*db, p, {});
+        SaveUnit(*db, test::administrator(), p, {});
         QCOMPARE(LoadUnitForm(*db, plain).kind, UnitKind::Supplier);
         QCOMPARE(count(QStringLiteral("JC_DWINFO")), 3);
     }
@@ -134,7 +134,7 @@ private slots:
         use(table, QStringLiteral("DWID"), busy);
         QCOMPARE(failure([&] { add(QStringLiteral("新分类"), UnitKind::Customer, code(busy)); }), message);
         // Moving a unit under it is refused the same way.
-        QCOMPARE(failure([&] { MoveUnits(*db, {other}, code(busy)); }), message);
+        QCOMPARE(failure([&] { MoveUnits(*db, test::administrator(), {other}, code(busy)); }), message);
         QCOMPARE(mark(busy), QString());
         QCOMPARE(code(other), QStringLiteral("00002"));
     }
@@ -165,7 +165,7 @@ private slots:
         QFETCH(QString, message);
         const qint64 id = add(QStringLiteral("老客户"));
         use(table, column, id, kind);
-        QCOMPARE(failure([&] { DeleteUnit(*db, id); }), message);
+        QCOMPARE(failure([&] { DeleteUnit(*db, test::administrator(), id); }), message);
         QCOMPARE(count(QStringLiteral("JC_DWINFO")), 1);
     }
 
@@ -173,22 +173,22 @@ private slots:
     {
         const qint64 group = add(QStringLiteral("西南区"));
         const qint64 id = add(QStringLiteral("成都红旗"), UnitKind::Customer, code(group));
-        QCOMPARE(failure([&] { DeleteUnit(*db, group); }), QStringLiteral("有下级节点，故不能删除!!!"));
+        QCOMPARE(failure([&] { DeleteUnit(*db, test::administrator(), group); }), QStringLiteral("有下级节点，故不能删除!!!"));
         const qint64 item = addItem(QStringLiteral("螺丝"), QStringLiteral("00001"), QStringLiteral("00000"));
-        SaveUnit(*db, LoadUnitForm(*db, id), {UnitItemLineFor(*db, item)});
+        SaveUnit(*db, test::administrator(), LoadUnitForm(*db, id), {UnitItemLineFor(*db, item)});
         use(QStringLiteral("JC_RYXX"), QStringLiteral("dwid"), id);
         db->exec(QStringLiteral("INSERT INTO JC_QTLX (ID, ZDLX, SVALUE) VALUES (900, '区域', '成都红旗')"));
         const qint64 op = db->queryInt(QStringLiteral("SELECT MIN(autoid) FROM kh_yhyinfo"));
-        GrantUnitGroup(*db, op, id);
+        GrantUnitGroup(*db, test::administrator(), op, id);
 
-        DeleteUnit(*db, id);
+        DeleteUnit(*db, test::administrator(), id);
         QCOMPARE(count(QStringLiteral("JC_DWINFO"), QStringLiteral("ID = ?"), {id}), 0);
         QCOMPARE(mark(group), QString());  // the last child is gone
         QCOMPARE(count(QStringLiteral("JC_RYXX")), 0);
         QCOMPARE(count(QStringLiteral("JC_DWWP")), 0);
         QCOMPARE(count(QStringLiteral("JC_QTLX"), QStringLiteral("SVALUE = '成都红旗'")), 0);
         QCOMPARE(count(QStringLiteral("SYS_JBXXSQ"), QStringLiteral("kzid = ?"), {id}), 0);
-        DeleteUnit(*db, group);
+        DeleteUnit(*db, test::administrator(), group);
     }
 
     void regionCategory()
@@ -202,17 +202,17 @@ private slots:
         addItem(QStringLiteral("乙的零件"), QStringLiteral("0000200001"), QStringLiteral("00002"), QStringLiteral("乙公司"));
 
         // An empty category goes with the unit; one with items refuses, and nothing changes.
-        DeleteUnit(*db, a);
+        DeleteUnit(*db, test::administrator(), a);
         QCOMPARE(count(QStringLiteral("JC_WPINFO"), QStringLiteral("ID = ?"), {catA}), 0);
         QCOMPARE(count(QStringLiteral("ptype")), 0);
-        QCOMPARE(failure([&] { DeleteUnit(*db, b); }), QStringLiteral("有下级节点，故不能删除!!!"));
+        QCOMPARE(failure([&] { DeleteUnit(*db, test::administrator(), b); }), QStringLiteral("有下级节点，故不能删除!!!"));
         QCOMPARE(count(QStringLiteral("JC_WPINFO")), 2);
 
         // With master data required the category stays, and the name in use refuses.
         setParameter22(true);
         const qint64 c = add(QStringLiteral("丙公司"));
         addItem(QStringLiteral("丙公司"), QStringLiteral("00003"), QStringLiteral("00000"));
-        QCOMPARE(failure([&] { DeleteUnit(*db, c); }), QStringLiteral("在物料资料库中已经发生了，故不能更改"));
+        QCOMPARE(failure([&] { DeleteUnit(*db, test::administrator(), c); }), QStringLiteral("在物料资料库中已经发生了，故不能更改"));
     }
 
     void parentChangeRecodes()
@@ -226,7 +226,7 @@ private slots:
         QCOMPARE(code(leaf), QStringLiteral("000010000200001"));
 
         // Paste moves plain units only, re-coded under the new parent; both parents recounted.
-        QCOMPARE(MoveUnits(*db, {x, sub}, QStringLiteral("00002")), 1);
+        QCOMPARE(MoveUnits(*db, test::administrator(), {x, sub}, QStringLiteral("00002")), 1);
         QCOMPARE(code(x), QStringLiteral("0000200002"));
         QCOMPARE(code(sub), QStringLiteral("0000100002"));
         QCOMPARE(mark(p1), QStringLiteral("*"));
@@ -234,10 +234,10 @@ private slots:
 
         // A group that changes parent takes its subtree and the grants along.
         const qint64 op = db->queryInt(QStringLiteral("SELECT MIN(autoid) FROM kh_yhyinfo"));
-        GrantUnitGroup(*db, op, sub);
+        GrantUnitGroup(*db, test::administrator(), op, sub);
         UnitForm f = LoadUnitForm(*db, sub);
         f.parentCode = QStringLiteral("00002");
-        SaveUnit(*db, f, {});
+        SaveUnit(*db, test::administrator(), f, {});
         QCOMPARE(code(sub), QStringLiteral("0000200003"));
         QCOMPARE(code(leaf), QStringLiteral("000020000300001"));
         QCOMPARE(db->scalar(QStringLiteral("SELECT dw_sjbm FROM JC_DWINFO WHERE ID = ?"), {leaf}).toString(), QStringLiteral("0000200003"));
@@ -248,8 +248,8 @@ private slots:
         // Not into its own subtree; to the top level it gets the next top code.
         f = LoadUnitForm(*db, sub);
         f.parentCode = code(leaf);
-        QCOMPARE(failure([&] { SaveUnit(*db, f, {}); }), QStringLiteral("单位不能放到自己的下级"));
-        QCOMPARE(MoveUnits(*db, {x}, QStringLiteral("00000")), 1);
+        QCOMPARE(failure([&] { SaveUnit(*db, test::administrator(), f, {}); }), QStringLiteral("单位不能放到自己的下级"));
+        QCOMPARE(MoveUnits(*db, test::administrator(), {x}, QStringLiteral("00000")), 1);
         QCOMPARE(code(x), QStringLiteral("00003"));
     }
 
@@ -258,7 +258,7 @@ private slots:
         const qint64 id = add(QStringLiteral("北京华联"));
         QCOMPARE(LoadUnitForm(*db, id).mnemonic, QStringLiteral("BJHL"));
         db->exec(QStringLiteral("UPDATE JC_DWINFO SET dw_zjm = ''"));
-        QCOMPARE(RegenerateUnitMnemonics(*db), 1);
+        QCOMPARE(RegenerateUnitMnemonics(*db, test::administrator()), 1);
         QCOMPARE(LoadUnitForm(*db, id).mnemonic, QStringLiteral("BJHL"));
 
         // The item list is replaced as a whole; an empty item refuses the whole save.
@@ -266,7 +266,7 @@ private slots:
         const qint64 i2 = addItem(QStringLiteral("螺母"), QStringLiteral("00002"), QStringLiteral("00000"));
         UnitItemLine l1 = UnitItemLineFor(*db, i1);
         l1.price = 2.5;
-        SaveUnit(*db, LoadUnitForm(*db, id), {l1, UnitItemLineFor(*db, i2)});
+        SaveUnit(*db, test::administrator(), LoadUnitForm(*db, id), {l1, UnitItemLineFor(*db, i2)});
         QList<UnitItemLine> lines = LoadUnitItems(*db, id);
         QCOMPARE(lines.size(), 2);
         QCOMPARE(lines.at(0).itemName, QStringLiteral("螺丝"));
@@ -274,7 +274,7 @@ private slots:
         QCOMPARE(lines.at(1).date, db->serverDate());
         UnitForm f = LoadUnitForm(*db, id);
         f.contact = QStringLiteral("王经理");
-        QCOMPARE(failure([&] { SaveUnit(*db, f, {l1, UnitItemLine{}}); }), QStringLiteral("物品为空，估不能保存"));
+        QCOMPARE(failure([&] { SaveUnit(*db, test::administrator(), f, {l1, UnitItemLine{}}); }), QStringLiteral("物品为空，估不能保存"));
         QCOMPARE(LoadUnitItems(*db, id).size(), 2);
         QCOMPARE(LoadUnitForm(*db, id).contact, QString());
     }
@@ -286,13 +286,13 @@ private slots:
         const qint64 stopped = add(QStringLiteral("北京停业"), UnitKind::Customer, code(group));
         UnitForm s = LoadUnitForm(*db, stopped);
         s.stopped = true;
-        SaveUnit(*db, s, {});
+        SaveUnit(*db, test::administrator(), s, {});
         const qint64 supplier = add(QStringLiteral("北京钢厂"), UnitKind::Supplier);
         const qint64 shared = add(QStringLiteral("北京两用"), UnitKind::Supplier);
         UnitForm sh = LoadUnitForm(*db, shared);
         sh.shared = true;
         sh.outsourcing = true;
-        SaveUnit(*db, sh, {});
+        SaveUnit(*db, test::administrator(), sh, {});
 
         auto ids = [](const QList<UnitRow>& rows) {
             QList<qint64> out;
@@ -318,7 +318,7 @@ private slots:
         scoped.operatorId = op;
         scoped.scoped = true;
         QCOMPARE(ids(ListUnits(*db, scoped, QStringLiteral("00000"), UnitKind::Customer)), QList<qint64>{});
-        GrantUnitGroup(*db, op, customer);
+        GrantUnitGroup(*db, test::administrator(), op, customer);
         QCOMPARE(ids(ListUnits(*db, scoped, QStringLiteral("00000"), UnitKind::Customer)), QList<qint64>{group});
         QCOMPARE(ids(ListUnits(*db, scoped, code(group), QString())), QList<qint64>{customer});
         QCOMPARE(ids(ListLeafUnits(*db, scoped, UnitKind::Customer)), QList<qint64>{customer});
@@ -347,7 +347,7 @@ private slots:
             QVERIFY(test::WriteXls(path, data));
         else
             WriteXlsx(path, data);
-        const UnitImportResult r = ImportUnitsFromFile(*db, path, code(group), UnitKind::Customer);
+        const UnitImportResult r = ImportUnitsFromFile(*db, test::administrator(), path, code(group), UnitKind::Customer);
         QVERIFY2(r.succeeded(), qPrintable(r.messages().join(QLatin1Char('\n'))));
         QCOMPARE(r.imported(), 3);
         const UnitForm first = LoadUnitForm(*db, r.rows.at(0).id);
@@ -369,7 +369,7 @@ private slots:
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write("dw_no,dw_mc\n1,a\n");
         f.close();
-        UnitImportResult r = ImportUnitsFromFile(*db, text, QStringLiteral("00000"));
+        UnitImportResult r = ImportUnitsFromFile(*db, test::administrator(), text, QStringLiteral("00000"));
         QVERIFY(!r.succeeded());
         QVERIFY(r.fileError.startsWith(QStringLiteral("不是有效的Excel文件")));
 
@@ -378,7 +378,7 @@ private slots:
         WriteXlsx(narrow, sheet({{1, QStringLiteral("A1"), QStringLiteral("甲"), QStringLiteral("李"), QStringLiteral("1"), QStringLiteral("K"),
                                   {}, QStringLiteral("传真")}},
                                 8));
-        r = ImportUnitsFromFile(*db, narrow, QStringLiteral("00000"));
+        r = ImportUnitsFromFile(*db, test::administrator(), narrow, QStringLiteral("00000"));
         QCOMPARE(r.fileError, QStringLiteral("第1行缺少I列(手机号码)、J列(单位地址)，单位资料表应有A到J共10列"));
         QCOMPARE(count(QStringLiteral("JC_DWINFO")), 0);
 
@@ -391,7 +391,7 @@ private slots:
                                 {4, QStringLiteral("A4"), QStringLiteral("丁"), {}, {}, QStringLiteral("X")},
                                 {5, QStringLiteral("A5"), {}, {}, {}, QStringLiteral("G")},
                                 {6, QStringLiteral("A6"), QStringLiteral("戊"), {}, {}, QStringLiteral("G"), {}, {}, {}, QStringLiteral("地址")}}));
-        r = ImportUnitsFromFile(*db, mixed, QStringLiteral("00000"));
+        r = ImportUnitsFromFile(*db, test::administrator(), mixed, QStringLiteral("00000"));
         QVERIFY(!r.succeeded());
         QCOMPARE(r.imported(), 2);
         QCOMPARE(r.messages(), (QStringList{QStringLiteral("第3行是空行，没有导入"),

@@ -253,10 +253,10 @@ private slots:
     void shortage()
     {
         order(1, a, 4, 0, 1);  // A at warehouse 1: 6 − 4 = 2
-        SaveStockLimit(*db, {1, a, 10, 0});   // 8 short
-        SaveStockLimit(*db, {1, c, 10, 20});  // no stock at all: 10 short
-        SaveStockLimit(*db, {1, b, 5, 0});    // exactly at the minimum: not short
-        SaveStockLimit(*db, {2, b, 50, 0});   // another warehouse
+        SaveStockLimit(*db, test::administrator(), {1, a, 10, 0});   // 8 short
+        SaveStockLimit(*db, test::administrator(), {1, c, 10, 20});  // no stock at all: 10 short
+        SaveStockLimit(*db, test::administrator(), {1, b, 5, 0});    // exactly at the minimum: not short
+        SaveStockLimit(*db, test::administrator(), {2, b, 50, 0});   // another warehouse
         QCOMPARE(rowsOf(*db, ShortageListQuery(1, Session{}), "wp_no", "ynsl", "qks"), (QStringList{"A:2/8", "C:0/10"}));
         QCOMPARE(rowsOf(*db, ShortageListQuery(2, Session{}), "wp_no", "ynsl", "qks"), (QStringList{"B:0/50"}));
         // A and C share a usual supplier; B, ticked but not short here, has another.

@@ -60,7 +60,7 @@ class TstWorkflow : public QObject {
         ApprovalDefinition d = LoadApprovalDefinition(*db, definitionOf(code));
         for (int i = 0; i < 5; ++i)
             d.approvers[i] = names.value(i);
-        SaveApprovalDefinition(*db, d);
+        SaveApprovalDefinition(*db, test::administrator(), d);
     }
 
 private slots:
@@ -252,7 +252,7 @@ private slots:
         d.remark = QStringLiteral("销售");
         d.finalApproval = true;
         const qint64 stale = d.version;
-        SaveApprovalDefinition(*db, d);
+        SaveApprovalDefinition(*db, test::administrator(), d);
         const ApprovalDefinition back = LoadApprovalDefinition(*db, d.id);
         QCOMPARE(back.approvers[2], QStringLiteral("张三"));
         QVERIFY(back.onlyApprove[2] && back.finalApproval);
@@ -263,16 +263,16 @@ private slots:
 
         // Only operators approve; a definition saved elsewhere since is refused.
         d.approvers[0] = QStringLiteral("无名");
-        QCOMPARE(failure([&] { SaveApprovalDefinition(*db, d); }), QStringLiteral("审核员一：无名 不是操作员"));
+        QCOMPARE(failure([&] { SaveApprovalDefinition(*db, test::administrator(), d); }), QStringLiteral("审核员一：无名 不是操作员"));
         d.approvers[0].clear();
         d.version = stale;
-        QCOMPARE(failure([&] { SaveApprovalDefinition(*db, d); }), kChangedByOthers);
+        QCOMPARE(failure([&] { SaveApprovalDefinition(*db, test::administrator(), d); }), kChangedByOthers);
 
         // A new definition takes the code of its kind.
         ApprovalDefinition n;
         n.kindName = DocKinds::find(22)->nameText();
         n.order = 99;
-        const qint64 id = SaveApprovalDefinition(*db, n);
+        const qint64 id = SaveApprovalDefinition(*db, test::administrator(), n);
         QCOMPARE(LoadApprovalDefinition(*db, id).code, QStringLiteral("XSTHD1"));
 
         const RegisterQuery ops = OperatorChooserQuery();

@@ -60,6 +60,7 @@ private slots:
         db = test::fresh();
         fx = std::make_unique<test::StockFixture>(*db);
         boss.name = QStringLiteral("张三");
+        boss.administrator = true;  // the rights are tested elsewhere
     }
     void cleanup()
     {
@@ -135,11 +136,11 @@ private slots:
     void fixedCostByEffectiveDate()
     {
         const qint64 f = fx->item(QStringLiteral("F"), QStringLiteral("设定成本"));
-        const qint64 s1 = SaveCostSheet(*db, [&] { auto s = NewCostSheetForm(*db, f, boss); s.cost = 4; s.effective = QDate(2026, 3, 1); s.entered = QDate(2026, 6, 1); return s; }());
-        ApproveCostSheet(*db, s1, boss);
+        const qint64 s1 = SaveCostSheet(*db, test::administrator(), [&] { auto s = NewCostSheetForm(*db, f, boss); s.cost = 4; s.effective = QDate(2026, 3, 1); s.entered = QDate(2026, 6, 1); return s; }());
+        ApproveCostSheet(*db, boss, s1);
         // Entered earlier but effective later: the effective date decides.
-        const qint64 s2 = SaveCostSheet(*db, [&] { auto s = NewCostSheetForm(*db, f, boss); s.cost = 5; s.effective = QDate(2026, 5, 1); s.entered = QDate(2026, 1, 1); return s; }());
-        ApproveCostSheet(*db, s2, boss);
+        const qint64 s2 = SaveCostSheet(*db, test::administrator(), [&] { auto s = NewCostSheetForm(*db, f, boss); s.cost = 5; s.effective = QDate(2026, 5, 1); s.entered = QDate(2026, 1, 1); return s; }());
+        ApproveCostSheet(*db, boss, s2);
         QVERIFY(near(ItemCost(*db, f, 0, QDate(2026, 4, 30)), 4));
         QVERIFY(near(ItemCost(*db, f, 0, QDate(2026, 5, 1)), 5));
         bool found = true;
@@ -220,13 +221,13 @@ private slots:
             CostSheetForm s = NewCostSheetForm(*db, f, boss);
             s.cost = cost;
             s.effective = effective;
-            return SaveCostSheet(*db, s);
+            return SaveCostSheet(*db, test::administrator(), s);
         };
-        QCOMPARE(failure([&] { ApproveCostSheet(*db, sheet(1, QDate()), boss); }), QStringLiteral("执行日期不能为空"));
+        QCOMPARE(failure([&] { ApproveCostSheet(*db, boss, sheet(1, QDate())); }), QStringLiteral("执行日期不能为空"));
         const qint64 march = sheet(4, QDate(2026, 3, 1));
         const qint64 mayFirst = sheet(5, QDate(2026, 5, 1));
-        ApproveCostSheet(*db, march, boss);
-        ApproveCostSheet(*db, mayFirst, boss);
+        ApproveCostSheet(*db, boss, march);
+        ApproveCostSheet(*db, boss, mayFirst);
         const CostSheetForm approved = LoadCostSheetForm(*db, march);
         QVERIFY(approved.isApproved);
         QCOMPARE(approved.approver, boss.name);
@@ -242,27 +243,27 @@ private slots:
         QCOMPARE(LinesOffTheirCost(*db, f), QList<qint64>{apr});
         db->exec(QStringLiteral("UPDATE dbjlsub SET sub_cbj = 4 WHERE autoid = ?"), {apr});
 
-        QCOMPARE(failure([&] { ApproveCostSheet(*db, march, boss); }), QStringLiteral("此单已经审核"));
+        QCOMPARE(failure([&] { ApproveCostSheet(*db, boss, march); }), QStringLiteral("此单已经审核"));
         CostSheetForm edit = LoadCostSheetForm(*db, march);
         edit.cost = 9;
-        QCOMPARE(failure([&] { SaveCostSheet(*db, edit); }), QStringLiteral("此单已经审核，不能保存"));
+        QCOMPARE(failure([&] { SaveCostSheet(*db, test::administrator(), edit); }), QStringLiteral("此单已经审核，不能保存"));
         // A second sheet of the same effective date is refused and leaves nothing.
         const qint64 twin = sheet(7, QDate(2026, 3, 1));
-        QCOMPARE(failure([&] { ApproveCostSheet(*db, twin, boss); }), QStringLiteral("同一个物料执行日期不能重复"));
+        QCOMPARE(failure([&] { ApproveCostSheet(*db, boss, twin); }), QStringLiteral("同一个物料执行日期不能重复"));
         QVERIFY(!LoadCostSheetForm(*db, twin).isApproved);
         QVERIFY(near(fx->cost(mar), 4));
 
         // Cancelling the later sheet: its period takes the earlier sheet's cost.
-        CancelCostSheet(*db, mayFirst);
+        CancelCostSheet(*db, test::administrator(), mayFirst);
         QVERIFY(near(fx->cost(may), 4));
-        QCOMPARE(failure([&] { CancelCostSheet(*db, mayFirst); }), QStringLiteral("已经取消审核了"));
+        QCOMPARE(failure([&] { CancelCostSheet(*db, test::administrator(), mayFirst); }), QStringLiteral("已经取消审核了"));
         const CostSheetForm cancelled = LoadCostSheetForm(*db, mayFirst);
         QVERIFY(!cancelled.isApproved);
         QVERIFY(cancelled.approver.isEmpty());
         QVERIFY(!cancelled.approved.isValid());
 
         // Cancelling the first sheet: its period goes back to the moving average.
-        CancelCostSheet(*db, march);
+        CancelCostSheet(*db, test::administrator(), march);
         QVERIFY(near(fx->cost(mar), 2));
         QVERIFY(near(fx->cost(apr), 2));
         QVERIFY(near(fx->cost(foreign), 1.5));
@@ -270,8 +271,8 @@ private slots:
         // A cancelled sheet can be edited and approved again.
         CostSheetForm again = LoadCostSheetForm(*db, march);
         again.cost = 3;
-        SaveCostSheet(*db, again);
-        ApproveCostSheet(*db, march, boss);
+        SaveCostSheet(*db, test::administrator(), again);
+        ApproveCostSheet(*db, boss, march);
         QVERIFY(near(fx->cost(apr), 3));
     }
 
@@ -324,7 +325,7 @@ private slots:
         CostSheetForm sheet = NewCostSheetForm(*db, f, boss);
         sheet.cost = 4;
         sheet.effective = d2;
-        ApproveCostSheet(*db, SaveCostSheet(*db, sheet), boss);
+        ApproveCostSheet(*db, boss, SaveCostSheet(*db, test::administrator(), sheet));
         // Only unapproved lines: not an item the check covers.
         fx->line({fx->document(23, d2), u, 1, 1, 0, 77, false});
 

@@ -251,13 +251,13 @@ class TstDocuments : public QObject {
         const QDate date = day.addDays(pick(30) - 15);
         const qint64 warehouse = pick(2) ? wh1 : wh2;
         if (StockTakeRows(*db, date, warehouse).isEmpty())
-            loud([&] { return CreateStockTake(*db, date); });
+            loud([&] { return CreateStockTake(*db, admin, date); });
         else if (!StockTakeStaleItems(*db, date, warehouse).isEmpty())
-            QVERIFY(!failure([&] { RefreshStockTakeBook(*db, date, warehouse); }).isEmpty()
+            QVERIFY(!failure([&] { RefreshStockTakeBook(*db, admin, date, warehouse); }).isEmpty()
                     || StockTakeStaleItems(*db, date, warehouse).isEmpty());
         for (const StockTakeRow& r : StockTakeRows(*db, date, warehouse))
             if (pick(2))
-                failure([&] { SetCountedQuantity(*db, r.id, pick(12)); });
+                failure([&] { SetCountedQuantity(*db, admin, r.id, pick(12)); });
         StockTakeAdjustment a;
         const QString e = failure([&] { a = AdjustStockTake(*db, admin, date, warehouse); });
         QVERIFY2(e.isEmpty() || e == QStringLiteral("该仓库此日期的盘点已经调整过库存") || e.contains(QStringLiteral("请先刷新账面数量"))
@@ -654,11 +654,11 @@ private slots:
         CostSheetForm sheet = NewCostSheetForm(*db, itemA, admin);
         sheet.cost = 3;
         sheet.effective = day.addDays(-30);
-        const qint64 sheetId = SaveCostSheet(*db, sheet);
+        const qint64 sheetId = SaveCostSheet(*db, admin, sheet);
         QString e;
         std::thread worker;
         db->runAction([&] {
-            ApproveCostSheet(*db, sheetId, admin);
+            ApproveCostSheet(*db, admin, sheetId);
             worker = std::thread([&] {
                 auto conn = test::connectAgain(*db);
                 e = failure([&] { ApproveStockDocument(*conn, admin, out); });

@@ -42,16 +42,16 @@ private slots:
         QFETCH(double, lower);
         QFETCH(double, upper);
         QFETCH(QString, error);
-        QCOMPARE(failure([&] { SaveStockLimit(*db, {warehouse, item, lower, upper}); }), error);
+        QCOMPARE(failure([&] { SaveStockLimit(*db, test::administrator(), {warehouse, item, lower, upper}); }), error);
         const qint64 rows = db->queryInt(QStringLiteral("SELECT COUNT(*) FROM JC_KCSX"));
         QCOMPARE(rows, error.isEmpty() ? 1 : 0);
     }
 
     void onePerPairAndSums()
     {
-        const qint64 first = SaveStockLimit(*db, {1, item, 5, 10});
-        QCOMPARE(SaveStockLimit(*db, {1, item, 7, 0}), first);  // updates the pair's row
-        SaveStockLimit(*db, {2, item, 3, 4});
+        const qint64 first = SaveStockLimit(*db, test::administrator(), {1, item, 5, 10});
+        QCOMPARE(SaveStockLimit(*db, test::administrator(), {1, item, 7, 0}), first);  // updates the pair's row
+        SaveStockLimit(*db, test::administrator(), {2, item, 3, 4});
         QCOMPARE(db->queryInt(QStringLiteral("SELECT COUNT(*) FROM JC_KCSX")), 2);
         const StockLimit one = StockLimitOf(*db, 1, item);
         QCOMPARE(one.lower, 7.0);

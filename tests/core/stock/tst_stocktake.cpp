@@ -66,7 +66,7 @@ class TstStockTake : public QObject {
                 return r;
         return {};
     }
-    void count(qint64 warehouse, qint64 item, double counted) { loud([&] { SetCountedQuantity(*db, rowOf(warehouse, item).id, counted); return 0; }); }
+    void count(qint64 warehouse, qint64 item, double counted) { loud([&] { SetCountedQuantity(*db, admin, rowOf(warehouse, item).id, counted); return 0; }); }
     StockTakeAdjustment adjust(qint64 warehouse) { return loud([&] { return AdjustStockTake(*db, admin, day, warehouse); }); }
     void noBreaches()
     {
@@ -100,7 +100,7 @@ private slots:
         move(13, itemA, 10, 10, day.addDays(1));               // after the date
         move(13, itemB, 7, 3, day, wh2, false);                // not approved
         move(13, itemC, 4, 2, day, wh2);                       // on the date itself
-        QCOMPARE(loud([&] { return CreateStockTake(*db, day); }), 6);
+        QCOMPARE(loud([&] { return CreateStockTake(*db, admin, day); }), 6);
         struct Case { qint64 warehouse, item; double book; } cases[] = {
             {wh1, itemA, 3}, {wh1, itemB, 0}, {wh1, itemC, 0}, {wh2, itemA, 0}, {wh2, itemB, 0}, {wh2, itemC, 4}};
         for (const Case& c : cases) {
@@ -115,25 +115,25 @@ private slots:
         QVERIFY(StockTakeStaleItems(*db, day, wh1).isEmpty());
 
         // A second creation for the date adds nothing.
-        QCOMPARE(failure([&] { CreateStockTake(*db, day); }), QStringLiteral("已经生成盘点档"));
+        QCOMPARE(failure([&] { CreateStockTake(*db, admin, day); }), QStringLiteral("已经生成盘点档"));
         QCOMPARE(count("CK_PDDA"), 6);
 
         // Counting sets the difference; a negative count is refused.
         count(wh1, itemA, 1);
         QVERIFY(Equal(rowOf(wh1, itemA).difference, -2, kQuantityScale));
-        QCOMPARE(failure([&] { SetCountedQuantity(*db, rowOf(wh1, itemB).id, -1); }), QStringLiteral("盘点数量不能为负数"));
+        QCOMPARE(failure([&] { SetCountedQuantity(*db, admin, rowOf(wh1, itemB).id, -1); }), QStringLiteral("盘点数量不能为负数"));
         QVERIFY(IsZero(rowOf(wh1, itemB).counted, kQuantityScale));
     }
 
     void creationWithNothingToCountWritesNothing()
     {
         db->exec(QStringLiteral("DELETE FROM JC_WPINFO WHERE ID > 0"));
-        QCOMPARE(failure([&] { CreateStockTake(*db, day); }), QStringLiteral("没有可盘点的物品"));
+        QCOMPARE(failure([&] { CreateStockTake(*db, admin, day); }), QStringLiteral("没有可盘点的物品"));
         QCOMPARE(count("hl_stocktake"), 0);
         QVERIFY(StockTakeDates(*db).isEmpty());
         // The date stays free for a later creation.
         item(QStringLiteral("A2"));
-        QCOMPARE(loud([&] { return CreateStockTake(*db, day); }), 2);
+        QCOMPARE(loud([&] { return CreateStockTake(*db, admin, day); }), 2);
     }
 
     void adjustmentBooksLossAndOverflowAtTheCostOfTheDate()
@@ -144,15 +144,15 @@ private slots:
             s.cost = 6.5;
             s.effective = day.addDays(-30);
             s.entered = day.addDays(-30);
-            return SaveCostSheet(*db, s);
+            return SaveCostSheet(*db, admin, s);
         });
-        ApproveCostSheet(*db, sheet, admin);
+        ApproveCostSheet(*db, admin, sheet);
         move(13, itemA, 5, 4, day.addDays(-2));
         move(13, itemA, 5, 6, day.addDays(-1));
         move(13, itemA, 10, 50, day.addDays(1));  // after the date: not in the cost
         move(13, itemC, 4, 2, day);
         move(13, fixed, 3, 9, day);
-        loud([&] { return CreateStockTake(*db, day); });
+        loud([&] { return CreateStockTake(*db, admin, day); });
         count(wh1, itemA, 7);    // book 10: loss of 3 at 5
         db->exec(QStringLiteral("UPDATE JC_WPINFO SET WP_CBJG = 2.5 WHERE ID = ?"), {itemB});
         count(wh1, itemB, 2);    // never moved: overflow of 2 at its cost price
@@ -189,8 +189,8 @@ private slots:
         // Once only, and its counts are closed; the other warehouse still adjusts.
         const QString again = QStringLiteral("该仓库此日期的盘点已经调整过库存");
         QCOMPARE(failure([&] { AdjustStockTake(*db, admin, day, wh1); }), again);
-        QCOMPARE(failure([&] { SetCountedQuantity(*db, rowOf(wh1, itemC).id, 1); }), QStringLiteral("已生成报损、报溢单，不能再修改盘点数量"));
-        QCOMPARE(failure([&] { RefreshStockTakeBook(*db, day, wh1); }), again);
+        QCOMPARE(failure([&] { SetCountedQuantity(*db, admin, rowOf(wh1, itemC).id, 1); }), QStringLiteral("已生成报损、报溢单，不能再修改盘点数量"));
+        QCOMPARE(failure([&] { RefreshStockTakeBook(*db, admin, day, wh1); }), again);
         QCOMPARE(count("dbjl", "DJLX IN (61, 62)"), 2);
         const StockDocument other = LoadStockDocument(*db, adjust(wh2).overflow);
         QVERIFY(Equal(other.lines.value(0).price, 5, kPriceScale));
@@ -198,7 +198,7 @@ private slots:
         // Approved, the documents bring the book to what was counted.
         ApproveStockDocument(*db, admin, a.loss);
         ApproveStockDocument(*db, admin, a.overflow);
-        CreateStockTake(*db, day.addDays(2));
+        CreateStockTake(*db, admin, day.addDays(2));
         for (const StockTakeRow& r : StockTakeRows(*db, day.addDays(2), wh1)) {
             const double expected = r.item == itemA ? 17 : r.item == itemB ? 2 : r.item == itemC ? 4 : r.item == fixed ? 4 : 0;
             QVERIFY2(Equal(r.book, expected, kQuantityScale), qPrintable(QStringLiteral("%1: %2").arg(r.item).arg(r.book)));
@@ -212,7 +212,7 @@ private slots:
     void nothingCountedDifferentLeavesNoDocument()
     {
         move(13, itemA, 5, 4, day);
-        loud([&] { return CreateStockTake(*db, day); });
+        loud([&] { return CreateStockTake(*db, admin, day); });
         const qint64 documents = count("dbjl"), registers = count("MYDJINFO"), approvals = count("JC_DJQXB");
         const StockTakeAdjustment a = adjust(wh1);
         QCOMPARE(a.loss, 0);
@@ -230,7 +230,7 @@ private slots:
     void itemWithoutAnyCost()
     {
         move(13, itemA, 5, 4, day);
-        loud([&] { return CreateStockTake(*db, day); });
+        loud([&] { return CreateStockTake(*db, admin, day); });
         count(wh1, itemA, 4);
         count(wh1, itemB, 1);
         count(wh1, itemC, 2);
@@ -248,7 +248,7 @@ private slots:
     void concurrentAdjustmentsGenerateOnce()
     {
         move(13, itemA, 5, 4, day);
-        loud([&] { return CreateStockTake(*db, day); });
+        loud([&] { return CreateStockTake(*db, admin, day); });
         count(wh1, itemA, 2);
         QStringList errors;
         QMutex mutex;
@@ -279,7 +279,7 @@ private slots:
         for (int i = 0; i < 2; ++i)
             workers.emplace_back([&] {
                 auto conn = test::connectAgain(*db);
-                const QString e = failure([&] { CreateStockTake(*conn, day); });
+                const QString e = failure([&] { CreateStockTake(*conn, admin, day); });
                 QMutexLocker lock(&mutex);
                 errors << e;
             });
@@ -294,17 +294,17 @@ private slots:
         // deleting the stock-take frees the date again.
         db->exec(QStringLiteral("DELETE FROM hl_stocktake"));
         db::upgradeSchema(*db, 5);
-        QCOMPARE(failure([&] { CreateStockTake(*db, day); }), QStringLiteral("已经生成盘点档"));
+        QCOMPARE(failure([&] { CreateStockTake(*db, admin, day); }), QStringLiteral("已经生成盘点档"));
         QCOMPARE(count("hl_stocktake", "djrq = ?", {day}), 1);
-        loud([&] { DeleteStockTake(*db, day); return 0; });
+        loud([&] { DeleteStockTake(*db, admin, day); return 0; });
         QCOMPARE(count("hl_stocktake"), 0);
-        QCOMPARE(loud([&] { return CreateStockTake(*db, day); }), 6);
+        QCOMPARE(loud([&] { return CreateStockTake(*db, admin, day); }), 6);
     }
 
     void staleSnapshotRefusesUntilRefreshed()
     {
         move(13, itemA, 5, 4, day.addDays(-1));
-        loud([&] { return CreateStockTake(*db, day); });
+        loud([&] { return CreateStockTake(*db, admin, day); });
         count(wh1, itemA, 4);
         move(13, itemA, 10, 4, day.addDays(1));  // after the date: harmless
         QVERIFY(StockTakeStaleItems(*db, day, wh1).isEmpty());
@@ -326,12 +326,12 @@ private slots:
         QCOMPARE(count("hl_stocktake_adjustment"), 0);
 
         // Refresh: book anew, counted kept, the new item's row counted as its book.
-        QCOMPARE(loud([&] { return RefreshStockTakeBook(*db, day, wh1); }), 2);
+        QCOMPARE(loud([&] { return RefreshStockTakeBook(*db, admin, day, wh1); }), 2);
         QVERIFY(Equal(rowOf(wh1, itemA).book, 7, kQuantityScale));
         QVERIFY(Equal(rowOf(wh1, itemA).counted, 4, kQuantityScale));
         QVERIFY(Equal(rowOf(wh1, itemA).difference, -3, kQuantityScale));
         QVERIFY(Equal(rowOf(wh1, late).counted, 3, kQuantityScale));
-        QCOMPARE(RefreshStockTakeBook(*db, day, wh1), 0);
+        QCOMPARE(RefreshStockTakeBook(*db, admin, day, wh1), 0);
         const StockTakeAdjustment a = adjust(wh1);
         QVERIFY(Equal(LoadStockDocument(*db, a.loss).lines.value(0).quantity, 3, kQuantityScale));
         QCOMPARE(a.overflow, 0);
@@ -340,7 +340,7 @@ private slots:
     void deletionWaitsForTheDocuments()
     {
         move(13, itemA, 5, 4, day);
-        loud([&] { return CreateStockTake(*db, day); });
+        loud([&] { return CreateStockTake(*db, admin, day); });
         db->exec(QStringLiteral("UPDATE JC_WPINFO SET WP_CBJG = 1 WHERE ID = ?"), {itemB});
         count(wh1, itemA, 3);
         count(wh1, itemB, 1);
@@ -350,9 +350,9 @@ private slots:
                  qPrintable(question));
         const StockTakeAdjustment a = adjust(wh1);
         const QString refused = QStringLiteral("2024-03-15 成品库 的盘点已生成报损、报溢单，请先删除这些单据");
-        QCOMPARE(failure([&] { DeleteStockTake(*db, day); }), refused);
+        QCOMPARE(failure([&] { DeleteStockTake(*db, admin, day); }), refused);
         DeleteStockDocument(*db, admin, a.loss);
-        QCOMPARE(failure([&] { DeleteStockTake(*db, day); }), refused);
+        QCOMPARE(failure([&] { DeleteStockTake(*db, admin, day); }), refused);
         QCOMPARE(count("CK_PDDA"), 6);
         QVERIFY(StockTakeAdjusted(*db, day, wh1));
         DeleteStockDocument(*db, admin, a.overflow);
@@ -369,10 +369,10 @@ private slots:
         QVERIFY(b.loss > 0 && b.overflow > 0);
         DeleteStockDocument(*db, admin, b.loss);
         DeleteStockDocument(*db, admin, b.overflow);
-        loud([&] { DeleteStockTake(*db, day); return 0; });
+        loud([&] { DeleteStockTake(*db, admin, day); return 0; });
         QCOMPARE(count("CK_PDDA"), 0);
         QCOMPARE(count("hl_stocktake_adjustment"), 0);
-        QCOMPARE(failure([&] { DeleteStockTake(*db, day); }), QStringLiteral("盘点档案不存在"));
+        QCOMPARE(failure([&] { DeleteStockTake(*db, admin, day); }), QStringLiteral("盘点档案不存在"));
     }
 };
 

@@ -78,7 +78,7 @@ private slots:
         clerk.number = QStringLiteral("01");
         clerk.name = QStringLiteral("张伟");
         clerk.password = QStringLiteral("abc");
-        clerkId = SaveUser(*db, clerk);
+        clerkId = SaveUser(*db, test::administrator(), clerk);
     }
     void cleanup()
     {
@@ -133,7 +133,7 @@ private slots:
         QList<Grant> grants = LoadGrants(*db, clerkId);
         for (Grant& g : grants)
             g.granted = g.name == QLatin1String("act_cssz_ok") || g.name == QLatin1String("act_yhyinfo_ok");
-        SaveGrants(*db, clerkId, grants);
+        SaveGrants(*db, test::administrator(), clerkId, grants);
         main->applyPermissions();
         QVERIFY(main->action(QStringLiteral("act_cssz_ok"))->isEnabled());
         QVERIFY(!main->action(QStringLiteral("act_yhyinfo_ok"))->isEnabled());

@@ -40,30 +40,30 @@ QMap<QString, WindowCase> windowCases()
     return {
         {QStringLiteral("warehouse"),
          {QStringLiteral("JC_CKINFO"), id,
-          [](Database& db) { return SaveWarehouse(db, {0, QStringLiteral("01"), QStringLiteral("原料仓"), {}, false}); },
+          [](Database& db) { return SaveWarehouse(db, test::administrator(), {0, QStringLiteral("01"), QStringLiteral("原料仓"), {}, false}); },
           referenceEntry(*ReferenceTables::Warehouses().entry)}},
         {QStringLiteral("department"),
          {QStringLiteral("JC_BMINFO"), id,
-          [](Database& db) { return SaveDepartment(db, {0, QStringLiteral("D01"), QStringLiteral("装配车间"), {}, true, false}); },
+          [](Database& db) { return SaveDepartment(db, test::administrator(), {0, QStringLiteral("D01"), QStringLiteral("装配车间"), {}, true, false}); },
           referenceEntry(*ReferenceTables::Departments().entry)}},
         {QStringLiteral("staff"),
          {QStringLiteral("JC_RYXX"), id,
-          [](Database& db) { return SaveStaff(db, {0, QStringLiteral("001"), QStringLiteral("张伟"), {}, false, 0}); },
+          [](Database& db) { return SaveStaff(db, test::administrator(), {0, QStringLiteral("001"), QStringLiteral("张伟"), {}, false, 0}); },
           referenceEntry(*ReferenceTables::Staff().entry)}},
         {QStringLiteral("money account"),
-         {QStringLiteral("JC_ZKINFO"), id, [](Database& db) { return SaveMoneyAccount(db, {0, QStringLiteral("工商银行")}); },
+         {QStringLiteral("JC_ZKINFO"), id, [](Database& db) { return SaveMoneyAccount(db, test::administrator(), {0, QStringLiteral("工商银行")}); },
           referenceEntry(*ReferenceTables::MoneyAccounts().entry)}},
         {QStringLiteral("currency"),
          {QStringLiteral("JC_BB"), id,
-          [](Database& db) { return SaveCurrency(db, {0, QStringLiteral("USD"), QStringLiteral("美元"), 7.1}); },
+          [](Database& db) { return SaveCurrency(db, test::administrator(), {0, QStringLiteral("USD"), QStringLiteral("美元"), 7.1}); },
           referenceEntry(*ReferenceTables::Currencies().entry)}},
         {QStringLiteral("in/out type"),
          {QStringLiteral("JC_QTCRLX"), id,
-          [](Database& db) { return SaveInOutType(db, {0, QStringLiteral("盘盈入库"), InOutDirection::Receipt}); },
+          [](Database& db) { return SaveInOutType(db, test::administrator(), {0, QStringLiteral("盘盈入库"), InOutDirection::Receipt}); },
           referenceEntry(*ReferenceTables::InOutTypes().entry)}},
         {QStringLiteral("dictionary"),
          {QStringLiteral("JC_QTLX"), id,
-          [](Database& db) { return SaveDictionaryValue(db, {0, DictType::Region, QStringLiteral("华东")}); },
+          [](Database& db) { return SaveDictionaryValue(db, test::administrator(), {0, DictType::Region, QStringLiteral("华东")}); },
           referenceEntry(ReferenceTables::DictionaryEntry())}},
         {QStringLiteral("drawing"),
          {QStringLiteral("JC_TXGLK"), id,
@@ -72,7 +72,7 @@ QMap<QString, WindowCase> windowCases()
               DrawingForm f = NewDrawingForm(db, CodeTrees::Root);
               f.number = QStringLiteral("T-1");
               f.itemId = 7;
-              return SaveDrawing(db, f, nullptr, QStringLiteral("张伟"));
+              return SaveDrawing(db, test::administrator(), f, nullptr);
           },
           [](qint64 id) { return std::make_unique<DrawingEntryWindow>(nullptr, LoadDrawingForm(*App().db, id)); }}},
         {QStringLiteral("user"),
@@ -81,7 +81,7 @@ QMap<QString, WindowCase> windowCases()
               UserForm f;
               f.number = QStringLiteral("01");
               f.name = QStringLiteral("王芳");
-              return SaveUser(db, f);
+              return SaveUser(db, test::administrator(), f);
           },
           [](qint64 id) { return std::make_unique<UserEntryWindow>(nullptr, id); }}},
     };

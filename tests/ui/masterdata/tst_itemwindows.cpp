@@ -43,7 +43,7 @@ class TstItemWindows : public QObject {
         ItemForm f = NewItemForm(parent);
         f.number = number;
         f.name = name;
-        return SaveItem(*db, f);
+        return SaveItem(*db, test::administrator(), f);
     }
     QString code(qint64 id) { return db->scalar(QStringLiteral("SELECT WP_CCBM FROM JC_WPINFO WHERE ID = ?"), {id}).toString(); }
 
@@ -228,8 +228,8 @@ private slots:
         clerk.name = QStringLiteral("张伟");
         clerk.password = QStringLiteral("abc");
         clerk.scoped = true;
-        const qint64 clerkId = SaveUser(*db, clerk);
-        GrantItemGroup(*db, clerkId, materials);
+        const qint64 clerkId = SaveUser(*db, test::administrator(), clerk);
+        GrantItemGroup(*db, test::administrator(), clerkId, materials);
 
         ItemManagementWindow* w = open(clerkId);
         QTreeWidgetItem* root = w->tree()->topLevelItem(0);

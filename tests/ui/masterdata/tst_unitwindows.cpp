@@ -61,10 +61,10 @@ private slots:
         // A region group under the customers; K006 is moved into it.
         UnitForm region = NewUnitForm(QStringLiteral("K"), QStringLiteral("00001"));
         region.name = QStringLiteral("华东客户");
-        const qint64 regionId = SaveUnit(*db, region, {});
+        const qint64 regionId = SaveUnit(*db, test::administrator(), region, {});
         UnitForm branch = NewUnitForm(QStringLiteral("K"), db->scalar(QStringLiteral("SELECT dw_bcbm FROM JC_DWINFO WHERE ID = ?"), {regionId}).toString());
         branch.name = QStringLiteral("华东分部");
-        SaveUnit(*db, branch, {});
+        SaveUnit(*db, test::administrator(), branch, {});
         const QString regionCode = db->scalar(QStringLiteral("SELECT dw_bcbm FROM JC_DWINFO WHERE ID = ?"), {regionId}).toString();
         w->reload();
         QCOMPARE(grid->rowCount(), 7);

@@ -70,7 +70,7 @@ class TstDeliveryWindow : public QObject {
         QList<Grant> grants = LoadGrants(*db, App().session.operatorId);
         for (Grant& g : grants)
             g.granted = names.contains(g.name);
-        SaveGrants(*db, App().session.operatorId, grants);
+        SaveGrants(*db, test::administrator(), App().session.operatorId, grants);
     }
 
 private slots:

@@ -150,7 +150,7 @@ private slots:
         QCOMPARE(limitsOf(store, a), QStringLiteral("5/10"));
 
         // "全部仓库" sums over the warehouses.
-        SaveStockLimit(*db, {other, a, 3, 0});
+        SaveStockLimit(*db, test::administrator(), {other, a, 3, 0});
         w.setWarehouse(0);
         QCOMPARE(g->value(rowOf(g, QStringLiteral("ID"), a), QStringLiteral("XX1")).toDouble(), 8.0);
         w.goBack();
@@ -171,7 +171,7 @@ private slots:
     {
         // Minimum 20: every item is short, A, B and C (10 on order since).
         for (qint64 i : {a, b, c})
-            SaveStockLimit(*db, {store, i, 20, 0});
+            SaveStockLimit(*db, test::administrator(), {store, i, 20, 0});
         addRow(QStringLiteral("SYS_JBXXSQ"), {{"LX", QStringLiteral("仓库")}, {"RYID", 77}, {"kzid", store}, {"kzmm", QString("")}});
         addRow(QStringLiteral("SYS_JBXXSQ"), {{"LX", QStringLiteral("物料")}, {"RYID", 77}, {"kzid", 0}, {"kzmm", QStringLiteral("0000100001")}});
         const Session admin = App().session;
@@ -197,7 +197,7 @@ private slots:
     {
         // Minimum 10: A with 4 is short 6, C without stock 10, B with 12 is not listed.
         for (qint64 i : {a, b, c})
-            SaveStockLimit(*db, {store, i, 10, 0});
+            SaveStockLimit(*db, test::administrator(), {store, i, 10, 0});
         ShortageWindow w;
         w.setAttribute(Qt::WA_DeleteOnClose, false);
         w.setWarehouse(store);

@@ -284,7 +284,7 @@ private slots:
         UserForm clerk;
         clerk.number = QStringLiteral("07");
         clerk.name = QStringLiteral("李四");
-        App().session = LoadSession(*db, SaveUser(*db, clerk));
+        App().session = LoadSession(*db, SaveUser(*db, test::administrator(), clerk));
         const qint64 before = writtenOpenings();
 
         QVERIFY(!RunCommand(QString::fromLatin1(kCustomerOpeningCommand)));
@@ -318,7 +318,7 @@ private slots:
         // An operator limited to granted warehouses is offered only those.
         const qint64 other = addRow(QStringLiteral("JC_CKINFO"), {{"CK_NO", "02"}, {"CK_MC", "原料库"}});
         App().session.scoped = true;
-        GrantWarehouse(*db, App().session.operatorId, other);
+        GrantWarehouse(*db, test::administrator(), App().session.operatorId, other);
         StockOpeningWindow limited;
         QCOMPARE(limited.warehouses()->count(), 2);  // the empty choice and the granted one
         QVERIFY(!limited.chooseWarehouse(wh));

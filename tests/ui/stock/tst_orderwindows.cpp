@@ -518,7 +518,7 @@ private slots:
         UserForm clerk;
         clerk.number = QStringLiteral("07");
         clerk.name = QStringLiteral("李四");
-        App().session = LoadSession(*db, SaveUser(*db, clerk));
+        App().session = LoadSession(*db, SaveUser(*db, test::administrator(), clerk));
         {
             OrderSearchWindow w(OrderKind::Sales);
             for (const char* name : {"qzwc", "qxwc", "sc", "sh", "fs"})
