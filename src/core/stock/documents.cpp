@@ -464,7 +464,7 @@ QList<qint64> ordersOfLines(Database& db, const DocKind& k, const QList<StockLin
 DocumentLocks formLocks(Database& db, const DocKind& k, const StockDocument& d, QList<StockLine>& lines)
 {
     DocumentLocks l;
-    const bool typedItems = !switchOn(db, 22);
+    const bool typedItems = !SystemSwitch(db, Param::MasterDataRequired);
     for (StockLine& s : lines) {
         if (s.item == 0 && typedItems && !s.itemName.trimmed().isEmpty())
             s.item = db.queryInt(QStringLiteral("SELECT i.ID FROM JC_WPINFO i JOIN JC_DWINFO u ON u.dw_mc = i.wp_qy "
