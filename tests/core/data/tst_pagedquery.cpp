@@ -1,6 +1,7 @@
 // A list's query read in pages, sorted, filtered, counted and searched by the
 // database, and read whole in one statement for export and printing.
 #include "data/pagedquery.h"
+#include "listrows.h"
 #include "testdb.h"
 
 #include <QSet>
@@ -15,17 +16,6 @@ const QString kList = QStringLiteral("SELECT id, code, name, qty, amount FROM pa
 const QStringList kColumns{QStringLiteral("ID"), QStringLiteral("code"), QStringLiteral("name"), QStringLiteral("qty"),
                            QStringLiteral("amount"), QStringLiteral("missing")};
 enum Column { Id, Code, Name, Qty, Amount, Missing };
-
-// Every third name is a "Box", every 100th holds "50%" and "a_b", LIKE
-// wildcards that would match many other names if they were not escaped.
-QString nameOf(int i)
-{
-    if (i % 100 == 0)
-        return QStringLiteral("折扣50%a_b") + QString::number(i);
-    if (i % 3 == 0)
-        return QStringLiteral("Red Box ") + QString::number(i);
-    return QStringLiteral("blue a-b ") + QString::number(i);
-}
 
 QList<int> idsOf(const QList<QVariantList>& rows)
 {
@@ -54,22 +44,11 @@ class TstPagedQuery : public QObject {
     Q_OBJECT
     std::unique_ptr<Database> db;
 
-    void fill()
-    {
-        Transaction t(*db);
-        db->exec(QStringLiteral("DELETE FROM paged_rows"));
-        for (int i = 1; i <= kRows; ++i)
-            db->exec(QStringLiteral("INSERT INTO paged_rows (id, code, name, qty, amount) VALUES (?, ?, ?, ?, ?)"),
-                     {i, QStringLiteral("C%1").arg(10000 + i), nameOf(i), i % 10, i * 0.5});
-        t.commit();
-    }
-
 private slots:
     void initTestCase()
     {
         db = test::empty();
-        db->execRaw(QStringLiteral("CREATE TABLE paged_rows (id INTEGER PRIMARY KEY, code TEXT, name TEXT, qty INTEGER, amount DOUBLE PRECISION)"));
-        fill();
+        test::createListRows(*db, QStringLiteral("paged_rows"), kRows);
     }
     void cleanupTestCase() { db.reset(); }
 
@@ -131,7 +110,7 @@ private slots:
             {QStringLiteral("BOX"), [](int i) { return i % 3 == 0 && i % 100 != 0; }},  // case ignored
             {QStringLiteral("50%"), [](int i) { return i % 100 == 0; }},                // not a wildcard
             {QStringLiteral("a_b"), [](int i) { return i % 100 == 0; }},
-            {QStringLiteral("a-b 29"), [](int i) { return nameOf(i).contains(QStringLiteral("a-b 29")); }},
+            {QStringLiteral("a-b 29"), [](int i) { return test::listRowName(i).contains(QStringLiteral("a-b 29")); }},
             {QStringLiteral("nothing like it"), [](int) { return false; }},
             {QString(), [](int) { return true; }},
         };
@@ -184,7 +163,7 @@ private slots:
         const QList<int> paged = idsOf(readInPages(q, 100, post));
         QVERIFY(QSet<int>(paged.cbegin(), paged.cend()).size() < paged.size());
 
-        fill();
+        test::refillListRows(*db, QStringLiteral("paged_rows"), kRows);  // back to the fixture
     }
 
     void failedReadsRaise()

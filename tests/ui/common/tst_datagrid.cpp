@@ -5,6 +5,7 @@
 #include "common/gridfinddialog.h"
 #include "common/messages.h"
 #include "data/spreadsheet.h"
+#include "listrows.h"
 #include "testdb.h"
 
 #include <QApplication>
@@ -24,16 +25,6 @@ namespace {
 
 constexpr int kRows = 3000;
 const QString kList = QStringLiteral("SELECT id, code, name, qty, amount FROM grid_rows ORDER BY id");
-
-// Every third name is a "Box", every 500th a "50%" (a LIKE wildcard when not escaped).
-QString nameOf(int i)
-{
-    if (i % 500 == 0)
-        return QStringLiteral("折扣50%") + QString::number(i);
-    if (i % 3 == 0)
-        return QStringLiteral("Red Box ") + QString::number(i);
-    return QStringLiteral("blue ") + QString::number(i);
-}
 
 QString amountText(const std::function<bool(int)>& listed)
 {
@@ -67,12 +58,7 @@ private slots:
     void initTestCase()
     {
         db = test::empty();
-        db->execRaw(QStringLiteral("CREATE TABLE grid_rows (id INTEGER PRIMARY KEY, code TEXT, name TEXT, qty INTEGER, amount DOUBLE PRECISION)"));
-        Transaction t(*db);
-        for (int i = 1; i <= kRows; ++i)
-            db->exec(QStringLiteral("INSERT INTO grid_rows (id, code, name, qty, amount) VALUES (?, ?, ?, ?, ?)"),
-                     {i, QStringLiteral("C%1").arg(10000 + i), nameOf(i), i % 10, i * 0.5});
-        t.commit();
+        test::createListRows(*db, QStringLiteral("grid_rows"), kRows);
         MessageLog::setAutoAnswer(true);
     }
     void cleanupTestCase() { db.reset(); }
@@ -148,9 +134,9 @@ private slots:
             std::function<bool(int)> listed;
         };
         const QList<Case> cases{
-            {QStringLiteral("BOX"), [](int i) { return i % 3 == 0 && i % 500 != 0; }},  // case ignored
-            {QStringLiteral("50%"), [](int i) { return i % 500 == 0; }},                // not a wildcard
-            {QStringLiteral("blue 29"), [](int i) { return nameOf(i).contains(QStringLiteral("blue 29")); }},
+            {QStringLiteral("BOX"), [](int i) { return i % 3 == 0 && i % 100 != 0; }},  // case ignored
+            {QStringLiteral("50%"), [](int i) { return i % 100 == 0; }},                // not a wildcard
+            {QStringLiteral("a-b 29"), [](int i) { return test::listRowName(i).contains(QStringLiteral("a-b 29")); }},
             {QString(), [](int) { return true; }},
         };
         for (const Case& c : cases) {
