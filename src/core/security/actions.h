@@ -21,7 +21,8 @@ const CommandInfo* FindCommand(const QString& name);
 bool IsAlwaysAllowed(const QString& name);
 
 // The command of the window that enters documents of the kind (a document
-// kind code); its save needs it. Empty for kinds no window enters.
+// kind code): the window registers under it and the save needs it. Empty
+// for kinds no window enters.
 QString EntryCommand(int kind);
 
 }  // namespace hl

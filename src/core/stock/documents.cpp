@@ -724,10 +724,10 @@ qint64 SaveAndApproveStockDocument(Database& db, const Session& who, const Stock
 {
     qint64 id = 0;
     db.runAction([&] {
-        RequirePermission(db, who, EntryCommand(doc.kind));
         const DocKind* k = DocKinds::find(doc.kind);
         if (k && k->isStockDocument())
             RequireApprover(db, who, *k);
+        RequirePermission(db, who, EntryCommand(doc.kind));
         id = saveInAction(db, who, doc);
         Tdbjl h(db);
         loadHeader(h, id);

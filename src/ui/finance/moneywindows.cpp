@@ -13,6 +13,7 @@
 #include "data/doctypes.h"
 #include "finance/financewindows.h"
 #include "reports/printdata.h"
+#include "security/actions.h"
 
 #include <QComboBox>
 #include <QCheckBox>
@@ -562,9 +563,9 @@ MoneyWindow* openMoneyWindow(int kind, qint64 id, OpenMode mode)
     return w;
 }
 
-void registerMoneyKind(int kind, const QString& command)
+void registerMoneyKind(int kind)
 {
-    RegisterCommand(command, [kind] {
+    RegisterCommand(EntryCommand(kind), [kind] {
         if (MoneyWindow* w = openMoneyWindow(kind, 0, OpenMode::Edit))
             HostWindow(w);
     });
@@ -602,9 +603,9 @@ bool runTransfer(qint64 id, OpenMode mode)
 
 void RegisterMoneyWindows()
 {
-    registerMoneyKind(MoneyKind::Receipt, QStringLiteral("act_skd_ok"));
-    registerMoneyKind(MoneyKind::Payment, QStringLiteral("act_fkd_ok"));
-    RegisterCommand(QStringLiteral("act_yhzz_ok"), [] { runTransfer(0, OpenMode::Edit); });
+    registerMoneyKind(MoneyKind::Receipt);
+    registerMoneyKind(MoneyKind::Payment);
+    RegisterCommand(EntryCommand(DocKinds::Transfer), [] { runTransfer(0, OpenMode::Edit); });
     DocumentRegistry::instance().registerModal(DocKinds::Transfer, [](qint64 id, OpenMode mode) { return runTransfer(id, mode); });
     DocumentRegistry::instance().registerTab(DocKinds::Transfer, [](qint64 id) { runTransfer(id, OpenMode::Edit); });
     RegisterCommand(QStringLiteral("act_yhxj_ok"), [] {

@@ -5,6 +5,7 @@
 #include "common/messages.h"
 #include "data/doctypes.h"
 #include "data/documents.h"
+#include "security/actions.h"
 #include "stock/bomtemplatedialog.h"
 #include "stock/lossreportwindow.h"
 #include "stock/orderlinepicker.h"
@@ -20,20 +21,19 @@ namespace {
 
 struct WindowKind {
     int kind;
-    const char* command;
     std::function<StockEntry*()> make;
 };
 
 const QList<WindowKind>& windowKinds()
 {
     static const QList<WindowKind> kinds{
-        {DocKinds::PurchaseReceipt, "act_rkd_ok", [] { return new PurchaseReceiptWindow; }},
-        {DocKinds::PurchaseReturn, "act_cgthd_ok", [] { return new PurchaseReturnWindow; }},
-        {DocKinds::SalesReturn, "act_xsthd_ok", [] { return new SalesReturnWindow; }},
-        {DocKinds::OtherReceipt, "act_qtrkd_ok", [] { return new OtherReceiptWindow; }},
-        {DocKinds::OtherIssue, "act_qtckd_ok", [] { return new OtherIssueWindow; }},
-        {DocKinds::LossReport, "act_psd_ok", [] { return new LossReportWindow; }},
-        {DocKinds::OverflowReport, "act_pyd_ok", [] { return new OverflowReportWindow; }},
+        {DocKinds::PurchaseReceipt, [] { return new PurchaseReceiptWindow; }},
+        {DocKinds::PurchaseReturn, [] { return new PurchaseReturnWindow; }},
+        {DocKinds::SalesReturn, [] { return new SalesReturnWindow; }},
+        {DocKinds::OtherReceipt, [] { return new OtherReceiptWindow; }},
+        {DocKinds::OtherIssue, [] { return new OtherIssueWindow; }},
+        {DocKinds::LossReport, [] { return new LossReportWindow; }},
+        {DocKinds::OverflowReport, [] { return new OverflowReportWindow; }},
     };
     return kinds;
 }
@@ -54,7 +54,7 @@ StockEntry* openWindow(const WindowKind& k, qint64 id, OpenMode mode)
 void RegisterDocumentWindowCommands()
 {
     for (const WindowKind& k : windowKinds()) {
-        RegisterCommand(QString::fromLatin1(k.command), [k] {
+        RegisterCommand(EntryCommand(k.kind), [k] {
             if (auto* w = openWindow(k, 0, OpenMode::Edit))
                 HostWindow(w);
         });

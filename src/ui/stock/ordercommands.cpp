@@ -2,6 +2,7 @@
 #include "common/commands.h"
 #include "common/messages.h"
 #include "data/documents.h"
+#include "security/actions.h"
 #include "stock/orderqueries.h"
 #include "stock/orders.h"
 #include "stock/ordersearchwindow.h"
@@ -34,9 +35,9 @@ OrderEntry* openOrder(int kind, qint64 id, OpenMode mode, bool titled)
     return w;
 }
 
-void registerKind(int kind, const QString& command)
+void registerKind(int kind)
 {
-    RegisterCommand(command, [kind] {
+    RegisterCommand(EntryCommand(kind), [kind] {
         if (HasApp())
             if (OrderEntry* w = openOrder(kind, 0, OpenMode::Edit, false))
                 HostWindow(w);
@@ -80,8 +81,8 @@ void OpenOrderSearch(int kind)
 
 void RegisterOrderCommands()
 {
-    registerKind(OrderKind::Sales, QStringLiteral("act_xsdd_ok"));
-    registerKind(OrderKind::Purchase, QStringLiteral("act_cgdd_ok"));
+    registerKind(OrderKind::Sales);
+    registerKind(OrderKind::Purchase);
     RegisterCommand(QStringLiteral("act_ddcx_ok"), [] { OpenOrderSearch(OrderKind::Sales); });
     RegisterCommand(QStringLiteral("act_xsddcz_ok"), [] { OpenOrderSearch(OrderKind::Sales); });
     RegisterCommand(QStringLiteral("act_cgddcz_ok"), [] { OpenOrderSearch(OrderKind::Purchase); });

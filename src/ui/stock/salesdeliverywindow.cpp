@@ -9,6 +9,7 @@
 #include "data/doctypes.h"
 #include "data/toolkit.h"
 #include "reports/printdata.h"
+#include "security/actions.h"
 #include "stock/orderlinepicker.h"
 #include "stock/stockquery.h"
 
@@ -317,7 +318,7 @@ void SalesDeliveryWindow::takeOrderLines(const QList<QVariantMap>& lines)
 
 void RegisterEntryCommands()
 {
-    RegisterStockEntryWindow(DocKinds::SalesDelivery, QStringLiteral("act_xsd_ok"), [] { return new SalesDeliveryWindow; });
+    RegisterStockEntryWindow(DocKinds::SalesDelivery, EntryCommand(DocKinds::SalesDelivery), [] { return new SalesDeliveryWindow; });
 }
 
 QList<QWidget*> CreateEntryWindowsForTour(QWidget* parent)

@@ -164,7 +164,7 @@ private slots:
         CostSheetForm sheet = NewCostSheetForm(*db, fixed, admin);
         sheet.cost = 3;
         sheet.effective = QDate(2000, 1, 1);
-        ApproveCostSheet(*db, SaveCostSheet(*db, sheet), admin);
+        ApproveCostSheet(*db, admin, SaveCostSheet(*db, admin, sheet));
         QVERIFY(CheckLineCosts(*db).isEmpty());
 
         db->exec(QStringLiteral("UPDATE dbjlsub SET sub_cbj = sub_cbj + 3 WHERE autoid = ? OR sub_xsddsubid = ?"), {returned, returned});

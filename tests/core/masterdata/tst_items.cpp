@@ -348,6 +348,7 @@ private slots:
         QCOMPARE(failure([&] { UnstopItem(*db, test::administrator(), item); }), QStringLiteral("当前料号：I 已经取消停用了"));
 
         admin.name = QStringLiteral("张三");
+        admin.administrator = true;
         ApproveItem(*db, admin, item);
         QCOMPARE(field(item, QStringLiteral("wp_shzt")).toString(), QStringLiteral("已审"));
         QCOMPARE(field(item, QStringLiteral("wp_shy")).toString(), QStringLiteral("张三"));

@@ -1008,7 +1008,9 @@ private slots:
         row(QStringLiteral("SYS_CZYQXB1"), {{"qxmc", "出库审批"}, {"ryid", 7}, {"qxzt", 1}});
         ApproveStockDocument(*db, clerk, id);
         CancelStockDocumentApproval(*db, clerk, id);
-        // Saving needs no approval right.
+        // Saving needs the entry window's command, not the approval right.
+        QCOMPARE(failure([&] { SaveStockDocument(*db, clerk, doc(21, {line(itemA, 1, 5)})); }), QStringLiteral("无此权限"));
+        row(QStringLiteral("SYS_CZYQXB1"), {{"qxmc", "act_xsd_ok"}, {"ryid", 7}, {"qxzt", 1}});
         QVERIFY(SaveStockDocument(*db, clerk, doc(21, {line(itemA, 1, 5)})) > 0);
         QCOMPARE(col("dbjl", "zdr", "ID", id).toString(), admin.name);
     }
