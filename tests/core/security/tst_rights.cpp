@@ -319,7 +319,9 @@ private slots:
         QFETCH(int, index);
         const Write w = writes().at(index);
         const QString before = fingerprint(w.tables);
-        QCOMPARE(failure([&] { w.call(*db, clerk); }), QStringLiteral("无此权限"));
+        // An approval names the right it lacks: "无此权限: …".
+        const QString e = failure([&] { w.call(*db, clerk); });
+        QVERIFY2(e == QStringLiteral("无此权限") || e.startsWith(QStringLiteral("无此权限: ")), qPrintable(e));
         QCOMPARE(fingerprint(w.tables), before);
     }
 
